@@ -1,0 +1,37 @@
+# Shared build helpers.
+
+# Warnings for our own code only.
+function(tarvel_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# Adds every subfolder of the current folder that has its own CMakeLists.txt.
+function(tarvel_add_subfolders)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# tarvel_add_test(NAME name SOURCES ... LIBS ... LABEL unit|widget|process [TIMEOUT s])
+# Each test runs through tests/isolated-run, which gives it its own HOME and XDG folders.
+function(tarvel_add_test)
+    cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    add_executable(${T_NAME} ${T_SOURCES})
+    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+    target_compile_definitions(${T_NAME} PRIVATE
+        TARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        TARVEL_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+        TARVEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+        TARVEL_GENERATED_FIXTURES_DIR="${CMAKE_BINARY_DIR}/tests/fixtures")
+    tarvel_warnings(${T_NAME})
+    add_test(NAME ${T_NAME} COMMAND ${CMAKE_SOURCE_DIR}/tests/isolated-run $<TARGET_FILE:${T_NAME}>)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+endfunction()

@@ -1,0 +1,12 @@
+#include "ProgramFolder.h"
+
+#include <QCoreApplication>
+
+namespace platform {
+
+QString ProgramFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#include "RuntimeFolder.h"
+
+#include "RuntimeError.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+QString RuntimeFolder()
+{
+    const QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString path = base.isEmpty() ? QStringLiteral("/tmp/tarvel-%1").arg(::getuid()) : base + QStringLiteral("/tarvel");
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        throw RuntimeError(ErrPathNotFound, QStringLiteral("Path not found: ") + path);
+    struct stat info {};
+    // lstat: a symlink planted by someone else must not redirect our sockets.
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
+        || (info.st_mode & 0077) != 0)
+        throw RuntimeError(ErrPathFileAccess, QStringLiteral("Path/File access error: ") + path
+                               + QStringLiteral(" is not a private folder of this user"));
+    return path;
+}
+
+} // namespace platform

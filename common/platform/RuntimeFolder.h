@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The per-user folder for sockets and locks: $XDG_RUNTIME_DIR/tarvel, or /tmp/tarvel-<uid> when that
+// variable is unset. Created 0700; refused (RuntimeError 75) when it is a symlink, not a folder, not
+// owned by this user, or open to others.
+QString RuntimeFolder();
+
+} // namespace platform
