@@ -1,0 +1,52 @@
+#include "WindowIcon.h"
+
+#include "platform/Icons.h"
+#include "platform/Settings.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+namespace platform {
+namespace {
+
+// The last window of the owner chain: the owner of a top-level window is its parent widget.
+QWidget *topMostOwner(QWidget *window)
+{
+    QWidget *top = window->window();
+    while (QWidget *owner = top->parentWidget())
+        top = owner->window();
+    return top;
+}
+
+} // namespace
+
+QIcon ApplyWindowIcon(QWidget *window, QIcon icon, const QString &iconFile, int iconIndex)
+{
+    if (icon.isNull())
+        icon = ExtractIcon(iconFile, iconIndex);
+    if (window)
+        window->setWindowIcon(icon);
+    return icon;
+}
+
+void SetWindowIcon(QWidget *window, const QString &iconFile, int iconIndex)
+{
+    if (!window)
+        return;
+    const QIcon icon = ApplyWindowIcon(window, QIcon(), iconFile, iconIndex);
+    QWidget *top = topMostOwner(window);
+    if (top != window)
+        top->setWindowIcon(icon);
+}
+
+QString LoadIconSetting(QWidget *window, const QString &application)
+{
+    const QString path = ReadSetting(application, QStringLiteral("Settings"), QStringLiteral("Icon"));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    if (window)
+        SetWindowIcon(window, path, 0);
+    return path;
+}
+
+} // namespace platform
