@@ -18,6 +18,11 @@ using WindowProc = std::function<LRESULT(StatusWindow &window, UINT message, WPA
 // which the programs find and command each other, and which own the tray icon's mouse messages.
 // The procedure given at construction is the window's own; SetWindowProc replaces it and returns the
 // one it replaced, so that a hook can pass other messages on with CallWindowProc.
+//
+// While it exists the window owns its endpoint, <RuntimeFolder()>/windows/<title>: other programs
+// find it with FindWindow and send it messages, which are dispatched to its procedure on the window
+// thread. When the endpoint cannot be made (the folder is refused, a live program holds the title)
+// the window still works in this process; isPublished() tells and publishError() says why.
 class StatusWindow : public QObject
 {
     Q_OBJECT
@@ -35,9 +40,16 @@ public:
     // Delivers a message to the current window procedure, in this process, on this thread.
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
+    bool isPublished() const;
+    const QString &publishError() const { return m_publishError; }
+
+    // The window of this process with that exact title, the oldest first; nullptr when none.
+    static StatusWindow *FindLocal(const QString &title);
+
 private:
     QString m_title;
     WindowProc m_procedure;
+    QString m_publishError;
 };
 
 // Hands a message to a given (previous) window procedure.
