@@ -21,3 +21,30 @@ inline const QString SettingsApplication = QStringLiteral("Tarvel Explorer Stand
 inline const QString SettingsSection = QStringLiteral("Settings");
 
 } // namespace launcher::basExplorer
+
+namespace launcher::basExplorer {
+
+// What Main settles from debug.txt and the command line.
+struct StartupValues
+{
+    QString installPath;
+    bool debugMode = false;
+    bool safeMode = false;
+};
+
+// Reads "<programFolder>/debug.txt" (its first line, ended by CR or CR LF; LF alone ends nothing) and
+// looks for "-debug" and "-safe" anywhere in the command line (case-sensitive). An unreadable debug
+// file is a RuntimeError.
+StartupValues ReadStartupValues(const QString &programFolder, const QString &commandLine);
+
+// The command line as one text: the arguments after the program, joined by blanks.
+QString CommandLine();
+
+// The launcher's entry: refuses a second instance, settles the program-wide values and loads the
+// hub. False when the process must end at once (no window is loaded).
+bool Main();
+
+// Opens an address in the desktop's default web browser.
+void LoadUrl(const QString &address);
+
+} // namespace launcher::basExplorer

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <platform/WindowTypes.h>
+
+namespace launcher::modShared {
+
+// The id of the registered message "MSG_TESTMESSAGE", registered on first use and kept.
+platform::UINT GetProtocolMessageId();
+
+} // namespace launcher::modShared

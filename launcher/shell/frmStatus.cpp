@@ -1,0 +1,335 @@
+#include "frmStatus.h"
+
+#include "basExplorer.h"
+
+#include <messaging/modClient.h>
+
+#include <platform/MessageBox.h>
+#include <platform/ProgramFolder.h>
+#include <platform/RuntimeError.h>
+#include <platform/Settings.h>
+#include <platform/Sites.h>
+#include <platform/StatusWindow.h>
+#include <tray/BasTray.h>
+#include <gui/WindowIcon.h>
+
+#include <QAction>
+#include <QCursor>
+#include <QListWidget>
+#include <QMenu>
+#include <QTimer>
+#include <QUrl>
+
+// Resources of a static library must be pulled in by name.
+static void initLauncherResources()
+{
+    Q_INIT_RESOURCE(launcher);
+}
+
+namespace launcher {
+namespace {
+
+frmStatus *g_instance = nullptr;
+
+using platform::ReadSetting;
+using platform::WriteSetting;
+
+QString setting(const QString &key, const QString &defaultValue = {})
+{
+    return ReadSetting(basExplorer::SettingsApplication, basExplorer::SettingsSection, key, defaultValue);
+}
+
+void writeSetting(const QString &key, const QString &text)
+{
+    WriteSetting(basExplorer::SettingsApplication, basExplorer::SettingsSection, key, text);
+}
+
+void reportError(const platform::RuntimeError &error, const QString &title)
+{
+    platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, title);
+}
+
+const QString SafeModeQuestion = QStringLiteral(
+    "There may have been a problem using the new skinning system when you used the launcher previously, "
+    "would you like to load in safe mode (with skins turned off)?\r\n\r\n"
+    "You can force the launcher to use Safe mode by using the -safe command line parameter.");
+
+// The vote site's domain with its first letter capitalised, then " Vote".
+QString voteCaption()
+{
+    QString domain = platform::RegisteredDomain(QUrl(platform::Sites::current().vote).host());
+    if (!domain.isEmpty())
+        domain[0] = domain[0].toUpper();
+    return domain + QStringLiteral(" Vote");
+}
+
+} // namespace
+
+frmStatus::frmStatus() : platform::Form(QStringLiteral("frmStatus"))
+{
+    g_instance = this;
+    initLauncherResources();
+    setWindowTitle(QLatin1String(Title));
+    setWindowIcon(QIcon(QStringLiteral(":/launcher/qellauncher.svg")));
+
+    listMessages = new QListWidget(this);
+    listMessages->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    listMessages->hide();
+    lstPlayer = new QListWidget(this);
+    lstPlayer->hide();
+    tmLastHeartbeat = new QTimer(this);
+    tmLastHeartbeat->setInterval(3000);
+
+    createMenu();
+    m_statusWindow = new platform::StatusWindow(
+        QLatin1String(Title),
+        [this](platform::StatusWindow &, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
+            return ownWindowProc(message, wParam, lParam);
+        },
+        this);
+}
+
+frmStatus::~frmStatus()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+frmStatus *frmStatus::Instance()
+{
+    return g_instance;
+}
+
+void frmStatus::createMenu()
+{
+    mnuFile = new QMenu(QStringLiteral("File"), this);
+    mnuLinks = mnuFile->addMenu(QStringLiteral("Links"));
+    const QStringList linkCaptions{QStringLiteral("Forums"), voteCaption(), QStringLiteral("Website")};
+    for (int index = 0; index < linkCaptions.size(); ++index) {
+        QAction *link = mnuLinks->addAction(linkCaptions[index]);
+        connect(link, &QAction::triggered, this, [this, index] { mnuLink_Click(index); });
+        mnuLink << link;
+    }
+    mnuU = mnuFile->addMenu(QStringLiteral("Utilities"));
+    mnuTS = mnuU->addAction(QStringLiteral("Take Screenshot"));
+    mnuTS->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
+    mnuPlayList = mnuU->addAction(QStringLiteral("Play List"));
+    mnuBrowserBar = mnuU->addAction(QStringLiteral("Skinny Mode"));
+    mnuBrowserBar->setCheckable(true);
+    mnuO = mnuU->addAction(QStringLiteral("Options"));
+    mnuOpen = mnuFile->addAction(QStringLiteral("Open"));
+    mnuExit = mnuFile->addAction(QStringLiteral("Exit"));
+    QFont bold = mnuExit->font();
+    bold.setBold(true);
+    mnuExit->setFont(bold);
+    mnuFile->setDefaultAction(mnuExit);
+
+    connect(mnuTS, &QAction::triggered, this, &frmStatus::mnuTS_Click);
+    connect(mnuPlayList, &QAction::triggered, this, &frmStatus::mnuPlayList_Click);
+    // The command never sets its own check mark: only the browser's answer does.
+    connect(mnuBrowserBar, &QAction::triggered, this, [this](bool checked) {
+        mnuBrowserBar->setChecked(!checked);
+        mnuBrowserBar_Click();
+    });
+    connect(mnuO, &QAction::triggered, this, &frmStatus::mnuO_Click);
+    // Queued: the hub's windows may be unloaded by these, not from inside the menu's own handler.
+    connect(mnuOpen, &QAction::triggered, this, &frmStatus::mnuOpen_Click, Qt::QueuedConnection);
+    connect(mnuExit, &QAction::triggered, this, &frmStatus::mnuExit_Click, Qt::QueuedConnection);
+}
+
+void frmStatus::Form_Load()
+{
+    m_completedLoadSteps.clear();
+    try {
+        m_playListPath = setting(QStringLiteral("LastPlayList"), platform::ProgramFolder() + QStringLiteral("/PlayList.txt"));
+        completed("play list path");
+        basExplorer::CaptionText = setting(QStringLiteral("Caption"), basExplorer::SettingsApplication);
+        completed("caption");
+        if (setting(QStringLiteral("Loading"), QStringLiteral("0")) == QLatin1String("1") && !basExplorer::SafeMode) {
+            if (platform::ShowMessageBox(SafeModeQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION,
+                                         QStringLiteral("Confirmation"))
+                == platform::IDYES)
+                basExplorer::SafeMode = true;
+        }
+        completed("safe mode question");
+        // "1" then at once "0": a start that dies between the two is noticed by the next one.
+        writeSetting(QStringLiteral("Loading"), QStringLiteral("1"));
+        completed("loading 1");
+        writeSetting(QStringLiteral("Loading"), QStringLiteral("0"));
+        completed("loading 0");
+        basExplorer::IconPath = platform::LoadIconSetting(this, basExplorer::SettingsApplication);
+        completed("icon setting");
+        AddIcon();
+        completed("tray icon");
+        // The music engine and the play list arrive with the music player.
+        completed("music engine");
+        completed("play list");
+    } catch (const platform::RuntimeError &error) {
+        reportError(error, QStringLiteral("Error in Form_Load()"));
+        return;
+    }
+
+    // From here on a failure is ignored and the sequence goes on.
+    try {
+        m_musicSwitch = platform::ReadAsNumber(setting(QStringLiteral("Music"), QStringLiteral("0"))) != 0;
+    } catch (const platform::RuntimeError &) {
+    }
+    completed("music switch");
+    try {
+        m_randomSwitch = false;
+        m_randomSwitch = platform::ReadAsTruthValue(setting(QStringLiteral("Random"), QStringLiteral("True")));
+    } catch (const platform::RuntimeError &) {
+    }
+    completed("random switch");
+    completed("check music");
+    try {
+        modClient::HookStatusWindow(*m_statusWindow);
+        completed("hook");
+    } catch (const platform::RuntimeError &) {
+    }
+    try {
+        showLauncherWindow();
+        completed("launcher window");
+    } catch (const platform::RuntimeError &) {
+    }
+}
+
+void frmStatus::Form_Unload()
+{
+    // Every step ignores failures and the next one runs.
+    try {
+        DeleteIcon();
+    } catch (const platform::RuntimeError &) {
+    }
+    try {
+        modClient::UnhookStatusWindow(*m_statusWindow);
+    } catch (const platform::RuntimeError &) {
+    }
+}
+
+void frmStatus::AddIcon()
+{
+    if (m_iconShown)
+        return;
+    // Set before the attempt: a refused add still counts as shown.
+    m_iconShown = true;
+    BasTray::SetHost(BasTray::TrayHost{m_statusWindow, windowIcon(), [] { return basExplorer::CaptionText; },
+                                       [] { return basExplorer::IconPath; }, nullptr, QString()});
+    BasTray::AddIconToTray();
+}
+
+void frmStatus::DeleteIcon()
+{
+    m_iconShown = false;
+    BasTray::DeleteIconFromTray();
+}
+
+platform::LRESULT frmStatus::ownWindowProc(platform::UINT message, platform::WPARAM, platform::LPARAM lParam)
+{
+    if (message == platform::WM_MOUSEMOVE)
+        Form_MouseMove(0, 0, int(lParam & 0xFFFF), 0);
+    return 0;
+}
+
+void frmStatus::Form_MouseMove(int, int, int x, int)
+{
+    if (m_mouseBusy)
+        return;
+    m_mouseBusy = true;
+    try {
+        switch (x) {
+        case 515:
+            mnuOpen_Click();
+            break;
+        case 517:
+            mnuFile->exec(QCursor::pos());
+            break;
+        default:
+            break;
+        }
+    } catch (const platform::RuntimeError &error) {
+        reportError(error, QStringLiteral("Error in Form_MouseMove()"));
+    }
+    m_mouseBusy = false;
+}
+
+void frmStatus::mnuLink_Click(int index)
+{
+    const platform::Sites &sites = platform::Sites::current();
+    try {
+        switch (index) {
+        case 0:
+            basExplorer::LoadUrl(sites.community + QStringLiteral("/forums/"));
+            break;
+        case 1:
+            basExplorer::LoadUrl(sites.vote + QStringLiteral("/"));
+            break;
+        case 2:
+            basExplorer::LoadUrl(sites.community + QStringLiteral("/"));
+            break;
+        default:
+            throw platform::RuntimeError(platform::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        }
+    } catch (const platform::RuntimeError &error) {
+        reportError(error, QStringLiteral("Error in mnuLink_Click()"));
+    }
+}
+
+void frmStatus::mnuTS_Click()
+{
+    // The screenshot arrives with the screen capture.
+}
+
+void frmStatus::mnuPlayList_Click()
+{
+    // The player window arrives with the music player.
+}
+
+void frmStatus::mnuBrowserBar_Click()
+{
+    try {
+        if (BrowserRunning())
+            SendBrowser(QStringLiteral("Woot"), 400);
+    } catch (const platform::RuntimeError &error) {
+        reportError(error, QStringLiteral("Error in mnuBrowserBar_Click"));
+    }
+}
+
+void frmStatus::mnuO_Click()
+{
+    // The options window arrives with its own change.
+}
+
+void frmStatus::mnuOpen_Click()
+{
+    try {
+        if (BrowserRunning())
+            SendBrowser(QStringLiteral("Restore"), 5);
+        else
+            showLauncherWindow();
+    } catch (const platform::RuntimeError &) {
+    }
+}
+
+void frmStatus::mnuExit_Click()
+{
+    try {
+        if (BrowserRunning())
+            SendBrowser(QStringLiteral("Exit"), 9);
+    } catch (const platform::RuntimeError &) {
+    }
+    // Newest first, down to the second form loaded; the hub, loaded first, goes last.
+    const QList<platform::Form *> forms = platform::Form::Forms();
+    for (qsizetype i = forms.size() - 1; i >= 0; --i) {
+        if (forms[i] != this)
+            forms[i]->Unload();
+    }
+    Unload();
+}
+
+void frmStatus::showLauncherWindow()
+{
+    // The launcher window arrives with its own change.
+}
+
+} // namespace launcher
