@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMdiArea>
+
+class QMdiSubWindow;
+class QTabBar;
+
+namespace commandbars {
+
+// The tab workspace of a frame: its child windows are shown as closable, movable tabs with their
+// titles and icons. A child window stays out of the tab strip until it is shown; a middle click on
+// a tab closes that window.
+class TabWorkspace final : public QMdiArea
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TabWorkspace)
+
+public:
+    explicit TabWorkspace(QWidget *parent = nullptr);
+    ~TabWorkspace() override;
+
+    // Takes the window in as a hidden tab; it appears when the window shows itself.
+    QMdiSubWindow *AddWindow(QWidget *window);
+    // Takes the window's tab away (the window is closing).
+    void RemoveWindow(QWidget *window);
+    // The window of the active tab, or none.
+    QWidget *ActiveWindow() const;
+    // The windows whose tabs are shown, in tab order.
+    QList<QWidget *> ShownWindows() const;
+    QTabBar *tabBar() const { return m_tabBar; }
+
+signals:
+    // A click on the workspace where no tab's window covers it.
+    void EmptyAreaClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QMdiSubWindow *subWindowOf(const QWidget *window) const;
+    void syncTab(QMdiSubWindow *subWindow);
+
+    QTabBar *m_tabBar = nullptr;
+};
+
+} // namespace commandbars
