@@ -45,7 +45,6 @@ public:
     qint64 size() const { return m_size; }
     bool ok() const { return m_ok; }
 
-    quint8 u8(qint64 offset) { return has(offset, 1) ? m_data[offset] : fail(); }
     quint16 u16(qint64 offset)
     {
         return has(offset, 2) ? quint16(m_data[offset] | m_data[offset + 1] << 8) : quint16(fail());
