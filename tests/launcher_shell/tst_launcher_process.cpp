@@ -1,0 +1,111 @@
+// The real launcher as a separate process: single instance, the tray menu, "Exit".
+#include <platform/WindowMessages.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+QList<QJsonObject> readBoxes(const QString &path)
+{
+    QList<QJsonObject> boxes;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                boxes << QJsonDocument::fromJson(line).object();
+        }
+    }
+    return boxes;
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class tst_LauncherProcess : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_boxes;
+
+    void startLauncher(QProcess &launcher)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVEL_TEST_BOXES", m_boxes);
+        env.insert("TARVEL_TEST_SHELL_LOG", QDir::current().filePath("shell.log"));
+        launcher.setProcessEnvironment(env);
+        launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+        launcher.start(TARVEL_BIN_DIR "/qellauncher", {});
+        QVERIFY(launcher.waitForStarted());
+    }
+
+private slots:
+    void init()
+    {
+        m_boxes = QDir::current().filePath("boxes.jsonl");
+        QFile::remove(m_boxes);
+    }
+
+    void secondInstance_showsFailedToLoad_andEnds()
+    {
+        QProcess first;
+        startLauncher(first);
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow("Launcher Status Bar").isNull(), 20000);
+
+        QProcess second;
+        startLauncher(second);
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        const auto boxes = readBoxes(m_boxes);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0]["title"].toString(), QString("Failed to Load"));
+        QCOMPARE(boxes[0]["style"].toInt(), 64);
+        QCOMPARE(boxes[0]["prompt"].toString(),
+                 QString("You already have an instance of Tarvel Explorer running, check your System Tray or Start Bar."));
+
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(!platform::FindWindow("Launcher Status Bar").isNull());
+        first.kill();
+        first.waitForFinished();
+    }
+
+    void trayMenuExit_endsTheLauncher()
+    {
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+        QProcess launcher;
+        startLauncher(launcher);
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow("Launcher Status Bar").isNull(), 20000);
+        // The tray icon is the launcher's only mapped window while its login window is not shown.
+        QString icon;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(icon = run("xdotool", {"search", "--onlyvisible", "--classname", "qellauncher"}).section('\n', 0, 0))
+                 .isEmpty(),
+            10000);
+        run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "3"});
+        // The pop-up menu is open: Up from the top wraps to the last item, "Exit".
+        QTest::qWait(500);
+        run("xdotool", {"key", "Up", "Return"});
+        QVERIFY(launcher.waitForFinished(15000));
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher.exitCode(), 0);
+        QVERIFY(platform::FindWindow("Launcher Status Bar").isNull());
+        QVERIFY(readBoxes(m_boxes).isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_LauncherProcess)
+#include "tst_launcher_process.moc"
