@@ -1,0 +1,315 @@
+#include "WebBrowser.h"
+
+#include "OneShotPostPage.h"
+#include "WebBrowserPage.h"
+#include "WebProfile.h"
+
+#include <platform/RuntimeError.h>
+#include <platform/Shell.h>
+
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+namespace platform {
+namespace {
+
+constexpr int E_FAIL = int(0x80004005);
+
+// Tells the control the name and the features a page gives the window it opens (link targets and
+// window.open), just before the engine asks for that window. The engine itself reports a size only
+// when both width and height are given.
+const char WindowNameScript[] = R"JS((function () {
+    const marker = '\x01tarvel-window-name:';
+    const text = function (value) {
+        return (value === undefined || value === null) ? '' : String(value);
+    };
+    const report = function (name, features) {
+        name = text(name);
+        if (/^_(blank|self|parent|top)$/i.test(name))
+            name = '';
+        console.log(marker + name + '\x02' + text(features));
+    };
+    const open = window.open;
+    window.open = function (url, name, features) {
+        report(name, features);
+        return open.apply(this, arguments);
+    };
+    document.addEventListener('click', function (event) {
+        const link = event.target && event.target.closest ? event.target.closest('a[target], area[target]') : null;
+        if (link)
+            report(link.target, '');
+    }, true);
+})();)JS";
+
+QWebEngineScript windowNameScript()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("tarvel-window-name"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QString::fromLatin1(WindowNameScript));
+    return script;
+}
+
+int statusCodeOf(const QWebEngineLoadingInfo &info)
+{
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return info.errorCode();
+    if (info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain)
+        return INET_E_RESOURCE_NOT_FOUND;
+    // Otherwise the engine's network error code: -1xx connection, -2xx certificate.
+    const int code = info.errorCode();
+    if (code == -105 || code == -137)
+        return INET_E_RESOURCE_NOT_FOUND;
+    if (code <= -100 && code > -200)
+        return INET_E_CANNOT_CONNECT;
+    if (code <= -200 && code > -300)
+        return INET_E_SECURITY_PROBLEM;
+    return INET_E_DOWNLOAD_FAILURE;
+}
+
+} // namespace
+
+WindowFeatures ParseWindowFeatures(const QString &features)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?\\d+"));
+    WindowFeatures size;
+    for (const QString &item : features.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = item.left(eq).trimmed().toLower();
+        const QRegularExpressionMatch match = number.match(item.mid(eq + 1).trimmed());
+        if (!match.hasMatch())
+            continue;
+        const int value = match.captured().toInt();
+        if (key == QLatin1String("width") || key == QLatin1String("innerwidth"))
+            size.width = value;
+        else if (key == QLatin1String("height") || key == QLatin1String("innerheight"))
+            size.height = value;
+    }
+    return size;
+}
+
+QList<std::pair<QByteArray, QByteArray>> ParseHeaderLines(const QString &headers)
+{
+    QList<std::pair<QByteArray, QByteArray>> pairs;
+    for (QString line : headers.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLatin1();
+        const QByteArray value = line.mid(colon + 1).trimmed().toLatin1();
+        if (name.isEmpty() || name.contains(' '))
+            continue;
+        pairs.append({name, value});
+    }
+    return pairs;
+}
+
+WebBrowser::WebBrowser(QWidget *parent)
+    : QWidget(parent), m_view(new QWebEngineView(this)), m_page(new WebBrowserPage(WebEngineProfile(), this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_page->scripts().insert(windowNameScript());
+    m_view->setPage(m_page);
+
+    connect(m_page, &QWebEnginePage::titleChanged, this, &WebBrowser::TitleChange);
+    connect(m_page, &QWebEnginePage::loadProgress, this, [this](int progress) { emit ProgressChange(progress, 100); });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::loadingChanged);
+    connect(m_page, &QWebEnginePage::urlChanged, this, &WebBrowser::reportCommandState);
+    connect(m_page, &QWebEnginePage::geometryChangeRequested, this, &WebBrowser::requestGeometry);
+    connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] {
+        bool cancel = false;
+        emit WindowClosing(false, cancel);
+    });
+}
+
+WebBrowser::~WebBrowser()
+{
+    // The page goes before the view and long before the profile it uses.
+    m_view->setPage(nullptr);
+    delete m_page;
+}
+
+void WebBrowser::Navigate(const QString &url, int flags, const QString &targetFrameName, const QByteArray &postData,
+                          const QString &headers)
+{
+    Navigate2(url, flags, targetFrameName, postData, headers);
+}
+
+void WebBrowser::Navigate2(const QString &url, int flags, const QString &targetFrameName, const QByteArray &postData,
+                           const QString &headers)
+{
+    const QUrl address = QUrl::fromUserInput(url);
+    if (flags & navOpenInNewWindow) {
+        // The desktop's browser opens it; this control does not navigate.
+        if (postData.isEmpty()) {
+            ShellExecute(QString(), address.toString());
+            return;
+        }
+        const QUrl page = OneShotPostPage::Serve(address, postData);
+        if (page.isEmpty())
+            throw RuntimeError(E_FAIL, QStringLiteral("Method 'Navigate2' of object 'IWebBrowser2' failed"));
+        ShellExecute(QString(), page.toString());
+        return;
+    }
+    QWebEngineHttpRequest request(address, postData.isEmpty() ? QWebEngineHttpRequest::Get : QWebEngineHttpRequest::Post);
+    if (!postData.isEmpty())
+        request.setPostData(postData);
+    for (const auto &[name, value] : ParseHeaderLines(headers))
+        request.setHeader(name, value);
+    if (flags & (navNoReadFromCache | navNoWriteToCache)) {
+        request.setHeader("Cache-Control", "no-cache");
+        request.setHeader("Pragma", "no-cache");
+    }
+    m_pending = PendingNavigation{address, flags, targetFrameName, postData, headers};
+    m_page->load(request);
+}
+
+void WebBrowser::GoBack()
+{
+    if (!m_page->history()->canGoBack())
+        throw RuntimeError(E_FAIL, QStringLiteral("Method 'GoBack' of object 'IWebBrowser2' failed"));
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+
+void WebBrowser::GoForward()
+{
+    if (!m_page->history()->canGoForward())
+        throw RuntimeError(E_FAIL, QStringLiteral("Method 'GoForward' of object 'IWebBrowser2' failed"));
+    m_page->triggerAction(QWebEnginePage::Forward);
+}
+
+void WebBrowser::Stop()
+{
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+void WebBrowser::Refresh()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+void WebBrowser::Move(int left, int top, int width, int height)
+{
+    setGeometry(left, top, width, height);
+}
+
+QString WebBrowser::LocationURL() const
+{
+    return m_page->url().toString();
+}
+
+QString WebBrowser::LocationName() const
+{
+    return m_page->title();
+}
+
+QWidget *WebBrowser::Container() const
+{
+    return parentWidget();
+}
+
+QWebEnginePage *WebBrowser::page() const
+{
+    return m_page;
+}
+
+bool WebBrowser::acceptNavigation(const QUrl &url, int type, bool isMainFrame)
+{
+    // A server's redirect belongs to the navigation that was already announced.
+    if (type == QWebEnginePage::NavigationTypeRedirect)
+        return true;
+    PendingNavigation navigation;
+    navigation.url = url;
+    if (isMainFrame && m_pending && m_pending->url.matches(url, QUrl::None)) {
+        navigation = *m_pending;
+        m_pending.reset();
+    }
+    if (isMainFrame && !m_firstNavigationSeen) {
+        m_firstNavigationSeen = true;
+        if (navigation.targetFrameName.isEmpty())
+            navigation.targetFrameName = m_windowName;
+    }
+    bool cancel = false;
+    emit BeforeNavigate2(isMainFrame ? this : nullptr, url.toString(), navigation.flags, navigation.targetFrameName,
+                         navigation.postData, navigation.headers, cancel);
+    return !cancel;
+}
+
+QWebEnginePage *WebBrowser::createWindow()
+{
+    WebBrowser *target = nullptr;
+    bool cancel = false;
+    const std::optional<OpenedWindow> opened = std::exchange(m_nextWindow, std::nullopt);
+    emit NewWindow2(target, cancel);
+    if (cancel || !target)
+        return nullptr;
+    if (opened) {
+        target->m_windowName = opened->name;
+        // The script's own size, reported before the window navigates, in place of the engine's.
+        target->m_sizeFromScript = true;
+        if (opened->size.width)
+            emit target->WindowSetWidth(*opened->size.width);
+        if (opened->size.height)
+            emit target->WindowSetHeight(*opened->size.height);
+    }
+    return target->page();
+}
+
+void WebBrowser::requestGeometry(const QRect &geometry)
+{
+    if (m_sizeFromScript && !m_firstLoadDone)
+        return;
+    if (geometry.width() > 0)
+        emit WindowSetWidth(geometry.width());
+    if (geometry.height() > 0)
+        emit WindowSetHeight(geometry.height());
+}
+
+void WebBrowser::noteOpenedWindow(const QString &report)
+{
+    const qsizetype separator = report.indexOf(QChar(0x02));
+    m_nextWindow = OpenedWindow{report.left(separator), ParseWindowFeatures(separator < 0 ? QString() : report.mid(separator + 1))};
+}
+
+void WebBrowser::loadingChanged(const QWebEngineLoadingInfo &info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadFailedStatus: {
+        m_firstLoadDone = true;
+        bool cancel = false;
+        emit NavigateError(this, info.url().toString(), QString(), statusCodeOf(info), cancel);
+        emit DocumentComplete(this, info.url().toString());
+        reportCommandState();
+        break;
+    }
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_firstLoadDone = true;
+        emit DocumentComplete(this, info.url().toString());
+        reportCommandState();
+        break;
+    default:
+        break;
+    }
+}
+
+void WebBrowser::reportCommandState()
+{
+    emit CommandStateChange(CSC_NAVIGATEFORWARD, m_page->history()->canGoForward());
+    emit CommandStateChange(CSC_NAVIGATEBACK, m_page->history()->canGoBack());
+}
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#include "WebBrowserPage.h"
+
+#include "WebBrowser.h"
+
+namespace platform {
+namespace {
+
+// The window-name script reports through the console: the engine delivers its messages in order
+// with the request for the new window that follows them.
+const QString WindowNameMarker = QStringLiteral("\x01tarvel-window-name:");
+
+} // namespace
+
+WebBrowserPage::WebBrowserPage(QWebEngineProfile *profile, WebBrowser *control)
+    : QWebEnginePage(profile, control), m_control(control)
+{
+}
+
+bool WebBrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    return m_control->acceptNavigation(url, type, isMainFrame);
+}
+
+QWebEnginePage *WebBrowserPage::createWindow(WebWindowType)
+{
+    return m_control->createWindow();
+}
+
+void WebBrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                              int lineNumber, const QString &sourceID)
+{
+    if (message.startsWith(WindowNameMarker)) {
+        m_control->noteOpenedWindow(message.mid(WindowNameMarker.size()));
+        return;
+    }
+    QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
+}
+
+} // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "HttpResponse.h"
+
+#include <webbrowser/HttpRequest.h>
+
+namespace gamesite {
+
+// The answer of the game site (with its community, vote and search pages under /community/,
+// /vote/ and /search) to one request. Pure: the same request gives the same page.
+HttpResponse Respond(const platform::HttpRequest &request);
+
+} // namespace gamesite

@@ -1,0 +1,144 @@
+#include "GameSiteServer.h"
+
+#include "GameSitePages.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace gamesite {
+
+GameSiteServer::GameSiteServer(QObject *parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &GameSiteServer::accept);
+}
+
+bool GameSiteServer::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+bool GameSiteServer::setLogFile(const QString &path)
+{
+    m_log.setFileName(path);
+    return m_log.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+void GameSiteServer::accept()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        if (m_connections.size() >= MaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        Connection &connection = m_connections[socket];
+        connection.timer = new QTimer(socket);
+        connection.timer->setSingleShot(true);
+        connect(connection.timer, &QTimer::timeout, socket, [this, socket] {
+            // A request that has begun gets its answer; an idle connection just goes.
+            if (!m_connections.value(socket).buffer.isEmpty())
+                fail(socket, 408);
+            else
+                socket->abort();
+        });
+        connection.timer->start(IdleTimeoutMs);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_connections.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void GameSiteServer::readFrom(QTcpSocket *socket)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end() || it->closing) {
+        socket->readAll();
+        return;
+    }
+    // Never hold more than one whole request can take.
+    const qsizetype room = m_limits.maxHeaderBytes + m_limits.maxBodyBytes + 1 - it->buffer.size();
+    const bool wasEmpty = it->buffer.isEmpty();
+    it->buffer += socket->read(std::max<qsizetype>(room, 0));
+    if (wasEmpty && !it->buffer.isEmpty())
+        it->timer->start(RequestTimeoutMs);
+    while (!it->closing) {
+        const platform::HttpParseResult parsed = platform::ParseHttpRequest(it->buffer, m_limits);
+        if (parsed.status == platform::HttpParseResult::Failed) {
+            fail(socket, parsed.errorStatus);
+            return;
+        }
+        if (parsed.status == platform::HttpParseResult::Incomplete) {
+            if (it->buffer.size() > m_limits.maxHeaderBytes + m_limits.maxBodyBytes)
+                fail(socket, 413);
+            return;
+        }
+        it->buffer.remove(0, parsed.consumed);
+        it->timer->start(it->buffer.isEmpty() ? IdleTimeoutMs : RequestTimeoutMs);
+        answer(socket, parsed.request);
+        it = m_connections.find(socket);
+        if (it == m_connections.end())
+            return;
+    }
+}
+
+void GameSiteServer::answer(QTcpSocket *socket, const platform::HttpRequest &request)
+{
+    log(request);
+    const bool keepAlive = request.keepAlive();
+    socket->write(Respond(request).serialize(keepAlive, request.method == "HEAD"));
+    if (!keepAlive)
+        closeAfterWrite(socket);
+}
+
+void GameSiteServer::fail(QTcpSocket *socket, int status)
+{
+    HttpResponse response;
+    response.status = status;
+    response.body = "<!DOCTYPE html><title>" + ReasonPhrase(status) + "</title><h1>" + ReasonPhrase(status) + "</h1>";
+    socket->write(response.serialize(false));
+    closeAfterWrite(socket);
+}
+
+void GameSiteServer::closeAfterWrite(QTcpSocket *socket)
+{
+    auto it = m_connections.find(socket);
+    if (it != m_connections.end()) {
+        it->closing = true;
+        it->buffer.clear();
+    }
+    if (socket->bytesToWrite() == 0) {
+        socket->disconnectFromHost();
+        return;
+    }
+    connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+        if (socket->bytesToWrite() == 0)
+            socket->disconnectFromHost();
+    });
+}
+
+void GameSiteServer::log(const platform::HttpRequest &request)
+{
+    if (!m_log.isOpen())
+        return;
+    QJsonObject headers;
+    for (const auto &[name, value] : request.headers) {
+        const QString key = QString::fromLatin1(name);
+        const QString text = QString::fromLatin1(value);
+        headers[key] = headers.contains(key) ? headers[key].toString() + QStringLiteral(", ") + text : text;
+    }
+    const QJsonObject line{{"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                           {"method", QString::fromLatin1(request.method)},
+                           {"target", QString::fromLatin1(request.target)},
+                           {"path", QString::fromLatin1(request.path())},
+                           {"headers", headers},
+                           {"body", QString::fromLatin1(request.body)}};
+    m_log.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    m_log.flush();
+}
+
+} // namespace gamesite

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <webbrowser/HttpRequest.h>
+
+#include <QFile>
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+
+class QTcpSocket;
+class QTimer;
+
+namespace gamesite {
+
+// HTTP/1.1 on 127.0.0.1 with persistent connections, bounded requests and timeouts. Every request
+// is answered by Respond() and, with a log file, written to it as one JSON line.
+class GameSiteServer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GameSiteServer)
+
+public:
+    static constexpr int MaxConnections = 64;
+    static constexpr int RequestTimeoutMs = 10000; // a started request must be whole by then
+    static constexpr int IdleTimeoutMs = 15000;    // an idle persistent connection is closed
+
+    explicit GameSiteServer(QObject *parent = nullptr);
+
+    bool listen(quint16 port);
+    quint16 port() const { return m_server.serverPort(); }
+    QString errorString() const { return m_server.errorString(); }
+    // Appends a JSON line per request: time, method, target, path, headers, body (bytes as Latin-1).
+    bool setLogFile(const QString &path);
+
+private:
+    struct Connection
+    {
+        QByteArray buffer;
+        QTimer *timer = nullptr;
+        bool closing = false;
+    };
+
+    void accept();
+    void readFrom(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const platform::HttpRequest &request);
+    void fail(QTcpSocket *socket, int status);
+    void closeAfterWrite(QTcpSocket *socket);
+    void log(const platform::HttpRequest &request);
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, Connection> m_connections;
+    QFile m_log;
+    platform::HttpLimits m_limits;
+};
+
+} // namespace gamesite
