@@ -67,6 +67,7 @@ WindowServer &WindowServer::instance()
 WindowServer::WindowServer()
 {
     m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_deadlineTimer, &QTimer::timeout, this, [this] { dropExpired(); });
 }
 
@@ -245,10 +246,8 @@ std::unique_ptr<WindowServer::Incoming> WindowServer::takeIncoming(Incoming *inc
 void WindowServer::dropExpired()
 {
     const Clock::time_point now = Clock::now();
-    const auto before = m_incoming.size();
     std::erase_if(m_incoming, [now](const auto &incoming) { return incoming->deadline <= now; });
-    if (m_incoming.size() != before)
-        rearmDeadlineTimer();
+    rearmDeadlineTimer();
 }
 
 void WindowServer::rearmDeadlineTimer()
