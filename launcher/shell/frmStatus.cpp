@@ -70,7 +70,7 @@ frmStatus::frmStatus() : platform::Form(QStringLiteral("frmStatus"))
     g_instance = this;
     initLauncherResources();
     setWindowTitle(QLatin1String(Title));
-    setWindowIcon(QIcon(QStringLiteral(":/launcher/qellauncher.svg")));
+    setWindowIcon(ProgramIcon());
 
     listMessages = new QListWidget(this);
     listMessages->setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -93,6 +93,11 @@ frmStatus::~frmStatus()
 {
     if (g_instance == this)
         g_instance = nullptr;
+}
+
+QIcon frmStatus::ProgramIcon()
+{
+    return QIcon(QStringLiteral(":/launcher/qellauncher.svg"));
 }
 
 frmStatus *frmStatus::Instance()
@@ -213,7 +218,8 @@ void frmStatus::AddIcon()
         return;
     // Set before the attempt: a refused add still counts as shown.
     m_iconShown = true;
-    BasTray::SetHost(BasTray::TrayHost{m_statusWindow, windowIcon(), [] { return basExplorer::CaptionText; },
+    // The form's own icon, not the window icon a custom icon may have replaced.
+    BasTray::SetHost(BasTray::TrayHost{m_statusWindow, ProgramIcon(), [] { return basExplorer::CaptionText; },
                                        [] { return basExplorer::IconPath; }, nullptr, QString()});
     BasTray::AddIconToTray();
 }

@@ -32,6 +32,8 @@ public:
 
     // The hub while it is loaded, else null.
     static frmStatus *Instance();
+    // The icon stored with the hub: the program's icon.
+    static QIcon ProgramIcon();
 
     // The load sequence. Steps 1-9 stop at the first failure with "Error in Form_Load()"; later
     // steps go on regardless.

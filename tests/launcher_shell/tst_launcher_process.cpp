@@ -96,8 +96,10 @@ private slots:
                  .isEmpty(),
             10000);
         run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "3"});
-        // The pop-up menu is open: Up from the top wraps to the last item, "Exit".
-        QTest::qWait(500);
+        // Wait for the pop-up menu to be mapped beside the icon; then Up wraps to the last item, "Exit".
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run("xdotool", {"search", "--onlyvisible", "--classname", "qellauncher"}).split('\n').size() > 1, 10000);
+        QTest::qWait(200);
         run("xdotool", {"key", "Up", "Return"});
         QVERIFY(launcher.waitForFinished(15000));
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
