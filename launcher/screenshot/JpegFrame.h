@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // What the encoder keeps between sampling and saving: the frame's components with their
@@ -12,6 +13,26 @@ namespace launcher::jpeg {
 struct alignas(32) CoefficientBlock
 {
     int16_t c[64];
+};
+
+// Storage for a component's blocks, left uninitialised: the transform writes every block.
+class CoefficientBuffer final
+{
+public:
+    void Allocate(size_t count);
+    size_t size() const { return m_count; }
+    CoefficientBlock *data() { return m_blocks.get(); }
+    const CoefficientBlock *begin() const { return m_blocks.get(); }
+    const CoefficientBlock *end() const { return m_blocks.get() + m_count; }
+    const CoefficientBlock &operator[](size_t index) const { return m_blocks[index]; }
+
+private:
+    struct Release
+    {
+        void operator()(CoefficientBlock *blocks) const;
+    };
+    std::unique_ptr<CoefficientBlock[], Release> m_blocks;
+    size_t m_count = 0;
 };
 
 struct SamplingFactors
@@ -29,7 +50,7 @@ struct JpegComponent
     int height = 0;
     int blocksWide = 0; // the padded plane in blocks
     int blocksHigh = 0;
-    std::vector<CoefficientBlock> blocks; // raster order over the padded plane
+    CoefficientBuffer blocks; // raster order over the padded plane
 };
 
 struct JpegFrame

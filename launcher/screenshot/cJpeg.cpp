@@ -114,7 +114,7 @@ int cJpeg::SampleHDC(const QImage &hdc, int width, int height, int sourceLeft, i
         BlockTarget targets[3];
         for (int i = first; i < end; ++i) {
             JpegComponent &component = frame.components[size_t(i)];
-            component.blocks.resize(size_t(component.blocksWide) * size_t(component.blocksHigh));
+            component.blocks.Allocate(size_t(component.blocksWide) * size_t(component.blocksHigh));
             targets[i - first] = {weights[i], &m_divisors[size_t(component.table)], component.blocks.data()};
         }
         QuantizePlane(plane, targets, end - first);

@@ -1,0 +1,154 @@
+// Benchmark of the launcher's JPEG encoder against libjpeg-turbo on screenshot-like pictures, with
+// the screenshot settings (quality 50, 1 x 1 sampling), all in memory; then the whole screenshot
+// (capture, encode, write) when a display is there.
+//
+//   bench_jpeg [RUNS]          (under xvfb-run -a -s "-screen 0 1920x1080x24" for the screenshot)
+
+#include "LibJpegDecoder.h"
+#include "LibJpegEncoder.h"
+#include "ScreenshotPicture.h"
+
+#include "platform/MessageBox.h"
+#include "screenshot/basScreenshot.h"
+#include "screenshot/JpegQuantization.h"
+#include "screenshot/cJpeg.h"
+#include "shell/basExplorer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double MedianMs(int runs, const std::function<void()> &work)
+{
+    work(); // warm the caches and the page tables
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+QByteArray EncodeScreenshotSettings(const QImage &picture)
+{
+    launcher::cJpeg jpeg;
+    jpeg.SetQuality(50);
+    jpeg.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
+    jpeg.SampleHDC(picture, picture.width(), picture.height(), 0, 0);
+    return jpeg.EncodeFile();
+}
+
+NaturalTables OurTablesForQuality50()
+{
+    using namespace launcher::jpeg;
+    const QuantizationTable zigZag[2] = {ScaleQuantizationTable(BaseLuminanceTable(), 50),
+                                         ScaleQuantizationTable(BaseChrominanceTable(), 50)};
+    NaturalTables natural {};
+    for (size_t t = 0; t < 2; ++t) {
+        for (size_t k = 0; k < 64; ++k)
+            natural[t][ZigZagToNatural[k]] = zigZag[t][k];
+    }
+    return natural;
+}
+
+struct Row
+{
+    explicit Row(const char *rowName) : name(rowName) {}
+    const char *name;
+    double ms = 0;
+    QByteArray file;
+    double psnr = 0;
+};
+
+void Compare(const QSize &size, int runs)
+{
+    const QImage picture = MakeScreenshotPicture(size);
+
+    // A new encoder for each picture, as a screenshot has.
+    Row ours("cJpeg (ours)");
+    ours.ms = MedianMs(runs, [&] { ours.file = EncodeScreenshotSettings(picture); });
+    launcher::cJpeg parts;
+    parts.SetQuality(50);
+    parts.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
+    const double sampleMs = MedianMs(runs, [&] { parts.SampleHDC(picture, picture.width(), picture.height(), 0, 0); });
+    const double fileMs = MedianMs(runs, [&] { parts.EncodeFile(); });
+
+    Row floatDct("libjpeg-turbo float, optimized");
+    floatDct.ms = MedianMs(runs, [&] { floatDct.file = EncodeWithLibJpeg(picture, 50, LibJpegDct::Float); });
+    Row islowDct("libjpeg-turbo islow, optimized");
+    islowDct.ms = MedianMs(runs, [&] { islowDct.file = EncodeWithLibJpeg(picture, 50, LibJpegDct::IntegerSlow); });
+    // The quality rules differ (ours rounds half to even where the anchor truncates), so the
+    // encoders are also compared with the same tables.
+    const NaturalTables ourTables = OurTablesForQuality50();
+    Row sameTables("libjpeg-turbo float, our tables");
+    sameTables.ms = MedianMs(runs, [&] {
+        sameTables.file = EncodeWithLibJpeg(picture, 50, LibJpegDct::Float, &ourTables);
+    });
+
+    std::printf("\n%dx%d screenshot-like picture, quality 50, 1x1 sampling, median of %d runs\n", size.width(),
+                size.height(), runs);
+    std::printf("  %-32s %10s %11s %10s %9s\n", "encoder", "median ms", "ours/this", "bytes", "PSNR dB");
+    for (Row *row : {&ours, &floatDct, &islowDct, &sameTables}) {
+        const jpegcheck::DecodedJpeg decoded = jpegcheck::DecodeJpeg(row->file);
+        row->psnr = decoded.ok() ? jpegcheck::Psnr(picture, decoded.picture) : 0.0;
+        std::printf("  %-32s %10.2f %11.3f %10lld %9.3f\n", row->name, row->ms, ours.ms / row->ms,
+                    static_cast<long long>(row->file.size()), row->psnr);
+    }
+    std::printf("  ours in parts: SampleHDC %.2f ms, EncodeFile %.2f ms\n", sampleMs, fileMs);
+    for (const Row *row : {&floatDct, &sameTables}) {
+        std::printf("  ours vs %s: size %+.2f%%, PSNR %+.3f dB\n", row->name,
+                    100.0 * (double(ours.file.size()) / double(row->file.size()) - 1.0), ours.psnr - row->psnr);
+    }
+}
+
+void WholeScreenshot(int runs)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) {
+        std::printf("\nwhole screenshot: skipped (platform %s has no screen to capture)\n", qPrintable(platform));
+        return;
+    }
+    QTemporaryDir folder;
+    launcher::basExplorer::InstallPath = folder.path();
+    platform::SetMessageBoxPresenter([](const platform::MessageBoxRequest &request) {
+        std::fprintf(stderr, "box: %s: %s\n", qPrintable(request.title), qPrintable(request.prompt));
+        return platform::IDOK;
+    });
+    QImage picScreenshot;
+    const QString path = launcher::basScreenshot::ScreenshotPath(1);
+    const double ms = MedianMs(runs, [&] {
+        QFile::remove(path);
+        launcher::basScreenshot::TakeScreenshot(picScreenshot);
+    });
+    std::printf("\nwhole screenshot (capture, encode, write) of the %dx%d primary screen: median %.2f ms, %lld bytes\n",
+                picScreenshot.width(), picScreenshot.height(), ms, static_cast<long long>(QFile(path).size()));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+
+    std::printf("JPEG encoder benchmark: cJpeg against libjpeg-turbo %s (the anchor)\n", LibJpegVersion());
+    Compare(QSize(1920, 1080), runs);
+    Compare(QSize(3840, 2160), runs);
+    WholeScreenshot(runs);
+    return 0;
+}

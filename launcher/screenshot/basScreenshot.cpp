@@ -1,0 +1,71 @@
+#include "basScreenshot.h"
+
+#include "cJpeg.h"
+#include "platform/MessageBox.h"
+#include "platform/RuntimeError.h"
+#include "shell/basExplorer.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+namespace launcher::basScreenshot {
+namespace {
+
+// The plain lookup sees ordinary files (read-only ones too) but no other kind of entry.
+bool PlainFileExists(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+} // namespace
+
+QImage CaptureWindow(const QWidget *window)
+{
+    QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+
+    QPixmap captured;
+    if (!window) {
+        captured = screen->grabWindow(0);
+    } else {
+        // The frame belongs to the window manager: take the frame's area of the screen.
+        const QRect frame = window->frameGeometry().translated(-screen->geometry().topLeft());
+        captured = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    }
+    return captured.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QString ScreenshotPath(int number)
+{
+    return basExplorer::InstallPath + QStringLiteral("/screen") + QString::number(number) + QStringLiteral(".jpg");
+}
+
+void TakeScreenshot(QImage &picScreenshot)
+{
+    try {
+        int number = 1;
+        while (PlainFileExists(ScreenshotPath(number))) {
+            QCoreApplication::processEvents(); // other commands of the hub may run meanwhile
+            ++number;
+        }
+        const QString path = ScreenshotPath(number);
+
+        picScreenshot = CaptureWindow(nullptr);
+
+        cJpeg jpeg;
+        jpeg.SetQuality(50);
+        jpeg.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
+        jpeg.SampleHDC(picScreenshot, picScreenshot.width(), picScreenshot.height(), 0, 0);
+        jpeg.SaveFile(path);
+    } catch (const platform::RuntimeError &error) {
+        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP,
+                                 QStringLiteral("Error in TakeScreenshot()"));
+    }
+}
+
+} // namespace launcher::basScreenshot

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+// Screenshots of the whole screen, saved as numbered JPEG files in the install folder.
+namespace launcher::basScreenshot {
+
+// The picture of a top-level window, its frame included, or with nullptr of the desktop window
+// (the whole primary screen at its size in pixels). RGB32.
+QImage CaptureWindow(const QWidget *window = nullptr);
+
+// InstallPath + "/screen" + number + ".jpg".
+QString ScreenshotPath(int number);
+
+// Saves the primary screen as the first screen<n>.jpg (n = 1, 2, ...) of the install folder that the
+// plain file lookup does not see, at quality 50 with no chroma subsampling. picScreenshot (the hub's
+// hidden picture box) receives the captured picture. Errors are shown in an "Error in
+// TakeScreenshot()" box; a result of the encoder is not looked at.
+void TakeScreenshot(QImage &picScreenshot);
+
+} // namespace launcher::basScreenshot
