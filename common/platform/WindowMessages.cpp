@@ -6,6 +6,8 @@
 #include "WindowFrame.h"
 #include "WindowServer.h"
 
+#include <QHash>
+
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -66,11 +68,32 @@ SendStatus connectWithin(const QByteArray &path, SocketHandle &socket, Clock::ti
     }
 }
 
+// The endpoint path of a title, its folder checked once per runtime folder: once it has been found
+// private and ours, nobody else can replace it.
+QByteArray endpointPath(const QString &title)
+{
+    static QByteArray checkedFor;
+    static QHash<QString, QByteArray> paths;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime != checkedFor) {
+        paths.clear();
+        checkedFor = runtime;
+    }
+    const auto found = paths.constFind(title);
+    if (found != paths.constEnd())
+        return *found;
+    const QByteArray path = WindowEndpointPath(title);
+    if (paths.size() > 64)
+        paths.clear();
+    paths.insert(title, path);
+    return path;
+}
+
 SendResult sendOverWire(const QString &title, const QByteArray &request, Clock::time_point deadline)
 {
     QByteArray path;
     try {
-        path = WindowEndpointPath(title);
+        path = endpointPath(title);
     } catch (const RuntimeError &) {
         return {SendStatus::NoWindow, 0};
     }
@@ -98,6 +121,9 @@ SendResult sendOverWire(const QString &title, const QByteArray &request, Clock::
 
     char reply[FrameReplySize];
     std::size_t received = 0;
+    // The answer cannot be there yet: wait first, then read.
+    if (server.WaitServing(socket.fd(), POLLIN, deadline) == 0)
+        return {SendStatus::TimedOut, 0};
     while (received < sizeof reply) {
         const ssize_t got = ::recv(socket.fd(), reply + received, sizeof reply - received, MSG_DONTWAIT);
         if (got > 0) {
@@ -130,7 +156,7 @@ WindowHandle FindWindow(const QString &title)
     }
     try {
         SocketHandle probe;
-        const ConnectOutcome outcome = ConnectToEndpoint(WindowEndpointPath(title), probe);
+        const ConnectOutcome outcome = ConnectToEndpoint(endpointPath(title), probe);
         handle.m_found = outcome == ConnectOutcome::Connected || outcome == ConnectOutcome::Busy;
     } catch (const RuntimeError &) {
         handle.m_found = false; // no usable runtime folder, or a title no endpoint can have

@@ -156,32 +156,38 @@ void WindowServer::acceptOn(StatusWindow *window)
             continue; // closed: too many connections are still sending their frames
 
         auto incoming = std::make_unique<Incoming>();
-        const int fd = socket.fd();
         incoming->socket = std::move(socket);
         incoming->window = window;
         incoming->deadline = Clock::now() + FrameTimeout;
-        incoming->notifier.reset(new QSocketNotifier(fd, QSocketNotifier::Read));
-        connect(incoming->notifier.get(), &QSocketNotifier::activated, this, [this, fd] { serveFd(fd); });
         Incoming *const raw = incoming.get();
         m_incoming.push_back(std::move(incoming));
-        rearmDeadlineTimer();
-        // The frame usually follows the connection at once: read it without another wake-up.
-        readFrom(raw);
+        // The frame usually follows the connection at once: read it without another wake-up, and
+        // watch the connection only when the frame is not whole yet.
+        if (readFrom(raw))
+            watch(raw);
     }
 }
 
-void WindowServer::readFrom(Incoming *incoming)
+void WindowServer::watch(Incoming *incoming)
+{
+    const int fd = incoming->socket.fd();
+    incoming->notifier.reset(new QSocketNotifier(fd, QSocketNotifier::Read));
+    connect(incoming->notifier.get(), &QSocketNotifier::activated, this, [this, fd] { serveFd(fd); });
+    rearmDeadlineTimer();
+}
+
+bool WindowServer::readFrom(Incoming *incoming)
 {
     QByteArray &buffer = incoming->buffer;
     for (;;) {
         const FrameParse parse = ParseWindowFrame(buffer.constData(), std::size_t(buffer.size()));
         if (parse.state == FrameState::Malformed) {
             takeIncoming(incoming);
-            return;
+            return false;
         }
         if (parse.state == FrameState::Complete) {
             deliver(takeIncoming(incoming), parse.frame);
-            return;
+            return false;
         }
         const auto have = std::size_t(buffer.size());
         if (parse.size != 0)
@@ -195,9 +201,9 @@ void WindowServer::readFrom(Incoming *incoming)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
+            return true;
         takeIncoming(incoming); // the peer closed before its frame was whole
-        return;
+        return false;
     }
 }
 
@@ -239,7 +245,8 @@ std::unique_ptr<WindowServer::Incoming> WindowServer::takeIncoming(Incoming *inc
         return nullptr;
     std::unique_ptr<Incoming> taken = std::move(*found);
     m_incoming.erase(found);
-    rearmDeadlineTimer();
+    if (taken->notifier)
+        rearmDeadlineTimer();
     return taken;
 }
 

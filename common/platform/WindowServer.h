@@ -55,7 +55,9 @@ private:
 
     void serveFd(int fd);
     void acceptOn(StatusWindow *window);
-    void readFrom(Incoming *incoming);
+    // Reads what has arrived; true while the frame is still incomplete.
+    bool readFrom(Incoming *incoming);
+    void watch(Incoming *incoming);
     void deliver(std::unique_ptr<Incoming> incoming, const WindowFrame &frame);
     std::unique_ptr<Incoming> takeIncoming(Incoming *incoming);
     void dropExpired();
