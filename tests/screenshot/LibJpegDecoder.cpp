@@ -47,8 +47,8 @@ bool DecodeInto(const QByteArray &file, DecodedJpeg &out, std::vector<unsigned c
     jpeg_start_decompress(&info);
     out.width = static_cast<int>(info.output_width);
     out.height = static_cast<int>(info.output_height);
-    out.firstScanComponents = info.comps_in_scan;
-    out.firstScanBlocksPerMcu = info.blocks_in_MCU;
+    out.scanComponents = info.comps_in_scan;
+    out.scanBlocksPerMcu = info.blocks_in_MCU;
     const size_t stride = size_t(info.output_width) * size_t(info.output_components);
     pixels.resize(stride * info.output_height);
     while (info.output_scanline < info.output_height) {

@@ -13,8 +13,9 @@ struct DecodedJpeg
     int width = 0;
     int height = 0;
     int components = 0;
-    int firstScanComponents = 0; // components in the first scan
-    int firstScanBlocksPerMcu = 0;
+    // Of the last scan read before output starts: the only scan of a single-scan file.
+    int scanComponents = 0;
+    int scanBlocksPerMcu = 0;
     bool multipleScans = false;
     QImage picture;              // RGB32 for colour files, Grayscale8 for grayscale ones
 
