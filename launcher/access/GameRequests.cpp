@@ -1,0 +1,53 @@
+#include "GameRequests.h"
+
+#include <webbrowser/PostData.h>
+
+#include <QStringList>
+
+namespace launcher::GameRequests {
+namespace {
+
+QString pair(const char *key, const QString &value)
+{
+    return QLatin1String(key) + QLatin1Char('=') + platform::FormUrlEncode(TrimBlanks(value));
+}
+
+} // namespace
+
+QString TrimBlanks(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString LoginFormData(const QString &name, const QString &password)
+{
+    return pair("name", name) + QLatin1Char('&') + pair("password", password) + QStringLiteral("&Browser=QMB");
+}
+
+QString AccountFormData(const QString &accountName, const QString &accountPassword, const QString &email,
+                        const QString &referrer)
+{
+    return pair("AccountName", accountName) + QLatin1Char('&') + pair("AccountPassword", accountPassword)
+        + QLatin1Char('&') + pair("AccountEmail", email) + QLatin1Char('&') + pair("Ref", referrer)
+        + QStringLiteral("&Browser=QMB");
+}
+
+QString MaskPasswords(const QString &formData)
+{
+    QStringList pairs = formData.split(QLatin1Char('&'));
+    for (QString &item : pairs) {
+        const QString key = item.section(QLatin1Char('='), 0, 0);
+        if (item.contains(QLatin1Char('='))
+            && (key == QLatin1String("password") || key == QLatin1String("AccountPassword")))
+            item = key + QStringLiteral("=********");
+    }
+    return pairs.join(QLatin1Char('&'));
+}
+
+} // namespace launcher::GameRequests

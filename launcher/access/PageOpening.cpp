@@ -1,0 +1,120 @@
+#include "PageOpening.h"
+
+#include "GameRequests.h"
+
+#include <platform/MessageBox.h>
+#include <platform/ProgramFolder.h>
+#include <platform/RuntimeError.h>
+#include <platform/Settings.h>
+#include <platform/Shell.h>
+#include <platform/WindowMessages.h>
+#include <protocol/Protocol.h>
+#include <shell/basExplorer.h>
+#include <shell/frmStatus.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimer>
+
+namespace launcher::basExplorer {
+namespace {
+
+constexpr int LookIntervalMs = 100;
+
+const QString BrowserNotStartedTitle = QStringLiteral("Tarvel Browser");
+const QString BrowserNotStartedText = QStringLiteral(
+    "The game browser could not be started: its window did not appear within 30 seconds.\r\n\r\n"
+    "Check that the program tvb is installed beside the launcher, then try again.");
+
+enum class WaitOutcome { Found, TimedOut, Ending };
+
+// Looks for the browser's window again and again; the launcher's own messages run in between.
+WaitOutcome waitForBrowserWindow()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!platform::FindWindow(protocol::BrowserStatusTitle)) {
+        if (clock.elapsed() >= BrowserWaitLimitMs)
+            return WaitOutcome::TimedOut;
+        QEventLoop loop;
+        QTimer::singleShot(LookIntervalMs, &loop, &QEventLoop::quit);
+        // exec() refuses to run once the application is quitting.
+        if (loop.exec() != 0)
+            return WaitOutcome::Ending;
+    }
+    return WaitOutcome::Found;
+}
+
+void sendBrowser(const QString &text, int code)
+{
+    frmStatus *hub = frmStatus::Instance();
+    if (!hub)
+        throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+    hub->SendBrowser(text, code);
+}
+
+QString timeStamp()
+{
+    const QLocale locale = QLocale::system();
+    // The long time format without its time zone, as a clock shows it.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    const QDateTime now = QDateTime::currentDateTime();
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(now.time(), timeFormat.trimmed());
+}
+
+} // namespace
+
+bool LoadUrlInBrowser(const QString &address, int, const QString &postData, const QString &)
+{
+    try {
+        if (!platform::FindWindow(protocol::BrowserStatusTitle)) {
+            const QString program = platform::ProgramFolder() + QStringLiteral("/tvb");
+            // The result is not looked at: the wait below tells.
+            if (QFileInfo(program).isFile())
+                platform::ShellExecute(QString(), program, QStringLiteral("-wait"), QString(), platform::SW_SHOWNORMAL);
+            switch (waitForBrowserWindow()) {
+            case WaitOutcome::Found:
+                break;
+            case WaitOutcome::TimedOut:
+                platform::ShowMessageBox(BrowserNotStartedText, platform::MB_ICONINFORMATION, BrowserNotStartedTitle);
+                return false;
+            case WaitOutcome::Ending:
+                return false;
+            }
+        }
+        QString caption = CaptionText;
+        caption.remove(QLatin1Char(';'));
+        const QString icon = platform::ReadSetting(SettingsApplication, SettingsSection, QStringLiteral("Icon"));
+        sendBrowser(caption + QLatin1Char(';') + icon, protocol::CopyDataCode::CaptionAndIcon);
+        sendBrowser(address + QLatin1Char(';') + postData, protocol::CopyDataCode::OpenPage);
+    } catch (const platform::RuntimeError &error) {
+        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in LoadUrl()"));
+    }
+    return true;
+}
+
+QString LogEntry(const QString &text)
+{
+    return timeStamp() + QStringLiteral("\r\n") + QString(75, QLatin1Char('-')) + QStringLiteral("\r\n")
+        + GameRequests::MaskPasswords(text) + QStringLiteral("\r\n");
+}
+
+void WriteLog(const QString &text)
+{
+    if (!DebugMode)
+        return;
+    QFile file(platform::ProgramFolder() + QStringLiteral("/logged.log"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw platform::RuntimeError(platform::ErrPathFileAccess, QStringLiteral("Path/File access error"));
+    const QByteArray entry = LogEntry(text).toUtf8();
+    if (file.write(entry) != entry.size() || !file.flush())
+        throw platform::RuntimeError(platform::ErrDeviceIo, QStringLiteral("Device I/O error"));
+}
+
+} // namespace launcher::basExplorer

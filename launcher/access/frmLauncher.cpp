@@ -1,0 +1,319 @@
+#include "frmLauncher.h"
+
+#include "GameRequests.h"
+#include "PageOpening.h"
+
+#include <gui/WindowIcon.h>
+#include <platform/MessageBox.h>
+#include <platform/RuntimeError.h>
+#include <platform/Settings.h>
+#include <platform/Shell.h>
+#include <platform/Sites.h>
+#include <screenshot/basScreenshot.h>
+#include <shell/basExplorer.h>
+#include <shell/frmStatus.h>
+#include <webbrowser/PostData.h>
+#include <webbrowser/WebBrowser.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+
+namespace launcher {
+namespace {
+
+using platform::RuntimeError;
+
+constexpr int KeyBackspace = 8;
+constexpr int KeyCtrlC = 3;
+constexpr int KeyCtrlV = 22;
+constexpr int KeyCtrlX = 24;
+constexpr int KeyEnter = 13;
+
+const QString FormPostHeader = QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n");
+
+QString setting(const QString &key)
+{
+    return platform::ReadSetting(basExplorer::SettingsApplication, basExplorer::SettingsSection, key);
+}
+
+void writeSetting(const QString &key, const QString &text)
+{
+    platform::WriteSetting(basExplorer::SettingsApplication, basExplorer::SettingsSection, key, text);
+}
+
+void report(const RuntimeError &error, const QString &title)
+{
+    platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, title);
+}
+
+// A check box takes the number as its value: 0 clear, 1 ticked, 2 greyed; others are refused.
+void setValue(QCheckBox *box, const QString &stored)
+{
+    const double number = std::nearbyint(platform::ReadAsNumber(stored));
+    if (number == 2)
+        box->setTristate(true);
+    else if (number != 0 && number != 1)
+        throw RuntimeError(380, QStringLiteral("Invalid property value"));
+    box->setCheckState(number == 0 ? Qt::Unchecked : number == 1 ? Qt::Checked : Qt::PartiallyChecked);
+}
+
+QString valueText(const QCheckBox *box)
+{
+    switch (box->checkState()) {
+    case Qt::Checked:
+        return QStringLiteral("1");
+    case Qt::PartiallyChecked:
+        return QStringLiteral("2");
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+QString communityDomain()
+{
+    return platform::RegisteredDomain(QUrl(platform::Sites::current().community).host());
+}
+
+} // namespace
+
+frmLauncher::frmLauncher()
+    : platform::Form(QStringLiteral("frmLauncher"), nullptr,
+                     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    createControls();
+    connect(chkremember, &QCheckBox::stateChanged, this, &frmLauncher::chkremember_Click);
+    connect(chkIE, &QCheckBox::stateChanged, this, &frmLauncher::chkIE_Click);
+    connect(txtName, &QLineEdit::returnPressed, this, [this] { cmdButton_Click(0); });
+    connect(txtPassword, &QLineEdit::returnPressed, this, [this] { cmdButton_Click(0); });
+    // The box is shown once the engine's own handling of the failed load is over.
+    connect(wbrNew, &platform::WebBrowser::NavigateError, this,
+            [this](platform::WebBrowser *, const QString &url, const QString &, int statusCode, bool &) {
+                QTimer::singleShot(0, this, [this, url, statusCode] { wbrNew_NavigateError(url, statusCode); });
+            });
+    Form_Load();
+}
+
+frmLauncher::~frmLauncher() = default;
+
+void frmLauncher::Form_Load()
+{
+    try {
+        platform::ApplyWindowIcon(this, QIcon(), basExplorer::IconPath, 0);
+        wbrNew->Navigate(platform::Sites::current().game + QStringLiteral("/launcher.asp"),
+                         platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache);
+        setWindowTitle(QStringLiteral("Emberhold"));
+        setValue(chkremember, setting(QStringLiteral("Remember")));
+        setValue(chkIE, setting(QStringLiteral("IE")));
+        if (chkremember->checkState() != Qt::Checked)
+            return;
+        txtName->setText(GameRequests::TrimBlanks(setting(QStringLiteral("AccountName"))).left(20));
+    } catch (const RuntimeError &error) {
+        report(error, QStringLiteral("Error in Form_Load()"));
+    }
+}
+
+void frmLauncher::chkremember_Click()
+{
+    try {
+        writeSetting(QStringLiteral("Remember"), valueText(chkremember));
+    } catch (const RuntimeError &error) {
+        report(error, QStringLiteral("Error in chkremember_Click()"));
+    }
+}
+
+void frmLauncher::chkIE_Click()
+{
+    try {
+        writeSetting(QStringLiteral("IE"), valueText(chkIE));
+    } catch (const RuntimeError &error) {
+        report(error, QStringLiteral("Error in chkIE_Click()"));
+    }
+}
+
+int frmLauncher::OnlyNumbers(int KeyAscii)
+{
+    if ((KeyAscii >= '0' && KeyAscii <= '9') || KeyAscii == KeyBackspace || KeyAscii == KeyCtrlC
+        || KeyAscii == KeyCtrlV || KeyAscii == KeyCtrlX)
+        return KeyAscii;
+    QApplication::beep();
+    return 0;
+}
+
+bool frmLauncher::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return platform::Form::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == txtReferrer) {
+        // Only keys that type a character reach the filter, as with a key-press event.
+        if (key->text().isEmpty())
+            return false;
+        int keyAscii = key->text().at(0).unicode();
+        if (key->modifiers() & Qt::ControlModifier) {
+            if (key->key() == Qt::Key_C)
+                keyAscii = KeyCtrlC;
+            else if (key->key() == Qt::Key_V)
+                keyAscii = KeyCtrlV;
+            else if (key->key() == Qt::Key_X)
+                keyAscii = KeyCtrlX;
+        }
+        return OnlyNumbers(keyAscii) == 0;
+    }
+    for (auto it = cmdButton.cbegin(); it != cmdButton.cend(); ++it) {
+        if (watched == it.value() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            cmdButton_Click(it.key());
+            return true;
+        }
+    }
+    return platform::Form::eventFilter(watched, event);
+}
+
+void frmLauncher::cmdButton_Click(int Index)
+{
+    if (Index == 7) {
+        Quit();
+        return;
+    }
+    try {
+        switch (Index) {
+        case 0:
+            LoginRequest();
+            break;
+        case 1:
+            basExplorer::LoadUrl(platform::Sites::current().community + QStringLiteral("/"));
+            break;
+        case 3:
+            AccountRequest();
+            break;
+        case 4: {
+            frmStatus *hub = frmStatus::Instance();
+            QImage local;
+            hide();
+            // The window must be gone from the screen before it is captured.
+            QEventLoop settle;
+            QTimer::singleShot(150, &settle, &QEventLoop::quit);
+            settle.exec(QEventLoop::ExcludeUserInputEvents);
+            basScreenshot::TakeScreenshot(hub ? hub->picScreenshot : local);
+            show();
+            break;
+        }
+        case 5:
+            platform::ShellExecute(QString(), basExplorer::InstallPath, QString(), QString(), platform::SW_SHOWNORMAL);
+            break;
+        case 6:
+            if (frmStatus *hub = frmStatus::Instance())
+                hub->mnuO_Click();
+            break;
+        default:
+            break;
+        }
+    } catch (const RuntimeError &error) {
+        report(error, QStringLiteral("Error in cmdButton_Click()"));
+    }
+}
+
+void frmLauncher::LoginRequest()
+{
+    if (m_waitingForBrowser)
+        return;
+    writeSetting(QStringLiteral("AccountName"), chkremember->checkState() == Qt::Checked ? txtName->text() : QString());
+    GotoURL(platform::Sites::current().game + QStringLiteral("/tqchar.asp"),
+            GameRequests::LoginFormData(txtName->text(), txtPassword->text()));
+}
+
+void frmLauncher::AccountRequest()
+{
+    if (m_waitingForBrowser)
+        return;
+    GotoURL(platform::Sites::current().game + QStringLiteral("/tqaccount.asp"),
+            GameRequests::AccountFormData(txtAccountName->text(), txtAccountPassword->text(), txtAccountEmail->text(),
+                                          txtReferrer->text()));
+}
+
+void frmLauncher::Quit()
+{
+    // Failures are ignored: the process ends all the same.
+    try {
+        if (frmStatus *hub = frmStatus::Instance())
+            hub->Unload();
+    } catch (const RuntimeError &) {
+    }
+    try {
+        Unload();
+    } catch (const RuntimeError &) {
+    }
+    QCoreApplication::exit(0);
+}
+
+void frmLauncher::GotoURL(const QString &strurl, const QString &strPostData)
+{
+    if (m_waitingForBrowser)
+        return;
+    const QPointer<frmLauncher> self(this);
+    int step = 0;
+    try {
+        step = 15;
+        basExplorer::WriteLog(strurl);
+        step = 20;
+        basExplorer::WriteLog(strPostData);
+        step = 55;
+        QByteArray bytes;
+        platform::BuildPostData(bytes, strPostData);
+        step = 60;
+        const QByteArray postData = bytes;
+        step = 65;
+        const QString headers = FormPostHeader;
+        step = 80;
+        if (chkIE->checkState() == Qt::Checked) {
+            step = 85;
+            wbrNew->Navigate2(strurl, platform::navOpenInNewWindow, QString(), postData, headers);
+        } else {
+            step = 90;
+            m_waitingForBrowser = true;
+            const int flags = platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache;
+            const bool handedOver = basExplorer::LoadUrlInBrowser(strurl, flags, strPostData, headers);
+            if (!self)
+                return;
+            m_waitingForBrowser = false;
+            // The browser never came: the window stays, with what the player typed.
+            if (!handedOver)
+                return;
+        }
+        step = 125;
+        Unload();
+    } catch (const RuntimeError &error) {
+        if (self)
+            m_waitingForBrowser = false;
+        platform::ShowMessageBox(platform::ErrTextAtLine(error, step), platform::MB_ICONSTOP,
+                                 QStringLiteral("Error in GotoURL()"));
+    }
+}
+
+void frmLauncher::wbrNew_NavigateError(const QString &url, int statusCode)
+{
+    try {
+        if (statusCode != 404)
+            return;
+        const QString prompt = QStringLiteral("There was an error while trying to connect to the URL - ") + url
+            + QStringLiteral("\r\n\r\nThis may mean the game server is down, click on OK to be redirected to the ")
+            + communityDomain() + QStringLiteral(" where you can check for recent announcements.");
+        const int answer
+            = platform::ShowMessageBox(prompt, platform::MB_OKCANCEL | platform::MB_ICONINFORMATION,
+                                       QStringLiteral("Page not Found"));
+        if (answer == platform::IDOK)
+            basExplorer::LoadUrl(platform::Sites::current().community + QStringLiteral("/"));
+    } catch (const RuntimeError &error) {
+        report(error, QStringLiteral("Error in wbrNew_NavigateError()"));
+    }
+}
+
+} // namespace launcher

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <platform/Form.h>
+
+#include <QMap>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class WebBrowser;
+}
+
+namespace launcher {
+
+// The login window: log in or create an account on the game site, the site's news below, and the
+// buttons Screenshot, Browse, Options and Quit. A fixed tool window; constructing it runs its load
+// sequence (news page, title, check boxes, remembered name), and the hub then shows it.
+class frmLauncher final : public platform::Form
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ClientWidth = 619;
+    static constexpr int ClientHeight = 475;
+
+    frmLauncher();
+    ~frmLauncher() override;
+
+    // Sends a form post to the game browser, or with "Use Internet Explorer" ticked to the desktop's
+    // default browser, then unloads the window. Reports "Error in GotoURL()" with the failing step.
+    void GotoURL(const QString &strurl, const QString &strPostData);
+
+    // The referrer's key filter: digits, Backspace, Ctrl+C, Ctrl+V and Ctrl+X pass; any other key
+    // beeps and becomes 0.
+    static int OnlyNumbers(int KeyAscii);
+
+    // The command of a button: 0 Login, 1 Website, 3 Make new account, 4 Screenshot, 5 Browse,
+    // 6 Options, 7 Quit.
+    void cmdButton_Click(int Index);
+
+    QLabel *Label4 = nullptr;
+    QLabel *lbltxtLogin = nullptr;
+    QLineEdit *txtName = nullptr;
+    QLabel *lbltxtPassword = nullptr;
+    QLineEdit *txtPassword = nullptr;
+    QCheckBox *chkremember = nullptr;
+    QCheckBox *chkIE = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *lbltxtAccountName = nullptr;
+    QLineEdit *txtAccountName = nullptr;
+    QLabel *lbltxtAccountPassword = nullptr;
+    QLineEdit *txtAccountPassword = nullptr;
+    QLabel *lbltxtAccountEmail = nullptr;
+    QLineEdit *txtAccountEmail = nullptr;
+    QLabel *lbltxtReferral = nullptr;
+    QLineEdit *txtReferrer = nullptr;
+    QFrame *picBox = nullptr;
+    platform::WebBrowser *wbrNew = nullptr;
+    QLabel *lblCurrentVersion = nullptr;
+    // Indexes 0, 1, 3, 4, 5, 6, 7.
+    QMap<int, QPushButton *> cmdButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void Form_Load();
+    void chkremember_Click();
+    void chkIE_Click();
+    void wbrNew_NavigateError(const QString &url, int statusCode);
+    void LoginRequest();
+    void AccountRequest();
+    void Quit();
+
+    // A request waits for the game browser: further requests are refused meanwhile.
+    bool m_waitingForBrowser = false;
+    bool m_centred = false;
+};
+
+} // namespace launcher
