@@ -5,6 +5,9 @@
 
 #include <platform/MessageBox.h>
 #include <platform/RuntimeError.h>
+#include <platform/WindowMessages.h>
+#include <protocol/Protocol.h>
+#include <protocol/ProtocolText.h>
 
 #include <QAction>
 #include <QListWidget>
@@ -14,44 +17,75 @@ namespace launcher {
 
 bool frmStatus::BrowserRunning()
 {
-    // The browser's window is found through the window-message transport.
-    return false;
+    return !platform::FindWindow(protocol::BrowserStatusTitle).isNull();
 }
 
 void frmStatus::GotMessage(int code)
 {
     switch (code) {
-    case 400:
+    case protocol::MessageCode::Heartbeat: {
+        const platform::WindowHandle browser = platform::FindWindow(protocol::BrowserStatusTitle);
+        if (browser.isNull())
+            return;
+        tmLastHeartbeat->stop();
+        platform::SendMessage(browser, modShared::GetProtocolMessageId(), protocol::MessageCode::Heartbeat, 0);
+        tmLastHeartbeat->start(); // a new 3000 ms count
+        break;
+    }
+    case protocol::MessageCode::ToolbarHidden:
         mnuBrowserBar->setChecked(true);
         break;
-    case 401:
+    case protocol::MessageCode::ToolbarShown:
         mnuBrowserBar->setChecked(false);
         break;
-    default:
+    default: // the browser's acknowledgement 11 among them
         break;
     }
 }
 
 void frmStatus::GotData(platform::LPARAM recordAddress, platform::WPARAM)
 {
+    // The data kind and the code are not looked at; the text is taken as it came.
     const auto *record = reinterpret_cast<const platform::COPYDATASTRUCT *>(recordAddress);
     if (!record)
         return;
-    const QString text = QString::fromUtf16(static_cast<const char16_t *>(record->lpData), record->cbData / 2);
-    AddToList(text);
+    AddToList(protocol::DecodeCopyDataText(*record));
 }
 
 void frmStatus::AddToList(const QString &text)
 {
-    listMessages->addItem(text);
+    try {
+        if (!listMessages)
+            throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+        listMessages->addItem(text);
+    } catch (const platform::RuntimeError &error) {
+        platform::ShowMessageBox(QStringLiteral("Zenta Encountered an Error, the error code is ZNT2100 (")
+                                     + QString::number(error.number()) + QStringLiteral(")\r\n") + error.description(),
+                                 platform::MB_ICONSTOP, QStringLiteral("Error in AddToList()"));
+    }
 }
 
-void frmStatus::SendBrowser(const QString &text, int)
+void frmStatus::SendBrowser(const QString &text, int code)
 {
+    // Kept at the hub for as long as the send lasts.
     m_outgoingText = text;
-    platform::ShowMessageBox(QStringLiteral("The target windows could not be found. Make sure you have the client "
-                                            "window running and try again."),
-                             platform::MB_ICONINFORMATION, QStringLiteral("Send message failure..."));
+    const platform::WindowHandle browser = platform::FindWindow(protocol::BrowserStatusTitle);
+    if (!browser.isNull()) {
+        const protocol::CopyDataRecord record(m_outgoingText);
+        const platform::SendResult sent = platform::TrySendMessage(browser, platform::WM_COPYDATA, code, record.lParam());
+        switch (sent.status) {
+        case platform::SendStatus::Delivered:
+        case platform::SendStatus::Failed: // it took the message and closed (code 9 ends the browser)
+            return;
+        case platform::SendStatus::BadMessage:
+            throw platform::RuntimeError(platform::ErrInvalidProcedureCall,
+                                         QStringLiteral("Invalid procedure call or argument"));
+        case platform::SendStatus::NoWindow:
+        case platform::SendStatus::TimedOut: // a browser that does not answer counts as gone
+            break;
+        }
+    }
+    platform::ShowMessageBox(protocol::TargetMissingText, platform::MB_ICONINFORMATION, protocol::SendFailureTitle);
 }
 
 } // namespace launcher

@@ -10,6 +10,10 @@ platform::WindowProc OldWindowProc;
 
 void HookStatusWindow(platform::StatusWindow &window)
 {
+    // A second hook would keep our own procedure as the "previous" one, and every other message
+    // would then go round in circles.
+    if (OldWindowProc)
+        return;
     OldWindowProc = window.SetWindowProc(&StatusWindowProc);
 }
 
@@ -22,13 +26,15 @@ void UnhookStatusWindow(platform::StatusWindow &window)
 platform::LRESULT StatusWindowProc(platform::StatusWindow &window, platform::UINT message, platform::WPARAM wParam,
                                    platform::LPARAM lParam)
 {
-    frmStatus *hub = frmStatus::Instance();
-    if (hub && message == modShared::GetProtocolMessageId()) {
-        hub->GotMessage(int(wParam));
+    // The protocol's two messages go to the hub and never on to the previous procedure.
+    if (message == modShared::GetProtocolMessageId()) {
+        if (frmStatus *hub = frmStatus::Instance())
+            hub->GotMessage(int(wParam));
         return 0;
     }
-    if (hub && message == platform::WM_COPYDATA) {
-        hub->GotData(lParam, wParam);
+    if (message == platform::WM_COPYDATA) {
+        if (frmStatus *hub = frmStatus::Instance())
+            hub->GotData(lParam, wParam);
         return 0;
     }
     return platform::CallWindowProc(OldWindowProc, window, message, wParam, lParam);
