@@ -24,6 +24,7 @@ void BorrowedWidgetHost::borrow(QWidget *window)
         return;
     m_window = window;
     m_home = window->parentWidget();
+    m_hadHome = m_home != nullptr;
     // Visibility as the owner last set it; reparenting would otherwise hide it for good.
     const bool visible = !window->isHidden();
     window->setParent(this);
@@ -40,6 +41,11 @@ void BorrowedWidgetHost::giveBack()
     m_window = nullptr;
     layout()->removeWidget(window);
     window->hide();
+    if (m_hadHome && !m_home) {
+        // Its owner went first: nobody is left to take it back.
+        window->deleteLater();
+        return;
+    }
     window->setParent(m_home);
     m_home = nullptr;
 }

@@ -26,7 +26,7 @@ public:
 private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_home;
-    bool m_wasVisible = false;
+    bool m_hadHome = false;
 };
 
 } // namespace commandbars

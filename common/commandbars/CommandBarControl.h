@@ -9,7 +9,7 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
-class QWidget;
+#include <QWidget>
 
 namespace commandbars {
 

@@ -7,6 +7,18 @@
 
 namespace commandbars {
 
+class TabWorkspace::Watcher final : public QObject
+{
+public:
+    explicit Watcher(TabWorkspace *workspace) : QObject(workspace), m_workspace(workspace) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override { return m_workspace->watch(watched, event); }
+
+private:
+    TabWorkspace *m_workspace;
+};
+
 TabWorkspace::TabWorkspace(QWidget *parent) : QMdiArea(parent)
 {
     setObjectName(QStringLiteral("Workspace"));
@@ -14,10 +26,15 @@ TabWorkspace::TabWorkspace(QWidget *parent) : QMdiArea(parent)
     setTabsClosable(true);
     setTabsMovable(true);
     setDocumentMode(true);
+    m_watcher = new Watcher(this);
+    // The area's tab strip closes a tab's window on a middle click by itself.
     m_tabBar = findChild<QTabBar *>();
-    if (m_tabBar)
-        m_tabBar->installEventFilter(this);
-    viewport()->installEventFilter(this);
+    if (m_tabBar) {
+        // Tabs as wide as their titles (up to the theme's limit), not stretched across the strip.
+        m_tabBar->setExpanding(false);
+        m_tabBar->setElideMode(Qt::ElideRight);
+    }
+    viewport()->installEventFilter(m_watcher);
 }
 
 TabWorkspace::~TabWorkspace() = default;
@@ -29,16 +46,15 @@ QMdiSubWindow *TabWorkspace::AddWindow(QWidget *window)
     subWindow->setAttribute(Qt::WA_DeleteOnClose);
     subWindow->setWindowIcon(window->windowIcon());
     subWindow->setVisible(shown);
-    window->installEventFilter(this);
-    subWindow->installEventFilter(this);
-    syncTab(subWindow);
+    window->installEventFilter(m_watcher);
+    showTab(subWindow, shown);
     return subWindow;
 }
 
 void TabWorkspace::RemoveWindow(QWidget *window)
 {
     if (QMdiSubWindow *subWindow = subWindowOf(window)) {
-        window->removeEventFilter(this);
+        window->removeEventFilter(m_watcher);
         subWindow->close();
     }
 }
@@ -46,18 +62,25 @@ void TabWorkspace::RemoveWindow(QWidget *window)
 QWidget *TabWorkspace::ActiveWindow() const
 {
     // The current tab even while the program is not the active application.
-    const QMdiSubWindow *subWindow = currentSubWindow();
-    return subWindow && !subWindow->isHidden() ? subWindow->widget() : nullptr;
+    QMdiSubWindow *subWindow = currentSubWindow();
+    return subWindow && hasShownTab(subWindow) ? subWindow->widget() : nullptr;
 }
 
 QList<QWidget *> TabWorkspace::ShownWindows() const
 {
     QList<QWidget *> windows;
-    for (const QMdiSubWindow *subWindow : subWindowList(QMdiArea::CreationOrder)) {
-        if (!subWindow->isHidden() && subWindow->widget())
+    for (QMdiSubWindow *subWindow : subWindowList(QMdiArea::CreationOrder)) {
+        if (hasShownTab(subWindow) && subWindow->widget())
             windows.append(subWindow->widget());
     }
     return windows;
+}
+
+bool TabWorkspace::hasShownTab(QMdiSubWindow *subWindow) const
+{
+    // Tabs in the area's list order; the area hides the frames of all tabs but the current one.
+    const qsizetype index = subWindowList(QMdiArea::CreationOrder).indexOf(subWindow);
+    return m_tabBar && index >= 0 && index < m_tabBar->count() && m_tabBar->isTabVisible(int(index));
 }
 
 QMdiSubWindow *TabWorkspace::subWindowOf(const QWidget *window) const
@@ -69,47 +92,60 @@ QMdiSubWindow *TabWorkspace::subWindowOf(const QWidget *window) const
     return nullptr;
 }
 
-void TabWorkspace::syncTab(QMdiSubWindow *subWindow)
+void TabWorkspace::showTab(QMdiSubWindow *subWindow, bool shown)
 {
     // The tab strip follows the area's list of windows (tab moves reorder it too).
     const qsizetype index = subWindowList(QMdiArea::CreationOrder).indexOf(subWindow);
-    if (m_tabBar && index >= 0 && index < m_tabBar->count())
-        m_tabBar->setTabVisible(int(index), !subWindow->isHidden());
+    if (!m_tabBar || index < 0 || index >= m_tabBar->count() || m_tabBar->isTabVisible(int(index)) == shown)
+        return;
+    m_tabBar->setTabVisible(int(index), shown);
+    // The area lays its tab strip out when windows come and go or a tab setting changes, not when a
+    // tab is hidden or shown: a strip laid out with no tab shown would stay 0 pixels high.
+    const QTabWidget::TabShape shape = tabShape();
+    setTabShape(shape == QTabWidget::Rounded ? QTabWidget::Triangular : QTabWidget::Rounded);
+    setTabShape(shape);
 }
 
-bool TabWorkspace::eventFilter(QObject *watched, QEvent *event)
+bool TabWorkspace::watch(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (watched == m_tabBar && type == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const int index = m_tabBar->tabAt(mouse->position().toPoint());
-        if (mouse->button() == Qt::MiddleButton && index >= 0) {
-            // Through the tab strip's own request, so the area closes the window of that tab.
-            emit m_tabBar->tabCloseRequested(index);
-            return true;
-        }
-    } else if (watched == viewport() && type == QEvent::MouseButtonRelease) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        if (watched == viewport() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             emit EmptyAreaClicked();
-    } else if (auto *subWindow = qobject_cast<QMdiSubWindow *>(watched)) {
-        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::ShowToParent || type == QEvent::HideToParent)
-            syncTab(subWindow);
-    } else if (auto *window = qobject_cast<QWidget *>(watched)) {
-        // Only the windows of this area's tabs; the area itself watches other objects too.
-        auto *subWindow = qobject_cast<QMdiSubWindow *>(window->parentWidget());
-        if (subWindow && subWindow->widget() == window && subWindow->mdiArea() == this) {
-            if (type == QEvent::ShowToParent) {
-                // A window that shows itself shows its tab and becomes the current one.
-                subWindow->show();
-                setActiveSubWindow(subWindow);
-            } else if (type == QEvent::HideToParent) {
-                subWindow->hide();
-            } else if (type == QEvent::WindowIconChange) {
-                subWindow->setWindowIcon(window->windowIcon());
-            }
-        }
+        break;
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::WindowIconChange:
+        if (auto *window = qobject_cast<QWidget *>(watched))
+            followWindow(window, event->type());
+        break;
+    default:
+        break;
     }
-    return QMdiArea::eventFilter(watched, event);
+    return false;
+}
+
+void TabWorkspace::followWindow(QWidget *window, QEvent::Type type)
+{
+    // Only the windows of this area's tabs.
+    auto *subWindow = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    if (!subWindow || subWindow->widget() != window || subWindow->mdiArea() != this)
+        return;
+    // The tab follows what its window says of itself: the area also hides and shows the tabs'
+    // frames while it switches between them.
+    if (type == QEvent::ShowToParent) {
+        // A window that shows itself shows its tab and becomes the current one.
+        subWindow->show();
+        showTab(subWindow, true);
+        setActiveSubWindow(subWindow);
+    } else if (type == QEvent::HideToParent) {
+        showTab(subWindow, false);
+        subWindow->hide();
+    } else if (window->testAttribute(Qt::WA_SetWindowIcon)
+               && window->windowIcon().cacheKey() != subWindow->windowIcon().cacheKey()) {
+        // The window's own icon on its tab (an inherited one comes from the tab itself).
+        subWindow->setWindowIcon(window->windowIcon());
+    }
 }
 
 } // namespace commandbars

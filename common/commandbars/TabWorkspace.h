@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QMdiArea>
 
 class QMdiSubWindow;
@@ -9,7 +10,7 @@ namespace commandbars {
 
 // The tab workspace of a frame: its child windows are shown as closable, movable tabs with their
 // titles and icons. A child window stays out of the tab strip until it is shown; a middle click on
-// a tab closes that window.
+// a tab closes that window (the area's own tab strip does).
 class TabWorkspace final : public QMdiArea
 {
     Q_OBJECT
@@ -33,14 +34,20 @@ signals:
     // A click on the workspace where no tab's window covers it.
     void EmptyAreaClicked();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    class Watcher;
+    friend class Watcher;
+    // Events of the tab strip, the empty area and the tabs' windows. Kept apart from the area's own
+    // event filter, which also sees the whole application's events while the area is shown.
+    bool watch(QObject *watched, QEvent *event);
+
     QMdiSubWindow *subWindowOf(const QWidget *window) const;
-    void syncTab(QMdiSubWindow *subWindow);
+    void followWindow(QWidget *window, QEvent::Type type);
+    void showTab(QMdiSubWindow *subWindow, bool shown);
+    bool hasShownTab(QMdiSubWindow *subWindow) const;
 
     QTabBar *m_tabBar = nullptr;
+    QObject *m_watcher = nullptr;
 };
 
 } // namespace commandbars

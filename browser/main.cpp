@@ -1,0 +1,28 @@
+// tvb, the game browser.
+#include <shell/Main.h>
+#include <shell/basExplorer.h>
+
+#include <platform/Form.h>
+#include <webbrowser/WebProfile.h>
+
+#include <QApplication>
+#include <QStringList>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("tvb"));
+    platform::PrepareWebEngine();
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(browser::basExplorer::BrowserApplication);
+    QApplication::setWindowIcon(browser::basExplorer::ProgramIcon());
+    // The program ends with its last loaded window (the status window stays hidden), not its last
+    // visible one.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The command line as one text, without the program's path (and without Qt's own options).
+    browser::basExplorer::CommandLine = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+    browser::Main();
+    if (platform::Form::Forms().isEmpty())
+        return 0;
+    return app.exec();
+}

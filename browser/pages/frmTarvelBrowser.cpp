@@ -1,0 +1,214 @@
+#include "frmTarvelBrowser.h"
+
+#include <shell/StandardToolbar.h>
+#include <shell/basExplorer.h>
+#include <shell/basPercent.h>
+#include <shell/frmBrowser.h>
+#include <shell/modStuff.h>
+#include <status/frmStatus.h>
+
+#include <commandbars/CommandBars.h>
+#include <commandbars/CommandBarControl.h>
+#include <commandbars/TabWorkspace.h>
+#include <gui/PictureBox.h>
+#include <platform/RuntimeError.h>
+#include <webbrowser/WebBrowser.h>
+
+#include <QWebEnginePage>
+
+namespace browser {
+namespace {
+
+// 12105 x 9000 twips.
+constexpr QSize DesignSize(807, 600);
+constexpr int NoCacheFlags = platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache;
+
+QPointer<frmTarvelBrowser> &defaultPageWindow()
+{
+    static QPointer<frmTarvelBrowser> window;
+    return window;
+}
+
+} // namespace
+
+frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBrowser"))
+{
+    setWindowTitle(QStringLiteral("Loading Page ..."));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(140, 170, 231));
+    setPalette(background);
+    resize(DesignSize);
+
+    wbrTarvel = new platform::WebBrowser(this);
+    connect(wbrTarvel, &platform::WebBrowser::BeforeNavigate2, this, &frmTarvelBrowser::wbrTarvel_BeforeNavigate2);
+    connect(wbrTarvel, &platform::WebBrowser::NewWindow2, this, &frmTarvelBrowser::wbrTarvel_NewWindow2);
+    connect(wbrTarvel, &platform::WebBrowser::TitleChange, this, &frmTarvelBrowser::wbrTarvel_TitleChange);
+    connect(wbrTarvel, &platform::WebBrowser::ProgressChange, this, &frmTarvelBrowser::wbrTarvel_ProgressChange);
+    connect(wbrTarvel, &platform::WebBrowser::CommandStateChange, this, &frmTarvelBrowser::wbrTarvel_CommandStateChange);
+    connect(wbrTarvel, &platform::WebBrowser::WindowClosing, this, &frmTarvelBrowser::wbrTarvel_WindowClosing);
+    // A script that asks for a window size: the popup window will take such pages over; until then
+    // they open as tabs like any other.
+    connect(wbrTarvel, &platform::WebBrowser::WindowSetWidth, this, [this](int width) {
+        IsPopup = true;
+        PopupWidth = width;
+    });
+    connect(wbrTarvel, &platform::WebBrowser::WindowSetHeight, this, [this](int height) { PopupHeight = height; });
+    // The page's icon on its tab.
+    connect(wbrTarvel->page(), &QWebEnginePage::iconChanged, this, [this](const QIcon &icon) { setWindowIcon(icon); });
+}
+
+frmTarvelBrowser::~frmTarvelBrowser() = default;
+
+frmTarvelBrowser *frmTarvelBrowser::Create()
+{
+    frmBrowser *frame = frmBrowser::Load();
+    auto *page = new frmTarvelBrowser;
+    page->hide();
+    frame->Workspace->AddWindow(page);
+    page->Form_Load();
+    return page;
+}
+
+frmTarvelBrowser *frmTarvelBrowser::DefaultPageWindow()
+{
+    QPointer<frmTarvelBrowser> &window = defaultPageWindow();
+    if (!window || window->isUnloaded())
+        window = Create();
+    return window;
+}
+
+void frmTarvelBrowser::Form_Load()
+{
+    using namespace basExplorer;
+    if (PendingUrl == SkipMarker)
+        return;
+    if (!PendingUrl.isEmpty()) {
+        Navigate2(PendingUrl, 0);
+        PendingUrl.clear();
+    } else if (!CommandLine.isEmpty() && CommandLine.contains(QStringLiteral("http:"))) {
+        Navigate2(CommandLine, NoCacheFlags);
+    } else {
+        Navigate2(HomePage(), NoCacheFlags);
+    }
+}
+
+void frmTarvelBrowser::Form_Unload()
+{
+    if (frmBrowser *frame = basExplorer::FrameRef; frame && frame->Workspace)
+        frame->Workspace->RemoveWindow(this);
+}
+
+void frmTarvelBrowser::Navigate2(const QString &address, int intstuff)
+{
+    wbrTarvel->Navigate2(address, intstuff);
+}
+
+void frmTarvelBrowser::resizeEvent(QResizeEvent *event)
+{
+    BrowserWindow::resizeEvent(event);
+    ResizeIt();
+}
+
+void frmTarvelBrowser::ResizeIt()
+{
+    // Reading the client size cannot fail here; a failing move is ignored.
+    try {
+        wbrTarvel->Move(0, 0, width(), height());
+    } catch (const platform::RuntimeError &) {
+    }
+}
+
+void frmTarvelBrowser::Form_Activate()
+{
+    showInAddressBox(Tag);
+    applyCommandState(platform::CSC_NAVIGATEBACK);
+    applyCommandState(platform::CSC_NAVIGATEFORWARD);
+}
+
+void frmTarvelBrowser::showInAddressBox(const QString &address) const
+{
+    frmBrowser *frame = basExplorer::FrameRef;
+    if (commandbars::CommandBarControl *box = frame ? frame->AddressBox() : nullptr)
+        box->SetText(basExplorer::IsGameSite(address) ? basExplorer::HomePage() : address);
+}
+
+void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(platform::WebBrowser *pDisp, const QString &url, int flags,
+                                                 const QString &targetFrameName, const QByteArray &postData,
+                                                 const QString &headers, bool &)
+{
+    // Frames inside the page navigate on their own.
+    if (!pDisp || pDisp->Container() != this)
+        return;
+    CloseWindowOfFrameName(targetFrameName, this);
+    LastURL = url;
+    LastFlags = flags;
+    LastHeaders = headers;
+    LastPostData = postData;
+    showInAddressBox(url);
+    // Named before it shows, so that the tab it becomes reads the new address.
+    Tag = url;
+    FrameName = targetFrameName;
+    show();
+}
+
+void frmTarvelBrowser::wbrTarvel_NewWindow2(platform::WebBrowser *&ppDisp, bool &)
+{
+    basExplorer::PendingUrl = basExplorer::SkipMarker;
+    frmTarvelBrowser *page = Create();
+    ppDisp = page->wbrTarvel;
+}
+
+void frmTarvelBrowser::wbrTarvel_TitleChange(const QString &text)
+{
+    try {
+        if (text.contains(QStringLiteral("http://")))
+            return;
+        setWindowTitle(text);
+    } catch (const platform::RuntimeError &error) {
+        modStuff::ReportError(error, QStringLiteral("Error in wbrTarvel_TitleChange()"));
+    }
+}
+
+void frmTarvelBrowser::wbrTarvel_ProgressChange(int progress, int progressMax)
+{
+    QString text;
+    basPercent::ShowProgress(text, progress, progressMax);
+    if (progress == progressMax) {
+        if (gui::PictureBox *bar = frmStatus::ProgressBarOf())
+            bar->hide();
+    }
+}
+
+void frmTarvelBrowser::wbrTarvel_CommandStateChange(int command, bool enable)
+{
+    if (command == platform::CSC_NAVIGATEBACK)
+        m_canGoBack = enable;
+    else if (command == platform::CSC_NAVIGATEFORWARD)
+        m_canGoForward = enable;
+    else
+        return;
+    // The buttons follow the page of the active tab; a page loading behind it keeps its state for
+    // when its tab is chosen.
+    frmBrowser *frame = basExplorer::FrameRef;
+    if (frame && (!frame->ActivePage() || frame->ActivePage() == this))
+        applyCommandState(command);
+}
+
+void frmTarvelBrowser::applyCommandState(int command) const
+{
+    frmBrowser *frame = basExplorer::FrameRef;
+    if (!frame || !frame->AddressBox())
+        return;
+    const bool back = command == platform::CSC_NAVIGATEBACK;
+    const int id = back ? ControlId::Back : ControlId::Forward;
+    if (commandbars::CommandBarControl *button = frame->CommandBars->FindControl(commandbars::xtpControlButton, id))
+        button->SetEnabled((back ? m_canGoBack : m_canGoForward) && !basExplorer::IsGameSite(Tag));
+}
+
+void frmTarvelBrowser::wbrTarvel_WindowClosing(bool, bool &)
+{
+    Unload();
+}
+
+} // namespace browser

@@ -1,0 +1,109 @@
+#include "WindowLayout.h"
+
+#include "basExplorer.h"
+#include "frmBrowser.h"
+
+#include <platform/RuntimeError.h>
+#include <platform/Settings.h>
+
+#include <QWidget>
+
+#include <cmath>
+#include <functional>
+
+namespace browser {
+namespace {
+
+// Each step on its own: a failing one is skipped and the next goes on.
+void step(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const platform::RuntimeError &) {
+    }
+}
+
+void store(const QString &key, const QString &text)
+{
+    platform::WriteSetting(basExplorer::BrowserApplication, basExplorer::SettingsSection, key, text);
+}
+
+QString read(const QString &key, const QString &defaultValue)
+{
+    return platform::ReadSetting(basExplorer::BrowserApplication, basExplorer::SettingsSection, key, defaultValue);
+}
+
+// A size or position in twips, written as a single-precision number.
+QString twipsText(int pixels)
+{
+    return QString::number(double(float(pixels * TwipsPerPixel)), 'g', 7);
+}
+
+// A stored twips value in pixels; a text that is no number fails.
+int pixelsFrom(const QString &text)
+{
+    bool ok = false;
+    const double twips = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(twips) || std::abs(twips) > 1e9)
+        throw platform::RuntimeError(platform::ErrTypeMismatch, QStringLiteral("Type mismatch"));
+    return int(std::nearbyint(twips / TwipsPerPixel));
+}
+
+// A width or height: a window is at least one pixel wide and high.
+int sizeFrom(const QString &text)
+{
+    const int pixels = pixelsFrom(text);
+    if (pixels < 1)
+        throw platform::RuntimeError(platform::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+    return pixels;
+}
+
+int stateOf(const QWidget *window)
+{
+    if (window->windowState() & Qt::WindowMinimized)
+        return StateMinimised;
+    if (window->windowState() & Qt::WindowMaximized)
+        return StateMaximised;
+    return StateNormal;
+}
+
+} // namespace
+
+void SaveWindowLayout()
+{
+    QWidget *frame = basExplorer::FrameRef;
+    if (!frame)
+        return;
+    const int state = stateOf(frame);
+    step([&] { store(QStringLiteral("WindowState"), QString::number(state)); });
+    if (state != StateNormal)
+        return;
+    const QRect outer = frame->frameGeometry();
+    step([&] { store(QStringLiteral("Left"), twipsText(outer.x())); });
+    step([&] { store(QStringLiteral("Top"), twipsText(outer.y())); });
+    step([&] { store(QStringLiteral("Width"), twipsText(outer.width())); });
+    step([&] { store(QStringLiteral("Height"), twipsText(outer.height())); });
+}
+
+void LoadWindowLayout(QWidget *window)
+{
+    if (!window)
+        return;
+    const int state = int(std::nearbyint(platform::ReadAsNumber(read(QStringLiteral("WindowState"), QStringLiteral("0")))));
+    if (state != StateNormal && state != StateMinimised) {
+        if (state == StateMaximised)
+            window->setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    window->setWindowState(Qt::WindowNoState);
+    QRect outer = window->frameGeometry();
+    step([&] { outer.moveLeft(pixelsFrom(read(QStringLiteral("Left"), twipsText(outer.x())))); });
+    step([&] { outer.moveTop(pixelsFrom(read(QStringLiteral("Top"), twipsText(outer.y())))); });
+    step([&] { outer.setWidth(sizeFrom(read(QStringLiteral("Width"), twipsText(outer.width())))); });
+    step([&] { outer.setHeight(sizeFrom(read(QStringLiteral("Height"), twipsText(outer.height())))); });
+    window->move(outer.topLeft());
+    // The outer size: the frame's margins are known once it has been shown (none before).
+    window->resize(outer.size() - (window->frameGeometry().size() - window->size()));
+}
+
+} // namespace browser

@@ -1,0 +1,42 @@
+#include "basExplorer.h"
+
+#include <platform/RuntimeError.h>
+#include <platform/Sites.h>
+
+#include <cmath>
+#include <limits>
+
+namespace browser::basExplorer {
+
+QString HomePage()
+{
+    return platform::Sites::current().game + QLatin1Char('/');
+}
+
+bool IsGameSite(const QString &address)
+{
+    const QString &domain = platform::Sites::current().gameDomain;
+    return !domain.isEmpty() && address.contains(domain);
+}
+
+int ToLong(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || std::isnan(value))
+        throw platform::RuntimeError(platform::ErrTypeMismatch, QStringLiteral("Type mismatch"));
+    const double whole = std::nearbyint(value);
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+        throw platform::RuntimeError(platform::ErrOverflow, QStringLiteral("Overflow"));
+    return int(whole);
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48})
+        icon.addFile(QStringLiteral(":/browser/tvb-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace browser::basExplorer

@@ -1,0 +1,301 @@
+#include "frmBrowser.h"
+
+#include "AddressSuggestions.h"
+#include "StandardToolbar.h"
+#include "Themes.h"
+#include "WindowLayout.h"
+#include "basExplorer.h"
+#include "modStuff.h"
+
+#include <pages/frmTarvelBrowser.h>
+#include <status/frmStatus.h>
+
+#include <commandbars/CommandBar.h>
+#include <commandbars/CommandBarControl.h>
+#include <commandbars/CommandBars.h>
+#include <commandbars/TabWorkspace.h>
+#include <gui/PictureBox.h>
+#include <gui/WindowIcon.h>
+#include <platform/MessageBox.h>
+#include <platform/RuntimeError.h>
+#include <platform/Settings.h>
+#include <platform/Sites.h>
+#include <webbrowser/PostData.h>
+#include <webbrowser/WebBrowser.h>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace browser {
+namespace {
+
+using commandbars::CommandBarControl;
+
+// 12540 x 9870 twips.
+constexpr QSize DesignSize(836, 658);
+constexpr int SuggestionDelayMs = 300;
+
+const QString FormPostHeader = QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n");
+
+QString searchAddress()
+{
+    return platform::Sites::current().search;
+}
+
+} // namespace
+
+frmBrowser::frmBrowser() : BrowserForm(QStringLiteral("frmBrowser"))
+{
+    setWindowIcon(basExplorer::ProgramIcon());
+    // The client area in the menu colour; the theme sheet paints over it.
+    setBackgroundRole(QPalette::Window);
+    // A main window always starts as a window of its own: made a plain child to sit in the frame.
+    m_host = new QMainWindow;
+    m_host->setParent(this, Qt::Widget);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_host);
+    CommandBars = new commandbars::CommandBars(m_host);
+
+    tmUrls = new QTimer(this);
+    tmUrls->setInterval(SuggestionDelayMs);
+    connect(tmUrls, &QTimer::timeout, this, &frmBrowser::tmUrls_Timer);
+    connect(CommandBars, &commandbars::CommandBars::Execute, this, &frmBrowser::CommandBars_Execute);
+    connect(CommandBars, &commandbars::CommandBars::Update, this, &frmBrowser::CommandBars_Update);
+
+    // The design position and size, until a stored layout replaces them.
+    resize(DesignSize);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(DesignSize.width() / 2, DesignSize.height() / 2));
+}
+
+frmBrowser::~frmBrowser() = default;
+
+frmBrowser *frmBrowser::Load()
+{
+    if (frmBrowser *frame = basExplorer::FrameRef)
+        return frame;
+    auto *frame = new frmBrowser;
+    frame->Form_Load();
+    return frame;
+}
+
+void frmBrowser::Form_Load()
+{
+    using namespace basExplorer;
+    LoadWindowLayout(this);
+    m_outerSize = size();
+    FrameRef = this;
+    ApplyStyle(CommandBars, this);
+    Workspace = CommandBars->ShowTabWorkspace(true);
+    connect(Workspace, &commandbars::TabWorkspace::EmptyAreaClicked, this, &frmBrowser::CheckForms);
+    connect(Workspace, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *subWindow) {
+        if (auto *page = subWindow ? qobject_cast<frmTarvelBrowser *>(subWindow->widget()) : nullptr)
+            page->Form_Activate();
+    });
+    setWindowTitle(CaptionText);
+    show();
+    CommandBars->ActiveMenuBar()->SetVisible(false);
+    AddStandardToolbar(CommandBars, frmStatus::ProgressBarOf());
+    LoadToolbarImages(CommandBars);
+    CommandBars->AddKeyBinding(commandbars::FCONTROL, 'N', ControlId::New);
+    if (!IconPath.isEmpty())
+        platform::ApplyWindowIcon(this, QIcon(), IconPath, 0);
+    ApplyThemeImages(CommandBars);
+}
+
+void frmBrowser::Form_Unload()
+{
+    using namespace basExplorer;
+    SaveWindowLayout();
+    hide();
+    UnloadAllButFirst(this);
+    FrameRef = nullptr;
+    if (WaitMode) {
+        if (frmStatus *status = frmStatus::Current())
+            status->Unload();
+    }
+}
+
+void frmBrowser::resizeEvent(QResizeEvent *event)
+{
+    BrowserForm::resizeEvent(event);
+    keepOuterSize();
+    Form_Resize();
+}
+
+void frmBrowser::moveEvent(QMoveEvent *event)
+{
+    BrowserForm::moveEvent(event);
+    keepOuterSize();
+}
+
+void frmBrowser::showEvent(QShowEvent *event)
+{
+    BrowserForm::showEvent(event);
+    keepOuterSize();
+}
+
+void frmBrowser::changeEvent(QEvent *event)
+{
+    BrowserForm::changeEvent(event);
+    // Minimising changes the state but not the size: the frame still hears of it.
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void frmBrowser::keepOuterSize()
+{
+    // The stored size is the outer one; once the window manager has put its frame around the
+    // window, the client gives up the frame's share, once.
+    if (!m_outerSize.isValid() || windowState() != Qt::WindowNoState)
+        return;
+    const QSize margins = frameGeometry().size() - size();
+    if (margins.width() <= 0 && margins.height() <= 0)
+        return;
+    const QSize wanted = m_outerSize - margins;
+    m_outerSize = QSize();
+    if (wanted.isValid() && wanted != size())
+        resize(wanted);
+}
+
+void frmBrowser::Form_Resize()
+{
+    if (basExplorer::WaitMode && (windowState() & Qt::WindowMinimized))
+        hide();
+    SaveWindowLayout();
+}
+
+commandbars::CommandBarControl *frmBrowser::AddressBox() const
+{
+    return CommandBars->FindControl(commandbars::xtpControlComboBox, ControlId::Address);
+}
+
+frmTarvelBrowser *frmBrowser::ActivePage() const
+{
+    return Workspace ? qobject_cast<frmTarvelBrowser *>(Workspace->ActiveWindow()) : nullptr;
+}
+
+void frmBrowser::CommandBars_Execute(CommandBarControl *control)
+{
+    const int id = control->Id();
+    switch (id) {
+    case ControlId::New:
+        GotoURL(basExplorer::HomePage(), QString());
+        break;
+    case ControlId::Back:
+    case ControlId::Forward:
+        // No page or no history: nothing happens.
+        try {
+            if (frmTarvelBrowser *page = ActivePage())
+                id == ControlId::Back ? page->wbrTarvel->GoBack() : page->wbrTarvel->GoForward();
+        } catch (const platform::RuntimeError &) {
+        }
+        break;
+    case ControlId::Go:
+        if (CommandBarControl *box = control->Parent()->FindControl(commandbars::xtpControlComboBox, ControlId::Address))
+            GotoURL(box->Text(), QString());
+        break;
+    case ControlId::Address:
+        GotoURL(control->Text(), QString());
+        break;
+    case ControlId::Search:
+        if (CommandBarControl *box = control->Parent()->FindControl(commandbars::xtpControlEdit, ControlId::SearchBox))
+            GotoURL(searchAddress() + box->Text(), QString());
+        break;
+    case ControlId::SearchBox:
+        // As typed: the engine encodes what an address cannot carry.
+        GotoURL(searchAddress() + control->Text(), QString());
+        break;
+    case ControlId::ThemeBlue:
+    case ControlId::ThemeBlack:
+    case ControlId::ThemeAqua:
+        basExplorer::ActualStyle = id - ControlId::Themes;
+        ApplyThemeImages(CommandBars);
+        try {
+            platform::WriteSetting(basExplorer::SharedApplication, basExplorer::SettingsSection,
+                                   QStringLiteral("ActualStyle"), QString::number(basExplorer::ActualStyle));
+        } catch (const platform::RuntimeError &) {
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void frmBrowser::CommandBars_Update(CommandBarControl *control)
+{
+    const int id = control->Id();
+    if (id == ControlId::Address) {
+        const QString text = control->Text();
+        if (text != LastAddressText) {
+            LastAddressText = text;
+            tmUrls->start();
+        }
+    } else if (id >= ControlId::ThemeBlue && id <= ControlId::ThemeAqua) {
+        control->SetChecked(basExplorer::ActualStyle == id - ControlId::Themes);
+    }
+}
+
+void frmBrowser::tmUrls_Timer()
+{
+    tmUrls->stop();
+    if (CommandBarControl *box = AddressBox())
+        SuggestAddresses(box->Text(), box);
+}
+
+void frmBrowser::GotoURL(const QString &strurl, const QString &strPostData)
+{
+    int step = 0;
+    try {
+        step = 55;
+        QByteArray bytes;
+        platform::BuildPostData(bytes, strPostData, [](const QString &prompt, int style, const QString &title) {
+            modStuff::MsgBox(prompt, style, title);
+        });
+        step = 60;
+        const QByteArray postData = bytes;
+        step = 65;
+        const QString headers = FormPostHeader;
+        step = 70;
+        basExplorer::PendingUrl = basExplorer::SkipMarker;
+        step = 100;
+        QPointer<frmTarvelBrowser> page = frmTarvelBrowser::Create();
+        step = 105;
+        page->wbrTarvel->Navigate2(strurl, platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache,
+                                   QString(), postData, headers);
+        step = 110;
+        if (!page)
+            throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+        page->show();
+        step = 115;
+        page = nullptr;
+    } catch (const platform::RuntimeError &error) {
+        modStuff::MsgBox(platform::ErrTextAtLine(error, step), platform::MB_ICONSTOP, QStringLiteral("Error in GotoURL()"));
+    }
+}
+
+void frmBrowser::CheckForms()
+{
+    for (const BrowserForm *form : OpenForms()) {
+        if (form->IsBrowser())
+            return;
+    }
+    const int answer = modStuff::MsgBox(
+        QStringLiteral("You have closed all your browser windows, do you wish to open a new one?\r\n\r\n"
+                       "If you click YES a new browser window will open, if you click NO this application will close."),
+        platform::MB_YESNO | platform::MB_ICONQUESTION, QStringLiteral("Open new Window"));
+    if (answer == platform::IDYES) {
+        basExplorer::PendingUrl.clear();
+        frmTarvelBrowser::Create();
+    } else {
+        Unload();
+    }
+}
+
+} // namespace browser

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "BrowserForm.h"
+
+#include <QPointer>
+#include <QString>
+
+class QMainWindow;
+class QTimer;
+
+namespace commandbars {
+class CommandBarControl;
+class CommandBars;
+class TabWorkspace;
+}
+
+namespace browser {
+
+class frmTarvelBrowser;
+
+// The frame: page windows as tabs under the toolbar "Standard". At most one exists; it comes up with
+// the first page window or on a launcher command.
+class frmBrowser final : public BrowserForm
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmBrowser)
+
+public:
+    // The frame, created and loaded when there is none.
+    static frmBrowser *Load();
+
+    ~frmBrowser() override;
+
+    bool IsBrowser() const override { return false; }
+
+    // Opens the address in a new page window; form data (URL-encoded form syntax) makes it a post.
+    void GotoURL(const QString &strurl, const QString &strPostData);
+    // The question of the emptied frame.
+    void CheckForms();
+
+    // The address box (combo box 701 of "Standard"), or none before the toolbar exists.
+    commandbars::CommandBarControl *AddressBox() const;
+    // The page window of the active tab, or none.
+    frmTarvelBrowser *ActivePage() const;
+
+    commandbars::CommandBars *CommandBars = nullptr;
+    commandbars::TabWorkspace *Workspace = nullptr;
+    QString LastAddressText;
+    QTimer *tmUrls = nullptr;
+
+protected:
+    void Form_Unload() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    frmBrowser();
+    void Form_Load();
+    void Form_Resize();
+    void CommandBars_Execute(commandbars::CommandBarControl *control);
+    void CommandBars_Update(commandbars::CommandBarControl *control);
+    void tmUrls_Timer();
+    void keepOuterSize();
+
+    QMainWindow *m_host = nullptr;
+    // The outer size asked for before the first show, kept once the window's frame is known.
+    QSize m_outerSize;
+};
+
+} // namespace browser

@@ -1,0 +1,86 @@
+#include "modStuff.h"
+
+#include <platform/MessageBox.h>
+#include <platform/ProgramFolder.h>
+#include <platform/RuntimeError.h>
+
+#include <QFile>
+
+namespace browser::modStuff {
+namespace {
+
+QString &logFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+const QByteArray CrLf("\r\n");
+
+// The run-time error that a failed open or write of the log raises.
+platform::RuntimeError fileError(const QFile &file)
+{
+    switch (file.error()) {
+    case QFileDevice::PermissionsError:
+        return {platform::ErrPermissionDenied, QStringLiteral("Permission denied")};
+    case QFileDevice::WriteError:
+    case QFileDevice::ResourceError:
+        return {platform::ErrDeviceIo, QStringLiteral("Device I/O error")};
+    default:
+        return {platform::ErrPathFileAccess, QStringLiteral("Path/File access error")};
+    }
+}
+
+void appendToLog(const QByteArray &record)
+{
+    QFile file(MessageLogPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw fileError(file);
+    if (file.write(record) != record.size() || !file.flush())
+        throw fileError(file);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw fileError(file);
+}
+
+} // namespace
+
+QString MessageLogPath()
+{
+    const QString &folder = logFolderOverride();
+    return (folder.isEmpty() ? platform::ProgramFolder() : folder) + QStringLiteral("/messages.log");
+}
+
+void SetMessageLogFolder(const QString &folder)
+{
+    logFolderOverride() = folder;
+}
+
+QByteArray MessageLogRecord(const QString &prompt, const QString &title, const QString &extra)
+{
+    QByteArray record = (prompt + QLatin1Char(' ') + title).toUtf8() + CrLf;
+    if (!extra.isEmpty())
+        record += extra.toUtf8() + CrLf;
+    record += CrLf + CrLf;
+    return record;
+}
+
+int MsgBox(const QString &prompt, int style, const QString &title, const QString &extra)
+{
+    int answer = 0;
+    try {
+        answer = platform::ShowMessageBox(prompt, style, title);
+        appendToLog(MessageLogRecord(prompt, title, extra));
+    } catch (const platform::RuntimeError &error) {
+        // Shown directly: a log that cannot be written must not loop through itself.
+        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in MsgBox()"));
+    }
+    return answer;
+}
+
+void ReportError(const platform::RuntimeError &error, const QString &title)
+{
+    MsgBox(platform::ErrText(error), platform::MB_ICONSTOP, title);
+}
+
+} // namespace browser::modStuff

@@ -1,0 +1,194 @@
+#include "frmStatus.h"
+
+#include <pages/frmTarvelBrowser.h>
+#include <shell/Themes.h>
+#include <shell/basExplorer.h>
+#include <shell/frmBrowser.h>
+#include <shell/modStuff.h>
+
+#include <gui/PictureBox.h>
+#include <gui/WindowIcon.h>
+#include <platform/NotifyIcon.h>
+#include <platform/RuntimeError.h>
+#include <platform/Settings.h>
+#include <platform/StatusWindow.h>
+#include <protocol/Protocol.h>
+#include <tray/BasTray.h>
+
+#include <QAction>
+#include <QCursor>
+#include <QListWidget>
+#include <QMenu>
+
+namespace browser {
+namespace {
+
+QPointer<frmStatus> &current()
+{
+    static QPointer<frmStatus> form;
+    return form;
+}
+
+QFont tahoma(double points)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(points);
+    return font;
+}
+
+} // namespace
+
+frmStatus::frmStatus() : BrowserForm(QStringLiteral("frmStatus"))
+{
+    setWindowTitle(protocol::BrowserStatusTitle);
+    setWindowIcon(basExplorer::ProgramIcon());
+
+    listMessages = new QListWidget(this);
+    listMessages->setFont(tahoma(8.25));
+    listMessages->hide();
+
+    // 1500 x 225 twips; white, no border; drawn by the percent bar.
+    ProgressBar = new gui::PictureBox(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->SetBackColor(Qt::white);
+    ProgressBar->setFont(tahoma(6.75));
+    ProgressBar->setFixedSize(100, 15);
+    ProgressBar->hide();
+
+    mnuFile = new QMenu(QStringLiteral("File"), this);
+    mnuOpen = mnuFile->addAction(QStringLiteral("Open"));
+    mnuOpen->setVisible(false);
+    mnuExit = mnuFile->addAction(QStringLiteral("Exit"));
+    mnuFile->setDefaultAction(mnuExit);
+    connect(mnuOpen, &QAction::triggered, this, &frmStatus::mnuOpen_Click);
+    connect(mnuExit, &QAction::triggered, this, &frmStatus::mnuExit_Click);
+
+    m_window = new platform::StatusWindow(
+        protocol::BrowserStatusTitle,
+        [this](platform::StatusWindow &, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
+            return ownWindowProc(message, wParam, lParam);
+        },
+        this);
+
+    BasTray::SetHost({m_window, windowIcon(), [] { return basExplorer::CaptionText; },
+                      [] { return basExplorer::IconPath; },
+                      [](const QString &prompt, int style, const QString &title) {
+                          return modStuff::MsgBox(prompt, style, title);
+                      },
+                      QStringLiteral("Message")});
+}
+
+frmStatus::~frmStatus() = default;
+
+frmStatus *frmStatus::Load()
+{
+    auto *form = new frmStatus;
+    current() = form;
+    form->Form_Load();
+    return form;
+}
+
+frmStatus *frmStatus::Current()
+{
+    frmStatus *form = current();
+    return form && !form->isUnloaded() ? form : nullptr;
+}
+
+gui::PictureBox *frmStatus::ProgressBarOf()
+{
+    frmStatus *form = current();
+    return form ? form->ProgressBar : nullptr;
+}
+
+void frmStatus::Form_Load()
+{
+    try {
+        ApplyStyle(nullptr, this);
+        if (!basExplorer::WaitMode) {
+            basExplorer::CaptionText = platform::ReadSetting(basExplorer::BrowserApplication, basExplorer::SettingsSection,
+                                                             QStringLiteral("Caption"), basExplorer::BrowserApplication);
+            basExplorer::IconPath = platform::LoadIconSetting(this, basExplorer::BrowserApplication);
+            AddIcon();
+        }
+    } catch (const platform::RuntimeError &error) {
+        modStuff::ReportError(error, QStringLiteral("Error in Form_Load()"));
+    }
+}
+
+void frmStatus::Form_Unload()
+{
+    try {
+        DeleteIcon();
+    } catch (const platform::RuntimeError &) {
+    }
+}
+
+platform::LRESULT frmStatus::ownWindowProc(platform::UINT message, platform::WPARAM, platform::LPARAM lParam)
+{
+    // The window's scale is pixels: the tray's mouse message arrives unchanged as x.
+    if (message == platform::WM_MOUSEMOVE)
+        Form_MouseMove(int(lParam));
+    return 0;
+}
+
+void frmStatus::AddIcon()
+{
+    if (IconShown)
+        return;
+    // Set first: a refused add still counts as shown.
+    IconShown = true;
+    BasTray::AddIconToTray();
+}
+
+void frmStatus::DeleteIcon()
+{
+    IconShown = false;
+    BasTray::DeleteIconFromTray();
+}
+
+void frmStatus::Form_MouseMove(int x)
+{
+    if (MouseBusy)
+        return;
+    MouseBusy = true;
+    try {
+        if (x == platform::WM_RBUTTONUP)
+            mnuFile->exec(QCursor::pos(), mnuExit);
+    } catch (const platform::RuntimeError &error) {
+        modStuff::ReportError(error, QStringLiteral("Error in Form_MouseMove()"));
+    }
+    MouseBusy = false;
+}
+
+void frmStatus::mnuOpen_Click()
+{
+    using namespace basExplorer;
+    try {
+        if (!platform::IsFormLoaded(QStringLiteral("frmBrowser"))) {
+            PendingUrl = SkipMarker;
+            frmTarvelBrowser *page = frmTarvelBrowser::Create();
+            page->Navigate2(HomePage(), 0);
+            page->show();
+            return;
+        }
+        if (frmBrowser *frame = FrameRef) {
+            frame->setWindowState(Qt::WindowMaximized);
+            frame->setVisible(true);
+        }
+        if (!platform::IsFormLoaded(QStringLiteral("frmTarvelBrowser"))) {
+            frmTarvelBrowser *page = frmTarvelBrowser::Create();
+            page->Navigate2(HomePage(), 0);
+            page->show();
+        }
+    } catch (const platform::RuntimeError &error) {
+        modStuff::ReportError(error, QStringLiteral("Error in mnuOpen_Click"));
+    }
+}
+
+void frmStatus::mnuExit_Click()
+{
+    UnloadAllButFirst(this);
+    Unload();
+}
+
+} // namespace browser
