@@ -27,22 +27,32 @@
 
 namespace {
 
+double Milliseconds(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double MedianMs(int runs, const std::function<void()> &work)
 {
     work(); // warm the caches and the page tables
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    for (int i = 0; i < runs; ++i)
+        times.push_back(Milliseconds(work));
+    return Median(times);
 }
 
 QByteArray EncodeScreenshotSettings(const QImage &picture)
 {
+    // A new encoder for each picture, as a screenshot has.
     launcher::cJpeg jpeg;
     jpeg.SetQuality(50);
     jpeg.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
@@ -63,11 +73,11 @@ NaturalTables OurTablesForQuality50()
     return natural;
 }
 
-struct Row
+struct Contender
 {
-    explicit Row(const char *rowName) : name(rowName) {}
     const char *name;
-    double ms = 0;
+    std::function<QByteArray()> encode;
+    std::vector<double> times;
     QByteArray file;
     double psnr = 0;
 };
@@ -75,41 +85,50 @@ struct Row
 void Compare(const QSize &size, int runs)
 {
     const QImage picture = MakeScreenshotPicture(size);
+    // The quality rules differ (ours rounds half to even where the anchor truncates), so the
+    // encoders are also compared with the same tables.
+    const NaturalTables ourTables = OurTablesForQuality50();
+    std::vector<Contender> contenders = {
+        {"cJpeg (ours)", [&] { return EncodeScreenshotSettings(picture); }, {}, {}},
+        {"libjpeg-turbo float, optimized", [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::Float); }, {}, {}},
+        {"libjpeg-turbo islow, optimized",
+         [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::IntegerSlow); }, {}, {}},
+        {"libjpeg-turbo float, our tables",
+         [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::Float, &ourTables); }, {}, {}},
+    };
+    // Taking turns run by run spreads the load of a shared machine evenly over the contenders.
+    for (Contender &c : contenders)
+        c.file = c.encode();
+    for (int run = 0; run < runs; ++run) {
+        for (Contender &c : contenders)
+            c.times.push_back(Milliseconds([&] { c.file = c.encode(); }));
+    }
 
-    // A new encoder for each picture, as a screenshot has.
-    Row ours("cJpeg (ours)");
-    ours.ms = MedianMs(runs, [&] { ours.file = EncodeScreenshotSettings(picture); });
     launcher::cJpeg parts;
     parts.SetQuality(50);
     parts.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
     const double sampleMs = MedianMs(runs, [&] { parts.SampleHDC(picture, picture.width(), picture.height(), 0, 0); });
     const double fileMs = MedianMs(runs, [&] { parts.EncodeFile(); });
 
-    Row floatDct("libjpeg-turbo float, optimized");
-    floatDct.ms = MedianMs(runs, [&] { floatDct.file = EncodeWithLibJpeg(picture, 50, LibJpegDct::Float); });
-    Row islowDct("libjpeg-turbo islow, optimized");
-    islowDct.ms = MedianMs(runs, [&] { islowDct.file = EncodeWithLibJpeg(picture, 50, LibJpegDct::IntegerSlow); });
-    // The quality rules differ (ours rounds half to even where the anchor truncates), so the
-    // encoders are also compared with the same tables.
-    const NaturalTables ourTables = OurTablesForQuality50();
-    Row sameTables("libjpeg-turbo float, our tables");
-    sameTables.ms = MedianMs(runs, [&] {
-        sameTables.file = EncodeWithLibJpeg(picture, 50, LibJpegDct::Float, &ourTables);
-    });
-
     std::printf("\n%dx%d screenshot-like picture, quality 50, 1x1 sampling, median of %d runs\n", size.width(),
                 size.height(), runs);
     std::printf("  %-32s %10s %11s %10s %9s\n", "encoder", "median ms", "ours/this", "bytes", "PSNR dB");
-    for (Row *row : {&ours, &floatDct, &islowDct, &sameTables}) {
-        const jpegcheck::DecodedJpeg decoded = jpegcheck::DecodeJpeg(row->file);
-        row->psnr = decoded.ok() ? jpegcheck::Psnr(picture, decoded.picture) : 0.0;
-        std::printf("  %-32s %10.2f %11.3f %10lld %9.3f\n", row->name, row->ms, ours.ms / row->ms,
-                    static_cast<long long>(row->file.size()), row->psnr);
+    const Contender &ours = contenders.front();
+    const double oursMs = Median(ours.times);
+    for (Contender &c : contenders) {
+        const jpegcheck::DecodedJpeg decoded = jpegcheck::DecodeJpeg(c.file);
+        c.psnr = decoded.ok() ? jpegcheck::Psnr(picture, decoded.picture) : 0.0;
+        const double ms = Median(c.times);
+        std::printf("  %-32s %10.2f %11.3f %10lld %9.3f\n", c.name, ms, oursMs / ms,
+                    static_cast<long long>(c.file.size()), c.psnr);
     }
     std::printf("  ours in parts: SampleHDC %.2f ms, EncodeFile %.2f ms\n", sampleMs, fileMs);
-    for (const Row *row : {&floatDct, &sameTables}) {
-        std::printf("  ours vs %s: size %+.2f%%, PSNR %+.3f dB\n", row->name,
-                    100.0 * (double(ours.file.size()) / double(row->file.size()) - 1.0), ours.psnr - row->psnr);
+    for (size_t i = 1; i < contenders.size(); ++i) {
+        if (i == 2)
+            continue; // the integer DCT is there for its time
+        const Contender &c = contenders[i];
+        std::printf("  ours vs %s: size %+.2f%%, PSNR %+.3f dB\n", c.name,
+                    100.0 * (double(ours.file.size()) / double(c.file.size()) - 1.0), ours.psnr - c.psnr);
     }
 }
 

@@ -81,16 +81,6 @@ JPEG_ALWAYS_INLINE void CodeBlock(const CoefficientBlock *block, int &prediction
         out.Ac(EndOfBlock, {0, 0});
 }
 
-// Calls code(slot, block, prediction) for each block of the scan in order.
-template<typename Code>
-JPEG_ALWAYS_INLINE void CodeScan(const JpegFrame &frame, const JpegScan &scan, Code &&code)
-{
-    std::array<int, 4> predictions {};
-    ForEachScanBlock(frame, scan, [&](int slot, const CoefficientBlock *block) {
-        code(slot, block, predictions[size_t(slot)]);
-    });
-}
-
 struct SymbolCounter
 {
     SymbolCounts *dc = nullptr;
@@ -196,8 +186,9 @@ void CountScanSymbols(const JpegFrame &frame, const JpegScan &scan, SymbolStatis
         counters[slot].dc = &statistics.dc[size_t(table)];
         counters[slot].ac = &statistics.ac[size_t(table)];
     }
-    CodeScan(frame, scan, [&](int slot, const CoefficientBlock *block, int &prediction) {
-        CodeBlock(block, prediction, counters[size_t(slot)]);
+    std::array<int, 4> predictions {};
+    ForEachScanBlock(frame, scan, [&](int slot, const CoefficientBlock *block) JPEG_ALWAYS_INLINE_LAMBDA {
+        CodeBlock(block, predictions[size_t(slot)], counters[size_t(slot)]);
     });
     for (const SymbolCounter &counter : counters)
         statistics.extraBits += counter.extraBits;
@@ -223,8 +214,9 @@ void EncodeScan(const JpegFrame &frame, const JpegScan &scan, const HuffmanCoder
         const int table = frame.components[size_t(scan.components[slot])].table;
         writers[slot] = {&coders.dc[size_t(table)], &coders.ac[size_t(table)], &bits};
     }
-    CodeScan(frame, scan, [&](int slot, const CoefficientBlock *block, int &prediction) {
-        CodeBlock(block, prediction, writers[size_t(slot)]);
+    std::array<int, 4> predictions {};
+    ForEachScanBlock(frame, scan, [&](int slot, const CoefficientBlock *block) JPEG_ALWAYS_INLINE_LAMBDA {
+        CodeBlock(block, predictions[size_t(slot)], writers[size_t(slot)]);
     });
     bits.Finish();
 }

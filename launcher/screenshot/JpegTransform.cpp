@@ -2,13 +2,19 @@
 
 #include "JpegVector.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace launcher::jpeg {
 namespace {
 
 using V8f = float __attribute__((vector_size(32)));
 using V8i = int32_t __attribute__((vector_size(32)));
+using V8s = int16_t __attribute__((vector_size(16)));
 
 // One 8 x 8 block as eight rows of eight lanes.
 struct Block
@@ -83,7 +89,7 @@ JPEG_ALWAYS_INLINE void Transpose(Block &b)
 struct TransposedQuantizer
 {
     V8f divisors[8];
-    uint8_t zigZagSource[64]; // zig-zag index -> transposed position
+    uint8_t zigZagIndex[64]; // transposed position -> zig-zag index
 };
 
 TransposedQuantizer MakeQuantizer(const DivisorTable &divisors)
@@ -95,23 +101,46 @@ TransposedQuantizer MakeQuantizer(const DivisorTable &divisors)
     }
     for (int k = 0; k < 64; ++k) {
         const int natural = ZigZagToNatural[k];
-        q.zigZagSource[k] = static_cast<uint8_t>((natural % 8) * 8 + natural / 8);
+        q.zigZagIndex[(natural % 8) * 8 + natural / 8] = static_cast<uint8_t>(k);
     }
     return q;
+}
+
+// Bit i set when lane i of the eight rows (row-major) is not 0.
+JPEG_ALWAYS_INLINE uint64_t NonZeroLanes(const V8s (&rows)[8])
+{
+#if defined(__SSE2__)
+    uint64_t zeros = 0;
+    for (int pair = 0; pair < 4; ++pair) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i upper = _mm_cmpeq_epi16(__m128i(rows[2 * pair]), zero);
+        const __m128i lower = _mm_cmpeq_epi16(__m128i(rows[2 * pair + 1]), zero);
+        zeros |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_packs_epi16(upper, lower)))) << (16 * pair);
+    }
+    return ~zeros;
+#else
+    uint64_t nonZero = 0;
+    for (int i = 0; i < 64; ++i)
+        nonZero |= uint64_t(rows[i / 8][i % 8] != 0) << i;
+    return nonZero;
+#endif
 }
 
 JPEG_ALWAYS_INLINE void Quantize(const Block &b, const TransposedQuantizer &q, CoefficientBlock &out)
 {
     // Adding and taking away 1.5 * 2^23 rounds to the nearest integer, half to even.
     constexpr float roundingBias = 12582912.0f;
-    alignas(32) int32_t rounded[64];
+    V8s rounded[8];
     for (int u = 0; u < 8; ++u) {
         const V8f scaled = b.row[u] * q.divisors[u];
-        const V8i whole = __builtin_convertvector((scaled + roundingBias) - roundingBias, V8i);
-        std::memcpy(&rounded[u * 8], &whole, sizeof whole);
+        rounded[u] = __builtin_convertvector(__builtin_convertvector((scaled + roundingBias) - roundingBias, V8i), V8s);
     }
-    for (int k = 0; k < 64; ++k)
-        out.c[k] = static_cast<int16_t>(rounded[q.zigZagSource[k]]);
+    // Most quantized coefficients are 0: clear the block and put the others in zig-zag order.
+    std::memset(out.c, 0, sizeof out.c);
+    for (uint64_t pending = NonZeroLanes(rounded); pending; pending &= pending - 1) {
+        const int i = std::countr_zero(pending);
+        out.c[q.zigZagIndex[i]] = rounded[i / 8][i % 8];
+    }
 }
 
 // The red, green and blue values of one block's pixels.

@@ -10,3 +10,4 @@
 #endif
 
 #define JPEG_ALWAYS_INLINE inline __attribute__((always_inline))
+#define JPEG_ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
