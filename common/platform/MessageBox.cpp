@@ -125,9 +125,27 @@ int ShowMessageBox(const QString &prompt, int style, const QString &title)
 {
     MessageBoxRequest request{prompt, style, title};
     if (request.title.isEmpty())
-        request.title = QGuiApplication::applicationDisplayName();
+        request.title = ProgramTitle();
     const MessageBoxPresenter &presenter = currentPresenter();
     return presenter ? presenter(request) : defaultPresenter(request);
+}
+
+namespace {
+QString &programTitle()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+void SetProgramTitle(const QString &title)
+{
+    programTitle() = title;
+}
+
+QString ProgramTitle()
+{
+    return programTitle().isEmpty() ? QCoreApplication::applicationName() : programTitle();
 }
 
 MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter)

@@ -43,8 +43,13 @@ struct MessageBoxRequest
 // Shows a box and returns the answer. The presenter decides how; tests replace it.
 using MessageBoxPresenter = std::function<int(const MessageBoxRequest &)>;
 
-// An empty title means the program's own title (its display name).
+// An empty title means the program's own title (ProgramTitle).
 int ShowMessageBox(const QString &prompt, int style = MB_OK, const QString &title = {});
+
+// The title of boxes that name none: the program's product name. Kept apart from Qt's display name,
+// which Qt would append to every window title.
+void SetProgramTitle(const QString &title);
+QString ProgramTitle();
 
 // Replaces the presenter; an empty function restores the default. Returns the previous one.
 MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);

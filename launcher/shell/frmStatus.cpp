@@ -2,7 +2,9 @@
 
 #include "basExplorer.h"
 
+#include <access/frmLauncher.h>
 #include <messaging/modClient.h>
+#include <screenshot/basScreenshot.h>
 
 #include <platform/MessageBox.h>
 #include <platform/ProgramFolder.h>
@@ -283,7 +285,7 @@ void frmStatus::mnuLink_Click(int index)
 
 void frmStatus::mnuTS_Click()
 {
-    // The screenshot arrives with the screen capture.
+    basScreenshot::TakeScreenshot(picScreenshot);
 }
 
 void frmStatus::mnuPlayList_Click()
@@ -335,7 +337,17 @@ void frmStatus::mnuExit_Click()
 
 void frmStatus::showLauncherWindow()
 {
-    // The launcher window arrives with its own change.
+    // Loaded anew when it had been closed: its load sequence runs again.
+    frmLauncher *window = nullptr;
+    for (platform::Form *form : platform::Form::Forms()) {
+        if ((window = qobject_cast<frmLauncher *>(form)))
+            break;
+    }
+    if (!window)
+        window = new frmLauncher();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace launcher

@@ -9,6 +9,7 @@
 #include <platform/Settings.h>
 #include <platform/StatusWindow.h>
 #include <tray/BasTray.h>
+#include <webbrowser/WebProfile.h>
 
 #include <QAction>
 #include <QApplication>
@@ -263,10 +264,35 @@ private slots:
         QCOMPARE(shown, 2);
     }
 
+    void doubleClick_withoutBrowser_showsLauncherWindowAgain()
+    {
+        frmStatus *hub = loadHub();
+        QVERIFY(platform::IsFormLoaded("frmLauncher"));
+        for (platform::Form *form : platform::Form::Forms()) {
+            if (form != hub)
+                form->Unload();
+        }
+        QVERIFY(!platform::IsFormLoaded("frmLauncher"));
+        hub->statusWindow()->Dispatch(platform::WM_MOUSEMOVE, 0, 515);
+        QVERIFY(platform::IsFormLoaded("frmLauncher"));
+        QCOMPARE(platform::Form::Forms().size(), 2);
+        QVERIFY(platform::Form::Forms().last()->isVisible());
+        // While it is loaded, "Open" shows the same window rather than a second one.
+        hub->mnuOpen_Click();
+        QCOMPARE(platform::Form::Forms().size(), 2);
+    }
+
+    void noCustomIcon_trayShowsProgramIcon()
+    {
+        loadHub();
+        QCOMPARE(BasTray::TrayData().hIcon.pixmap(32).toImage(), frmStatus::ProgramIcon().pixmap(32).toImage());
+    }
+
     void exit_unloadsNewestFirstThenHub()
     {
         QStringList unloaded;
         frmStatus *hub = loadHub();
+        QVERIFY(platform::IsFormLoaded("frmLauncher"));
         new RecordingForm("frmOlder", &unloaded);
         new RecordingForm("frmNewer", &unloaded);
         QCOMPARE(platform::NotifyIconCount(), 1);
@@ -274,6 +300,7 @@ private slots:
         hub->mnuExit_Click();
         QCOMPARE(unloaded, (QStringList{"frmNewer", "frmOlder"}));
         QVERIFY(platform::Form::Forms().isEmpty());
+        QVERIFY(!platform::IsFormLoaded("frmLauncher"));
         QCOMPARE(platform::NotifyIconCount(), 0);
         // The hook is gone with the hub.
         QVERIFY(!launcher::modClient::OldWindowProc);
@@ -327,7 +354,7 @@ private slots:
         taken.uID = 1;
         QVERIFY(platform::Shell_NotifyIcon(platform::NIM_ADD, taken));
         hub->Form_Load();
-        QCOMPARE(boxTitles(), QStringList{QApplication::applicationDisplayName()});
+        QCOMPARE(boxTitles(), QStringList{platform::ProgramTitle()});
         QCOMPARE(m_boxes[0].prompt, QString("Unable to add icon to system tray!"));
         QCOMPARE(m_boxes[0].style, 0);
         QVERIFY(hub->IconShown());
@@ -342,5 +369,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Hub)
+int main(int argc, char *argv[])
+{
+    platform::PrepareWebEngine();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    tst_Hub test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_hub.moc"

@@ -32,6 +32,23 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+QStringList visibleWindows()
+{
+    return run("xdotool", {"search", "--onlyvisible", "--classname", "qellauncher"}).split('\n', Qt::SkipEmptyParts);
+}
+
+// The launcher's tray icon: its small window docked in the tray host.
+QString trayIconWindow()
+{
+    for (const QString &window : visibleWindows()) {
+        const QString geometry = run("xdotool", {"getwindowgeometry", window});
+        const QString size = geometry.section("Geometry: ", 1).section('\n', 0, 0);
+        if (size.section('x', 0, 0).toInt() <= 64 && size.section('x', 1).toInt() <= 64)
+            return window;
+    }
+    return {};
+}
+
 } // namespace
 
 class tst_LauncherProcess : public QObject
@@ -89,16 +106,12 @@ private slots:
         QProcess launcher;
         startLauncher(launcher);
         QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow("Launcher Status Bar").isNull(), 20000);
-        // The tray icon is the launcher's only mapped window while its login window is not shown.
         QString icon;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(icon = run("xdotool", {"search", "--onlyvisible", "--classname", "qellauncher"}).section('\n', 0, 0))
-                 .isEmpty(),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(icon = trayIconWindow()).isEmpty(), 10000);
+        const qsizetype windowsBefore = visibleWindows().size();
         run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "3"});
         // Wait for the pop-up menu to be mapped beside the icon; then Up wraps to the last item, "Exit".
-        QTRY_VERIFY_WITH_TIMEOUT(
-            run("xdotool", {"search", "--onlyvisible", "--classname", "qellauncher"}).split('\n').size() > 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows().size() > windowsBefore, 10000);
         QTest::qWait(200);
         run("xdotool", {"key", "Up", "Return"});
         QVERIFY(launcher.waitForFinished(15000));
