@@ -2,9 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
-
 #include <jpeglib.h>
+#include <vector>
 
 QByteArray EncodeWithLibJpeg(const QImage &picture, int quality, LibJpegDct dct, const NaturalTables *tables)
 {

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QImage>
-
 #include <array>
 
 // libjpeg-turbo as the benchmark's anchor: an RGB32 picture in memory to a JPEG file in memory,

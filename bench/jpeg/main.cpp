@@ -7,10 +7,9 @@
 #include "LibJpegDecoder.h"
 #include "LibJpegEncoder.h"
 #include "ScreenshotPicture.h"
-
 #include "platform/MessageBox.h"
-#include "screenshot/basScreenshot.h"
 #include "screenshot/JpegQuantization.h"
+#include "screenshot/basScreenshot.h"
 #include "screenshot/cJpeg.h"
 #include "shell/basExplorer.h"
 
@@ -19,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -63,8 +61,8 @@ QByteArray EncodeScreenshotSettings(const QImage &picture)
 NaturalTables OurTablesForQuality50()
 {
     using namespace launcher::jpeg;
-    const QuantizationTable zigZag[2] = {ScaleQuantizationTable(BaseLuminanceTable(), 50),
-                                         ScaleQuantizationTable(BaseChrominanceTable(), 50)};
+    const QuantizationTable zigZag[2]
+        = { ScaleQuantizationTable(BaseLuminanceTable(), 50), ScaleQuantizationTable(BaseChrominanceTable(), 50) };
     NaturalTables natural {};
     for (size_t t = 0; t < 2; ++t) {
         for (size_t k = 0; k < 64; ++k)
@@ -89,12 +87,12 @@ void Compare(const QSize &size, int runs)
     // encoders are also compared with the same tables.
     const NaturalTables ourTables = OurTablesForQuality50();
     std::vector<Contender> contenders = {
-        {"cJpeg (ours)", [&] { return EncodeScreenshotSettings(picture); }, {}, {}},
-        {"libjpeg-turbo float, optimized", [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::Float); }, {}, {}},
-        {"libjpeg-turbo islow, optimized",
-         [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::IntegerSlow); }, {}, {}},
-        {"libjpeg-turbo float, our tables",
-         [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::Float, &ourTables); }, {}, {}},
+        { "cJpeg (ours)", [&] { return EncodeScreenshotSettings(picture); }, {}, {} },
+        { "libjpeg-turbo float, optimized", [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::Float); }, {}, {} },
+        { "libjpeg-turbo islow, optimized", [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::IntegerSlow); }, {},
+            {} },
+        { "libjpeg-turbo float, our tables",
+            [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::Float, &ourTables); }, {}, {} },
     };
     // Taking turns run by run spreads the load of a shared machine evenly over the contenders.
     for (Contender &c : contenders)
@@ -111,7 +109,7 @@ void Compare(const QSize &size, int runs)
     const double fileMs = MedianMs(runs, [&] { parts.EncodeFile(); });
 
     std::printf("\n%dx%d screenshot-like picture, quality 50, 1x1 sampling, median of %d runs\n", size.width(),
-                size.height(), runs);
+        size.height(), runs);
     std::printf("  %-32s %10s %11s %10s %9s\n", "encoder", "median ms", "ours/this", "bytes", "PSNR dB");
     const Contender &ours = contenders.front();
     const double oursMs = Median(ours.times);
@@ -120,7 +118,7 @@ void Compare(const QSize &size, int runs)
         c.psnr = decoded.ok() ? jpegcheck::Psnr(picture, decoded.picture) : 0.0;
         const double ms = Median(c.times);
         std::printf("  %-32s %10.2f %11.3f %10lld %9.3f\n", c.name, ms, oursMs / ms,
-                    static_cast<long long>(c.file.size()), c.psnr);
+            static_cast<long long>(c.file.size()), c.psnr);
     }
     std::printf("  ours in parts: SampleHDC %.2f ms, EncodeFile %.2f ms\n", sampleMs, fileMs);
     for (size_t i = 1; i < contenders.size(); ++i) {
@@ -128,7 +126,7 @@ void Compare(const QSize &size, int runs)
             continue; // the integer DCT is there for its time
         const Contender &c = contenders[i];
         std::printf("  ours vs %s: size %+.2f%%, PSNR %+.3f dB\n", c.name,
-                    100.0 * (double(ours.file.size()) / double(c.file.size()) - 1.0), ours.psnr - c.psnr);
+            100.0 * (double(ours.file.size()) / double(c.file.size()) - 1.0), ours.psnr - c.psnr);
     }
 }
 
@@ -152,7 +150,7 @@ void WholeScreenshot(int runs)
         launcher::basScreenshot::TakeScreenshot(picScreenshot);
     });
     std::printf("\nwhole screenshot (capture, encode, write) of the %dx%d primary screen: median %.2f ms, %lld bytes\n",
-                picScreenshot.width(), picScreenshot.height(), ms, static_cast<long long>(QFile(path).size()));
+        picScreenshot.width(), picScreenshot.height(), ms, static_cast<long long>(QFile(path).size()));
 }
 
 } // namespace

@@ -49,19 +49,19 @@ JPEG_ALWAYS_INLINE Magnitude MagnitudeOf(int value)
     const auto absolute = static_cast<uint32_t>((value ^ sign) - sign);
     const int size = std::bit_width(absolute);
     // Negative values are sent as value - 1 in size bits.
-    return {size, static_cast<uint32_t>(value + sign) & ((1u << size) - 1)};
+    return { size, static_cast<uint32_t>(value + sign) & ((1u << size) - 1) };
 }
 
 // The symbols of one block, handed to an emitter; a dummy block (nullptr) repeats the prediction
 // and has no AC coefficients.
-template<typename Emitter>
+template <typename Emitter>
 JPEG_ALWAYS_INLINE void CodeBlock(const CoefficientBlock *block, int &prediction, Emitter &out)
 {
     const int dc = block ? block->c[0] : prediction;
     out.Dc(dc - prediction);
     prediction = dc;
     if (!block) {
-        out.Ac(EndOfBlock, {0, 0});
+        out.Ac(EndOfBlock, { 0, 0 });
         return;
     }
 
@@ -71,14 +71,14 @@ JPEG_ALWAYS_INLINE void CodeBlock(const CoefficientBlock *block, int &prediction
         const int k = std::countr_zero(pending);
         int run = k - last - 1;
         for (; run > 15; run -= 16)
-            out.Ac(ZeroRunLength, {0, 0});
+            out.Ac(ZeroRunLength, { 0, 0 });
         const Magnitude m = MagnitudeOf(block->c[k]);
         out.Ac((run << 4) | m.size, m);
         last = k;
         pending &= pending - 1;
     }
     if (last != 63)
-        out.Ac(EndOfBlock, {0, 0});
+        out.Ac(EndOfBlock, { 0, 0 });
 }
 
 struct SymbolCounter
@@ -104,7 +104,10 @@ struct SymbolCounter
 class BitWriter final
 {
 public:
-    explicit BitWriter(ByteSink &out) : m_out(out) {}
+    explicit BitWriter(ByteSink &out)
+        : m_out(out)
+    {
+    }
 
     // count <= 27, which a code of up to 16 bits with up to 11 extra bits never exceeds.
     JPEG_ALWAYS_INLINE void Put(uint32_t bits, int count)
@@ -141,7 +144,7 @@ private:
                 PutStuffed(static_cast<uint8_t>(word >> shift));
             return;
         }
-        const uint8_t bytes[4] = {uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
+        const uint8_t bytes[4] = { uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word) };
         std::memcpy(m_out.Cursor(), bytes, 4);
         m_out.Advance(4);
     }
@@ -212,7 +215,7 @@ void EncodeScan(const JpegFrame &frame, const JpegScan &scan, const HuffmanCoder
     std::array<SymbolWriter, 4> writers;
     for (size_t slot = 0; slot < scan.components.size(); ++slot) {
         const int table = frame.components[size_t(scan.components[slot])].table;
-        writers[slot] = {&coders.dc[size_t(table)], &coders.ac[size_t(table)], &bits};
+        writers[slot] = { &coders.dc[size_t(table)], &coders.ac[size_t(table)], &bits };
     }
     std::array<int, 4> predictions {};
     ForEachScanBlock(frame, scan, [&](int slot, const CoefficientBlock *block) JPEG_ALWAYS_INLINE_LAMBDA {

@@ -14,7 +14,10 @@ namespace {
 constexpr int MaxBlocksPerMcu = 10;
 constexpr int MaxComponentsPerScan = 3;
 
-int CeilDiv(int64_t a, int64_t b) { return static_cast<int>((a + b - 1) / b); }
+int CeilDiv(int64_t a, int64_t b)
+{
+    return static_cast<int>((a + b - 1) / b);
+}
 
 } // namespace
 

@@ -45,8 +45,8 @@ struct JpegComponent
 {
     int id = 1;
     SamplingFactors factors;
-    int table = 0;      // quantization and Huffman table: 0 for the first component, 1 for the others
-    int width = 0;      // the component's plane, before padding
+    int table = 0; // quantization and Huffman table: 0 for the first component, 1 for the others
+    int width = 0; // the component's plane, before padding
     int height = 0;
     int blocksWide = 0; // the padded plane in blocks
     int blocksHigh = 0;
@@ -83,8 +83,7 @@ std::vector<JpegScan> GroupScans(const JpegFrame &frame);
 
 // Visits the blocks of a scan in coding order: visit(slot in the scan, block). An interleaved scan
 // goes MCU by MCU and passes nullptr for the dummy blocks an MCU needs beyond a padded plane.
-template<typename Visit>
-void ForEachScanBlock(const JpegFrame &frame, const JpegScan &scan, Visit &&visit)
+template <typename Visit> void ForEachScanBlock(const JpegFrame &frame, const JpegScan &scan, Visit &&visit)
 {
     if (!scan.isInterleaved()) {
         for (const CoefficientBlock &block : frame.components[scan.components.front()].blocks)

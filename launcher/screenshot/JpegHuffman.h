@@ -15,7 +15,7 @@ using SymbolCounts = std::array<uint32_t, 256>;
 struct HuffmanSpec
 {
     std::array<uint8_t, 17> bits {}; // bits[n]: number of codes of length n, n = 1..16
-    std::vector<uint8_t> values;     // symbols by code length, then by value
+    std::vector<uint8_t> values; // symbols by code length, then by value
 };
 
 // Code and length of each symbol (EHUFCO, EHUFSI); length 0 for a symbol the table lacks.

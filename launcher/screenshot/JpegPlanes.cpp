@@ -42,8 +42,7 @@ QImage MakePlane(const QImage &picture, int width, int height, int paddedWidth, 
     if (ownSize && width == paddedWidth && height == paddedHeight)
         return picture;
 
-    QImage drawn = ownSize ? picture
-                           : picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage drawn = ownSize ? picture : picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (drawn.isNull())
         return drawn;
     if (!IsRgb32Layout(drawn.format()))

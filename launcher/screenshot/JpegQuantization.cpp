@@ -10,6 +10,7 @@ namespace launcher::jpeg {
 namespace {
 
 // Row-major tables as printed in T.81 Annex K.
+// clang-format off
 constexpr std::array<uint8_t, 64> LuminanceK1 = {
     16, 11, 10, 16, 24, 40, 51, 61,      //
     12, 12, 14, 19, 26, 58, 60, 55,      //
@@ -20,7 +21,9 @@ constexpr std::array<uint8_t, 64> LuminanceK1 = {
     49, 64, 78, 87, 103, 121, 120, 101,  //
     72, 92, 95, 98, 112, 100, 103, 99,   //
 };
+// clang-format on
 
+// clang-format off
 constexpr std::array<uint8_t, 64> ChrominanceK2 = {
     17, 18, 24, 47, 99, 99, 99, 99, //
     18, 21, 26, 66, 99, 99, 99, 99, //
@@ -31,6 +34,7 @@ constexpr std::array<uint8_t, 64> ChrominanceK2 = {
     99, 99, 99, 99, 99, 99, 99, 99, //
     99, 99, 99, 99, 99, 99, 99, 99, //
 };
+// clang-format on
 
 QuantizationTable ToZigZag(const std::array<uint8_t, 64> &natural)
 {
@@ -42,15 +46,23 @@ QuantizationTable ToZigZag(const std::array<uint8_t, 64> &natural)
 
 } // namespace
 
+// clang-format off
 const std::array<uint8_t, 64> ZigZagToNatural = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  //
     12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, //
     35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, //
     58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63, //
 };
+// clang-format on
 
-QuantizationTable BaseLuminanceTable() { return ToZigZag(LuminanceK1); }
-QuantizationTable BaseChrominanceTable() { return ToZigZag(ChrominanceK2); }
+QuantizationTable BaseLuminanceTable()
+{
+    return ToZigZag(LuminanceK1);
+}
+QuantizationTable BaseChrominanceTable()
+{
+    return ToZigZag(ChrominanceK2);
+}
 
 QuantizationTable ScaleQuantizationTable(const QuantizationTable &base, int quality)
 {

@@ -8,7 +8,7 @@
 namespace launcher::jpeg {
 
 using QuantizationTable = std::array<uint16_t, 64>; // zig-zag order
-using DivisorTable = std::array<float, 64>;         // natural (row-major) order
+using DivisorTable = std::array<float, 64>; // natural (row-major) order
 
 // Zig-zag index to row-major position (T.81 Figure A.6).
 extern const std::array<uint8_t, 64> ZigZagToNatural;

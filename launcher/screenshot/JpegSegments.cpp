@@ -73,7 +73,10 @@ QByteArray ByteSink::TakeBytes()
     return std::exchange(m_data, QByteArray());
 }
 
-void WriteSOI(ByteSink &out) { PutMarker(out, SOI); }
+void WriteSOI(ByteSink &out)
+{
+    PutMarker(out, SOI);
+}
 
 void WriteAPP0(ByteSink &out)
 {
@@ -142,11 +145,14 @@ void WriteSOS(ByteSink &out, const JpegFrame &frame, const JpegScan &scan)
         out.PutByte(static_cast<uint8_t>(component.id));
         out.PutByte(static_cast<uint8_t>(component.table * 16 + component.table)); // DC and AC table
     }
-    out.PutByte(0);  // spectral selection 0..63
+    out.PutByte(0); // spectral selection 0..63
     out.PutByte(63);
-    out.PutByte(0);  // no successive approximation
+    out.PutByte(0); // no successive approximation
 }
 
-void WriteEOI(ByteSink &out) { PutMarker(out, EOI); }
+void WriteEOI(ByteSink &out)
+{
+    PutMarker(out, EOI);
+}
 
 } // namespace launcher::jpeg

@@ -5,7 +5,6 @@
 #include "JpegQuantization.h"
 
 #include <QByteArray>
-
 #include <cstdint>
 
 // The file being assembled, and the writers of its segments in the order a file holds them.

@@ -63,8 +63,8 @@ void TakeScreenshot(QImage &picScreenshot)
         jpeg.SampleHDC(picScreenshot, picScreenshot.width(), picScreenshot.height(), 0, 0);
         jpeg.SaveFile(path);
     } catch (const platform::RuntimeError &error) {
-        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP,
-                                 QStringLiteral("Error in TakeScreenshot()"));
+        platform::ShowMessageBox(
+            platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in TakeScreenshot()"));
     }
 }
 

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <filesystem>
 
 namespace launcher {
@@ -22,7 +21,10 @@ namespace {
 constexpr int MaxCommentLength = 65533;
 constexpr int MaxFrameSide = 65535; // SOF0 holds 16-bit sizes
 
-bool IsValidFactor(int factor) { return factor >= 1 && factor <= 4; }
+bool IsValidFactor(int factor)
+{
+    return factor >= 1 && factor <= 4;
+}
 
 // An entry of any kind, dangling links included: the file system would refuse to create it anew.
 bool NameExists(const QString &fileName)
@@ -63,24 +65,24 @@ void cJpeg::SetQuality(int quality)
     if (quality < 1 || quality > 100)
         return;
     m_quality = quality;
-    m_tables = {ScaleQuantizationTable(BaseLuminanceTable(), quality),
-                ScaleQuantizationTable(BaseChrominanceTable(), quality)};
-    m_divisors = {ComputeDivisors(m_tables[0]), ComputeDivisors(m_tables[1])};
+    m_tables = { ScaleQuantizationTable(BaseLuminanceTable(), quality),
+        ScaleQuantizationTable(BaseChrominanceTable(), quality) };
+    m_divisors = { ComputeDivisors(m_tables[0]), ComputeDivisors(m_tables[1]) };
 }
 
 void cJpeg::SetSamplingFrequencies(int h1, int v1, int h2, int v2, int h3, int v3)
 {
     const bool grayscale = h2 == 0 && v2 == 0 && h3 == 0 && v3 == 0;
-    const int factors[] = {h1, v1, h2, v2, h3, v3};
+    const int factors[] = { h1, v1, h2, v2, h3, v3 };
     const int used = grayscale ? 2 : 6;
     for (int i = 0; i < used; ++i) {
         if (!IsValidFactor(factors[i]))
             RaiseJpegError(JpegError::InvalidSamplingValue);
     }
     if (grayscale)
-        m_factors = {{1, 1}};
+        m_factors = { { 1, 1 } };
     else
-        m_factors = {{h1, v1}, {h2, v2}, {h3, v3}};
+        m_factors = { { h1, v1 }, { h2, v2 }, { h3, v3 } };
 }
 
 int cJpeg::SampleHDC(const QImage &hdc, int width, int height, int sourceLeft, int sourceTop)
@@ -95,8 +97,8 @@ int cJpeg::SampleHDC(const QImage &hdc, int width, int height, int sourceLeft, i
     if (picture.isNull())
         return 1;
 
-    const ColourWeights grayWeights[] = {LuminanceWeights};
-    const ColourWeights colourWeights[] = {LuminanceWeights, BlueDifferenceWeights, RedDifferenceWeights};
+    const ColourWeights grayWeights[] = { LuminanceWeights };
+    const ColourWeights colourWeights[] = { LuminanceWeights, BlueDifferenceWeights, RedDifferenceWeights };
     const ColourWeights *weights = frame.components.size() == 1 ? grayWeights : colourWeights;
 
     // Components of the same plane size share one plane and one pass over its pixels.
@@ -105,7 +107,7 @@ int cJpeg::SampleHDC(const QImage &hdc, int width, int height, int sourceLeft, i
         JpegComponent &lead = frame.components[size_t(first)];
         int end = first + 1;
         while (end < count && frame.components[size_t(end)].width == lead.width
-               && frame.components[size_t(end)].height == lead.height)
+            && frame.components[size_t(end)].height == lead.height)
             ++end;
 
         const QImage plane = MakePlane(picture, lead.width, lead.height, lead.blocksWide * 8, lead.blocksHigh * 8);
@@ -115,7 +117,7 @@ int cJpeg::SampleHDC(const QImage &hdc, int width, int height, int sourceLeft, i
         for (int i = first; i < end; ++i) {
             JpegComponent &component = frame.components[size_t(i)];
             component.blocks.Allocate(size_t(component.blocksWide) * size_t(component.blocksHigh));
-            targets[i - first] = {weights[i], &m_divisors[size_t(component.table)], component.blocks.data()};
+            targets[i - first] = { weights[i], &m_divisors[size_t(component.table)], component.blocks.data() };
         }
         QuantizePlane(plane, targets, end - first);
         first = end;

@@ -9,7 +9,7 @@ namespace jpegcheck {
 
 struct Segment
 {
-    int marker = 0;   // the byte after 0xFF
+    int marker = 0; // the byte after 0xFF
     QByteArray bytes; // the whole segment: marker, length and contents (not the coded data)
 };
 

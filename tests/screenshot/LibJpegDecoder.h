@@ -9,7 +9,7 @@ namespace jpegcheck {
 
 struct DecodedJpeg
 {
-    QString error;               // empty when the file decoded
+    QString error; // empty when the file decoded
     int width = 0;
     int height = 0;
     int components = 0;
@@ -17,7 +17,7 @@ struct DecodedJpeg
     int scanComponents = 0;
     int scanBlocksPerMcu = 0;
     bool multipleScans = false;
-    QImage picture;              // RGB32 for colour files, Grayscale8 for grayscale ones
+    QImage picture; // RGB32 for colour files, Grayscale8 for grayscale ones
 
     bool ok() const { return error.isEmpty(); }
 };

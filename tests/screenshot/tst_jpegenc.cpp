@@ -23,8 +23,8 @@ Run RunJpegenc(const QStringList &arguments, const QString &folder)
     process.start(QStringLiteral(TARVEL_BIN_DIR "/jpegenc"), arguments);
     if (!process.waitForFinished(30000))
         return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        QString::fromLocal8Bit(process.readAllStandardError()) };
 }
 
 QByteArray ReadAll(const QString &path)
@@ -69,10 +69,10 @@ void tst_Jpegenc::encodes_data()
     QTest::addColumn<int>("components");
     QTest::addColumn<int>("blocksPerMcu");
     QTest::newRow("defaults, PPM") << QStringList() << QStringLiteral("in.ppm") << 3 << 6;
-    QTest::newRow("screenshot settings, PNG") << QStringList {"-q", "50", "-s", "1x1,1x1,1x1"}
-                                              << QStringLiteral("in.png") << 3 << 3;
-    QTest::newRow("grayscale with a comment") << QStringList {"-s", "1x1,0x0,0x0", "-c", "card"}
-                                              << QStringLiteral("in.ppm") << 1 << 1;
+    QTest::newRow("screenshot settings, PNG")
+        << QStringList { "-q", "50", "-s", "1x1,1x1,1x1" } << QStringLiteral("in.png") << 3 << 3;
+    QTest::newRow("grayscale with a comment")
+        << QStringList { "-s", "1x1,0x0,0x0", "-c", "card" } << QStringLiteral("in.ppm") << 1 << 1;
 }
 
 void tst_Jpegenc::encodes()
@@ -84,7 +84,7 @@ void tst_Jpegenc::encodes()
 
     const QString output = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))
         + QStringLiteral(".jpg");
-    const Run run = RunJpegenc(options + QStringList {input, output}, m_folder.path());
+    const Run run = RunJpegenc(options + QStringList { input, output }, m_folder.path());
     QCOMPARE(run.exitCode, 0);
     const jpegcheck::DecodedJpeg decoded = jpegcheck::DecodeJpeg(ReadAll(m_folder.filePath(output)));
     QVERIFY2(decoded.ok(), qPrintable(decoded.error));
@@ -98,12 +98,12 @@ void tst_Jpegenc::refuses_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
     QTest::newRow("existing output: SaveFile 2")
-        << QStringList {"in.ppm", "in.png"} << QStringLiteral("SaveFile returned 2");
-    QTest::newRow("empty output: SaveFile 1") << QStringList {"in.ppm", ""} << QStringLiteral("SaveFile returned 1");
-    QTest::newRow("factor 5") << QStringList {"-s", "5x1,1x1,1x1", "in.ppm", "x.jpg"}
+        << QStringList { "in.ppm", "in.png" } << QStringLiteral("SaveFile returned 2");
+    QTest::newRow("empty output: SaveFile 1") << QStringList { "in.ppm", "" } << QStringLiteral("SaveFile returned 1");
+    QTest::newRow("factor 5") << QStringList { "-s", "5x1,1x1,1x1", "in.ppm", "x.jpg" }
                               << QStringLiteral("Err - 1Invalid Sampling Value");
-    QTest::newRow("not a picture") << QStringList {"missing.ppm", "x.jpg"} << QStringLiteral("cannot open");
-    QTest::newRow("no output named") << QStringList {"in.ppm"} << QStringLiteral("usage:");
+    QTest::newRow("not a picture") << QStringList { "missing.ppm", "x.jpg" } << QStringLiteral("cannot open");
+    QTest::newRow("no output named") << QStringList { "in.ppm" } << QStringLiteral("usage:");
 }
 
 void tst_Jpegenc::refuses()

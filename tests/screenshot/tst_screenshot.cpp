@@ -1,7 +1,6 @@
 // Screenshots of the primary screen into the install folder (needs a display: Xvfb in the tests).
 
 #include "LibJpegDecoder.h"
-
 #include "platform/MessageBox.h"
 #include "screenshot/basScreenshot.h"
 #include "shell/basExplorer.h"

@@ -10,7 +10,6 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QStringList>
-
 #include <cstdio>
 
 namespace {
