@@ -166,8 +166,13 @@ void frmBrowser::keepOuterSize()
 
 void frmBrowser::Form_Resize()
 {
-    if (basExplorer::WaitMode && (windowState() & Qt::WindowMinimized))
-        hide();
+    if (basExplorer::WaitMode && (windowState() & Qt::WindowMinimized)) {
+        // Once the minimising is over: showMinimized() shows the window after changing its state.
+        QTimer::singleShot(0, this, [this] {
+            if (basExplorer::WaitMode && (windowState() & Qt::WindowMinimized))
+                hide();
+        });
+    }
     SaveWindowLayout();
 }
 
