@@ -1,9 +1,8 @@
 // Arbitrary bytes into the window-message frame decoder, as a receiver reads them off a connection.
-#include <platform/WindowFrame.h>
-#include <protocol/ProtocolText.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <platform/WindowFrame.h>
+#include <protocol/ProtocolText.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -19,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (std::size_t(again.size()) != parse.size || std::memcmp(again.constData(), bytes, parse.size) != 0)
             std::abort();
         if (parse.frame.message == platform::WM_COPYDATA) {
-            const QString text = protocol::DecodeCopyDataText(parse.frame.data.constData(),
-                                                              std::uint32_t(parse.frame.data.size()));
+            const QString text
+                = protocol::DecodeCopyDataText(parse.frame.data.constData(), std::uint32_t(parse.frame.data.size()));
             if (protocol::EncodeCopyDataText(text) != parse.frame.data)
                 std::abort();
             (void)protocol::SplitFields(protocol::TrimBlanks(text));

@@ -8,20 +8,18 @@
 
 #include "anchor_pingpong.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <platform/StatusWindow.h>
 #include <platform/WindowFrame.h>
 #include <platform/WindowMessages.h>
 #include <protocol/Protocol.h>
 #include <protocol/ProtocolText.h>
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -32,12 +30,13 @@ constexpr int QuitCode = -1;
 // The other program: a status window that answers every message with 0.
 int serve(QCoreApplication &app)
 {
-    platform::StatusWindow window(ReceiverTitle, [&app](platform::StatusWindow &, platform::UINT, platform::WPARAM wParam,
-                                                        platform::LPARAM) -> platform::LRESULT {
-        if (wParam == QuitCode)
-            QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-        return 0;
-    });
+    platform::StatusWindow window(ReceiverTitle,
+        [&app](
+            platform::StatusWindow &, platform::UINT, platform::WPARAM wParam, platform::LPARAM) -> platform::LRESULT {
+            if (wParam == QuitCode)
+                QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+            return 0;
+        });
     return window.isPublished() ? app.exec() : 1;
 }
 
@@ -50,14 +49,15 @@ struct Figures
 Figures figuresOf(std::vector<long long> ns)
 {
     std::sort(ns.begin(), ns.end());
-    const auto at = [&ns](double fraction) { return double(ns[std::size_t(fraction * double(ns.size() - 1))]) / 1000.0; };
-    return {at(0.5), at(0.99)};
+    const auto at
+        = [&ns](double fraction) { return double(ns[std::size_t(fraction * double(ns.size() - 1))]) / 1000.0; };
+    return { at(0.5), at(0.99) };
 }
 
 void print(const char *name, const Figures &figures, const Figures &anchor, const Figures &floor)
 {
     std::printf("%-38s %8.1f %8.1f %9.2fx %9.2fx\n", name, figures.median, figures.p99, figures.median / anchor.median,
-                figures.median / floor.median);
+        figures.median / floor.median);
 }
 
 } // namespace
@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QProcess receiver;
     receiver.setProcessChannelMode(QProcess::ForwardedChannels);
-    receiver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
+    receiver.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--serve") });
     platform::WindowHandle window;
     QElapsedTimer waited;
     waited.start();

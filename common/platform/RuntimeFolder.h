@@ -5,8 +5,8 @@
 namespace platform {
 
 // The per-user folder for sockets and locks: $XDG_RUNTIME_DIR/tarvel, or /tmp/tarvel-<uid> when that
-// variable is unset. Created 0700; refused (RuntimeError 75) when it is a symlink, not a folder, not
-// owned by this user, or open to others.
+// variable is unset or not an absolute path. Created 0700; refused (RuntimeError 75) when it is a symlink, not a
+// folder, not owned by this user, or open to others.
 QString RuntimeFolder();
 
 } // namespace platform

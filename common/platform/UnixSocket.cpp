@@ -4,7 +4,6 @@
 #include "RuntimeFolder.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -35,7 +34,9 @@ void SocketHandle::reset(int fd)
 
 uid_t PeerUid(int fd)
 {
-    struct ucred credentials {};
+    struct ucred credentials
+    {
+    };
     socklen_t length = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
         return uid_t(-1);
@@ -57,29 +58,34 @@ QString WindowsFolder()
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         throw RuntimeError(ErrPathNotFound, QStringLiteral("Path not found: ") + path);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
         || (info.st_mode & 0077) != 0)
-        throw RuntimeError(ErrPathFileAccess, QStringLiteral("Path/File access error: ") + path
-                               + QStringLiteral(" is not a private folder of this user"));
+        throw RuntimeError(ErrPathFileAccess,
+            QStringLiteral("Path/File access error: ") + path
+                + QStringLiteral(" is not a private folder of this user"));
     return path;
 }
 
 QByteArray WindowEndpointPath(const QString &title)
 {
     if (!IsEndpointTitle(title))
-        throw RuntimeError(ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument: \"")
-                               + title + QStringLiteral("\" cannot name a window endpoint"));
+        throw RuntimeError(ErrInvalidProcedureCall,
+            QStringLiteral("Invalid procedure call or argument: \"") + title
+                + QStringLiteral("\" cannot name a window endpoint"));
     const QByteArray path = QFile::encodeName(WindowsFolder() + QLatin1Char('/') + title);
     if (path.size() >= qsizetype(sizeof(sockaddr_un::sun_path)))
-        throw RuntimeError(ErrPathFileAccess, QStringLiteral("Path/File access error: the endpoint path of \"")
-                               + title + QStringLiteral("\" is too long"));
+        throw RuntimeError(ErrPathFileAccess,
+            QStringLiteral("Path/File access error: the endpoint path of \"") + title
+                + QStringLiteral("\" is too long"));
     return path;
 }
 
 ConnectOutcome ConnectToEndpoint(const QByteArray &path, SocketHandle &socket)
 {
-    sockaddr_un address{};
+    sockaddr_un address {};
     if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
         return ConnectOutcome::NoListener;
     address.sun_family = AF_UNIX;

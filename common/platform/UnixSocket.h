@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <sys/types.h>
 
 namespace platform {
@@ -12,8 +11,14 @@ class SocketHandle final
 {
 public:
     SocketHandle() = default;
-    explicit SocketHandle(int fd) : m_fd(fd) {}
-    SocketHandle(SocketHandle &&other) noexcept : m_fd(other.release()) {}
+    explicit SocketHandle(int fd)
+        : m_fd(fd)
+    {
+    }
+    SocketHandle(SocketHandle &&other) noexcept
+        : m_fd(other.release())
+    {
+    }
     SocketHandle &operator=(SocketHandle &&other) noexcept;
     SocketHandle(const SocketHandle &) = delete;
     SocketHandle &operator=(const SocketHandle &) = delete;
@@ -46,8 +51,8 @@ QByteArray WindowEndpointPath(const QString &title);
 enum class ConnectOutcome {
     Connected,
     NoListener, // no file, a stale file, or not a socket
-    Busy,       // the listener's backlog is full: try again shortly
-    Refused,    // the listener is another user's, or the system refused the socket
+    Busy, // the listener's backlog is full: try again shortly
+    Refused, // the listener is another user's, or the system refused the socket
 };
 
 // Starts a non-blocking connection to the endpoint at the path and checks that its listener is

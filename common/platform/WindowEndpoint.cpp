@@ -21,7 +21,8 @@ QString systemError()
 
 } // namespace
 
-WindowEndpoint::WindowEndpoint(const QString &title) : m_path(WindowEndpointPath(title))
+WindowEndpoint::WindowEndpoint(const QString &title)
+    : m_path(WindowEndpointPath(title))
 {
     bindOrReplaceStale(title);
     if (::listen(m_socket.fd(), Backlog) != 0) {
@@ -29,7 +30,9 @@ WindowEndpoint::WindowEndpoint(const QString &title) : m_path(WindowEndpointPath
         ::unlink(m_path.constData());
         throw RuntimeError(ErrPathFileAccess, QStringLiteral("Path/File access error: ") + reason);
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(m_path.constData(), &info) == 0) {
         m_device = info.st_dev;
         m_inode = info.st_ino;
@@ -39,7 +42,9 @@ WindowEndpoint::WindowEndpoint(const QString &title) : m_path(WindowEndpointPath
 WindowEndpoint::~WindowEndpoint()
 {
     // Only our own file goes: a program of the same title may have taken the path over already.
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(m_path.constData(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode)
         ::unlink(m_path.constData());
 }
@@ -54,14 +59,16 @@ void WindowEndpoint::bindOrReplaceStale(const QString &title)
     SocketHandle probe;
     const ConnectOutcome outcome = ConnectToEndpoint(m_path, probe);
     if (outcome == ConnectOutcome::Connected || outcome == ConnectOutcome::Busy)
-        throw RuntimeError(ErrFileAlreadyExists, QStringLiteral("File already exists: a window titled \"")
-                               + title + QStringLiteral("\" is running"));
+        throw RuntimeError(ErrFileAlreadyExists,
+            QStringLiteral("File already exists: a window titled \"") + title + QStringLiteral("\" is running"));
     // Nobody listens there: the file of a program that was killed. Only a socket file is replaced.
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(m_path.constData(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != ::getuid()
         || ::unlink(m_path.constData()) != 0 || !tryBind())
-        throw RuntimeError(ErrPathFileAccess, QStringLiteral("Path/File access error: cannot replace ")
-                               + QString::fromLocal8Bit(m_path));
+        throw RuntimeError(ErrPathFileAccess,
+            QStringLiteral("Path/File access error: cannot replace ") + QString::fromLocal8Bit(m_path));
 }
 
 bool WindowEndpoint::tryBind()
@@ -69,7 +76,7 @@ bool WindowEndpoint::tryBind()
     m_socket.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!m_socket.isValid())
         throw RuntimeError(ErrPathFileAccess, QStringLiteral("Path/File access error: ") + systemError());
-    sockaddr_un address{};
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, m_path.constData(), std::size_t(m_path.size()));
     if (::bind(m_socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {

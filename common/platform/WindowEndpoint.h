@@ -3,7 +3,6 @@
 #include "UnixSocket.h"
 
 #include <QString>
-
 #include <sys/types.h>
 
 namespace platform {

@@ -1,13 +1,12 @@
 #include "WindowFrame.h"
 
 #include <QtEndian>
-
 #include <cstring>
 
 namespace platform {
 namespace {
 
-constexpr char Magic[4] = {'T', 'W', 'M', '1'};
+constexpr char Magic[4] = { 'T', 'W', 'M', '1' };
 
 std::uint32_t readU32(const char *at)
 {

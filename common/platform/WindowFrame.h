@@ -3,7 +3,6 @@
 #include "WindowTypes.h"
 
 #include <QByteArray>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,13 +28,13 @@ struct WindowFrame
     UINT message = 0;
     std::int32_t wParam = 0;
     std::int32_t lParam = 0; // copy-data: the data kind
-    QByteArray data;         // copy-data: the record's bytes
+    QByteArray data; // copy-data: the record's bytes
 };
 
 enum class FrameState {
     Incomplete, // a valid beginning; more bytes are needed
-    Complete,   // a whole frame, in `frame`, `size` bytes long
-    Malformed,  // can never become a valid frame: drop the connection
+    Complete, // a whole frame, in `frame`, `size` bytes long
+    Malformed, // can never become a valid frame: drop the connection
 };
 
 struct FrameParse

@@ -7,7 +7,6 @@
 #include "WindowServer.h"
 
 #include <QHash>
-
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -20,7 +19,7 @@ namespace {
 using Clock = WindowServer::Clock;
 
 // While a full backlog makes the peer refuse for now, the connection is tried again this often.
-constexpr std::chrono::milliseconds BusyRetry{5};
+constexpr std::chrono::milliseconds BusyRetry { 5 };
 
 bool fitsInt32(std::intptr_t value)
 {
@@ -95,18 +94,18 @@ SendResult sendOverWire(const QString &title, const QByteArray &request, Clock::
     try {
         path = endpointPath(title);
     } catch (const RuntimeError &) {
-        return {SendStatus::NoWindow, 0};
+        return { SendStatus::NoWindow, 0 };
     }
     SocketHandle socket;
     const SendStatus connected = connectWithin(path, socket, deadline);
     if (connected != SendStatus::Delivered)
-        return {connected, 0};
+        return { connected, 0 };
 
     WindowServer &server = WindowServer::instance();
     qsizetype sent = 0;
     while (sent < request.size()) {
-        const ssize_t wrote = ::send(socket.fd(), request.constData() + sent, std::size_t(request.size() - sent),
-                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t wrote = ::send(
+            socket.fd(), request.constData() + sent, std::size_t(request.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (wrote > 0) {
             sent += wrote;
             continue;
@@ -114,16 +113,16 @@ SendResult sendOverWire(const QString &title, const QByteArray &request, Clock::
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return {SendStatus::Failed, 0};
+            return { SendStatus::Failed, 0 };
         if (server.WaitServing(socket.fd(), POLLOUT, deadline) == 0)
-            return {SendStatus::TimedOut, 0};
+            return { SendStatus::TimedOut, 0 };
     }
 
     char reply[FrameReplySize];
     std::size_t received = 0;
     // The answer cannot be there yet: wait first, then read.
     if (server.WaitServing(socket.fd(), POLLIN, deadline) == 0)
-        return {SendStatus::TimedOut, 0};
+        return { SendStatus::TimedOut, 0 };
     while (received < sizeof reply) {
         const ssize_t got = ::recv(socket.fd(), reply + received, sizeof reply - received, MSG_DONTWAIT);
         if (got > 0) {
@@ -131,15 +130,15 @@ SendResult sendOverWire(const QString &title, const QByteArray &request, Clock::
             continue;
         }
         if (got == 0)
-            return {SendStatus::Failed, 0};
+            return { SendStatus::Failed, 0 };
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return {SendStatus::Failed, 0};
+            return { SendStatus::Failed, 0 };
         if (server.WaitServing(socket.fd(), POLLIN, deadline) == 0)
-            return {SendStatus::TimedOut, 0};
+            return { SendStatus::TimedOut, 0 };
     }
-    return {SendStatus::Delivered, LRESULT(*ParseFrameReply(reply, sizeof reply))};
+    return { SendStatus::Delivered, LRESULT(*ParseFrameReply(reply, sizeof reply)) };
 }
 
 } // namespace
@@ -193,20 +192,20 @@ QString SendStatusText(SendStatus status)
     return {};
 }
 
-SendResult TrySendMessage(const WindowHandle &window, UINT message, WPARAM wParam, LPARAM lParam,
-                          std::chrono::milliseconds bound)
+SendResult TrySendMessage(
+    const WindowHandle &window, UINT message, WPARAM wParam, LPARAM lParam, std::chrono::milliseconds bound)
 {
     if (window.isNull())
-        return {SendStatus::NoWindow, 0};
+        return { SendStatus::NoWindow, 0 };
     if (window.isLocal()) {
         StatusWindow *const local = window.local();
         if (!local)
-            return {SendStatus::NoWindow, 0};
-        return {SendStatus::Delivered, local->Dispatch(message, wParam, lParam)};
+            return { SendStatus::NoWindow, 0 };
+        return { SendStatus::Delivered, local->Dispatch(message, wParam, lParam) };
     }
     const std::optional<WindowFrame> frame = frameFor(message, wParam, lParam);
     if (!frame)
-        return {SendStatus::BadMessage, 0};
+        return { SendStatus::BadMessage, 0 };
     return sendOverWire(window.title(), EncodeWindowFrame(*frame), Clock::now() + bound);
 }
 

@@ -5,7 +5,6 @@
 
 #include <QPointer>
 #include <QString>
-
 #include <chrono>
 
 namespace platform {
@@ -42,13 +41,13 @@ WindowHandle FindWindow(const QString &title);
 UINT RegisterWindowMessage(const QString &name);
 
 // A peer that has not answered within this bound counts as gone.
-constexpr std::chrono::milliseconds SendTimeout{5000};
+constexpr std::chrono::milliseconds SendTimeout { 5000 };
 
 enum class SendStatus {
-    Delivered,  // the window procedure ran; `result` is its answer
-    NoWindow,   // no window of that title (any more)
-    TimedOut,   // the peer did not answer within the bound
-    Failed,     // the peer closed the connection without an answer, or the system refused
+    Delivered, // the window procedure ran; `result` is its answer
+    NoWindow, // no window of that title (any more)
+    TimedOut, // the peer did not answer within the bound
+    Failed, // the peer closed the connection without an answer, or the system refused
     BadMessage, // the message cannot travel: not registered or copy-data, a parameter out of the
                 // 32-bit range, a missing, odd-sized or too large copy-data record
 };
@@ -68,7 +67,7 @@ QString SendStatusText(SendStatus status);
 // COPYDATASTRUCT whose bytes the sender keeps alive until the call returns. While waiting, the
 // messages sent to this process's status windows are handled, and no other event.
 SendResult TrySendMessage(const WindowHandle &window, UINT message, WPARAM wParam, LPARAM lParam,
-                          std::chrono::milliseconds bound = SendTimeout);
+    std::chrono::milliseconds bound = SendTimeout);
 
 // TrySendMessage with the usual bound, reduced to the window procedure's answer (0 on failure).
 LRESULT SendMessage(const WindowHandle &window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -4,7 +4,6 @@
 
 #include <QSocketNotifier>
 #include <QtDebug>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -87,14 +86,15 @@ void WindowServer::Publish(StatusWindow *window, std::unique_ptr<WindowEndpoint>
 void WindowServer::Withdraw(StatusWindow *window)
 {
     std::erase_if(m_listeners, [window](const auto &listener) { return listener->window == window; });
-    std::erase_if(m_incoming, [window](const auto &incoming) { return !incoming->window || incoming->window == window; });
+    std::erase_if(
+        m_incoming, [window](const auto &incoming) { return !incoming->window || incoming->window == window; });
     rearmDeadlineTimer();
 }
 
 bool WindowServer::IsPublished(const StatusWindow *window) const
 {
-    return std::any_of(m_listeners.begin(), m_listeners.end(),
-                       [window](const auto &listener) { return listener->window == window; });
+    return std::any_of(
+        m_listeners.begin(), m_listeners.end(), [window](const auto &listener) { return listener->window == window; });
 }
 
 short WindowServer::WaitServing(int fd, short events, Clock::time_point deadline)
@@ -103,7 +103,7 @@ short WindowServer::WaitServing(int fd, short events, Clock::time_point deadline
     for (;;) {
         dropExpired();
         fds.clear();
-        fds.push_back(pollfd{fd, events, 0}); // a negative fd is ignored by poll
+        fds.push_back(pollfd { fd, events, 0 }); // a negative fd is ignored by poll
         appendPollFds(fds);
         const Clock::time_point wake = std::min(deadline, nextDeadline());
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
@@ -145,8 +145,8 @@ void WindowServer::acceptOn(StatusWindow *window)
 {
     for (;;) {
         // Looked up each time: a message handled below may close the window.
-        const auto listener = std::find_if(m_listeners.begin(), m_listeners.end(),
-                                           [window](const auto &entry) { return entry->window == window; });
+        const auto listener = std::find_if(
+            m_listeners.begin(), m_listeners.end(), [window](const auto &entry) { return entry->window == window; });
         if (listener == m_listeners.end())
             return;
         SocketHandle socket = (*listener)->endpoint->Accept();
@@ -229,8 +229,7 @@ void WindowServer::deliver(std::unique_ptr<Incoming> incoming, const WindowFrame
         }
     } catch (const std::exception &error) {
         // A handler's failure must not take the program down with it; the sender still gets 0.
-        qWarning("Window \"%s\": message 0x%x failed: %s", qPrintable(window->title()), frame.message,
-                 error.what());
+        qWarning("Window \"%s\": message 0x%x failed: %s", qPrintable(window->title()), frame.message, error.what());
     }
     const QByteArray reply = EncodeFrameReply(static_cast<std::int32_t>(result));
     // A fresh connection has room for four bytes; a sender that gave up already just misses them.
@@ -239,8 +238,8 @@ void WindowServer::deliver(std::unique_ptr<Incoming> incoming, const WindowFrame
 
 std::unique_ptr<WindowServer::Incoming> WindowServer::takeIncoming(Incoming *incoming)
 {
-    const auto found = std::find_if(m_incoming.begin(), m_incoming.end(),
-                                    [incoming](const auto &entry) { return entry.get() == incoming; });
+    const auto found = std::find_if(
+        m_incoming.begin(), m_incoming.end(), [incoming](const auto &entry) { return entry.get() == incoming; });
     if (found == m_incoming.end())
         return nullptr;
     std::unique_ptr<Incoming> taken = std::move(*found);
@@ -270,9 +269,9 @@ void WindowServer::rearmDeadlineTimer()
 void WindowServer::appendPollFds(std::vector<pollfd> &fds) const
 {
     for (const auto &listener : m_listeners)
-        fds.push_back(pollfd{listener->endpoint->fd(), POLLIN, 0});
+        fds.push_back(pollfd { listener->endpoint->fd(), POLLIN, 0 });
     for (const auto &incoming : m_incoming)
-        fds.push_back(pollfd{incoming->socket.fd(), POLLIN, 0});
+        fds.push_back(pollfd { incoming->socket.fd(), POLLIN, 0 });
 }
 
 WindowServer::Clock::time_point WindowServer::nextDeadline() const

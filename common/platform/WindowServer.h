@@ -1,12 +1,11 @@
 #pragma once
 
-#include "WindowFrame.h"
 #include "WindowEndpoint.h"
+#include "WindowFrame.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -30,7 +29,7 @@ class WindowServer final : public QObject
 
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds FrameTimeout{2000};
+    static constexpr std::chrono::milliseconds FrameTimeout { 2000 };
     // Connections waiting for their frame; more are closed at once.
     static constexpr std::size_t MaxPendingConnections = 64;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 // What crosses between the launcher and the game browser: the titles of the two status windows,
@@ -20,10 +19,10 @@ constexpr std::int32_t CopyDataKind = 100;
 
 // Copy-data codes, sent by the launcher to the browser (wParam), with their texts.
 namespace CopyDataCode {
-constexpr int Restore = 5;        // "Restore": show the frame, open the home page if no page is open
-constexpr int Exit = 9;           // "Exit": close every window and end
+constexpr int Restore = 5; // "Restore": show the frame, open the home page if no page is open
+constexpr int Exit = 9; // "Exit": close every window and end
 constexpr int CaptionAndIcon = 10; // caption ";" icon path
-constexpr int OpenPage = 12;      // address ";" form data: open the page as a form post
+constexpr int OpenPage = 12; // address ";" form data: open the page as a form post
 constexpr int ToggleToolbar = 400; // "Woot": flip the toolbar, answer 400 (hidden) or 401 (shown)
 } // namespace CopyDataCode
 
@@ -33,10 +32,10 @@ inline const QString ToggleToolbarText = QStringLiteral("Woot");
 
 // Codes of the registered message (wParam).
 namespace MessageCode {
-constexpr int Acknowledge = 11;   // browser to launcher; the launcher ignores it
-constexpr int Heartbeat = 55;     // both ways; the launcher answers 55, the browser 11
-constexpr int Echo = 100;         // to the browser: logged and answered with 100
-constexpr int Close = 200;        // to the browser: its status window closes, no answer
+constexpr int Acknowledge = 11; // browser to launcher; the launcher ignores it
+constexpr int Heartbeat = 55; // both ways; the launcher answers 55, the browser 11
+constexpr int Echo = 100; // to the browser: logged and answered with 100
+constexpr int Close = 200; // to the browser: its status window closes, no answer
 constexpr int ToolbarHidden = 400; // browser to launcher: check "Skinny Mode"
 constexpr int ToolbarShown = 401; // browser to launcher: uncheck "Skinny Mode"
 } // namespace MessageCode

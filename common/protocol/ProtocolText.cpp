@@ -1,8 +1,7 @@
 #include "ProtocolText.h"
 
-#include <platform/RuntimeError.h>
-
 #include <QtEndian>
+#include <platform/RuntimeError.h>
 
 namespace protocol {
 
@@ -28,7 +27,8 @@ QString DecodeCopyDataText(const platform::COPYDATASTRUCT &record)
     return DecodeCopyDataText(record.lpData, record.cbData);
 }
 
-CopyDataRecord::CopyDataRecord(const QString &text, std::int32_t dataKind) : m_bytes(EncodeCopyDataText(text))
+CopyDataRecord::CopyDataRecord(const QString &text, std::int32_t dataKind)
+    : m_bytes(EncodeCopyDataText(text))
 {
     m_record.dwData = dataKind;
     m_record.cbData = std::uint32_t(m_bytes.size());

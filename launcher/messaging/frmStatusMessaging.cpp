@@ -1,17 +1,15 @@
 // The hub's end of the messages with the game browser.
-#include <shell/frmStatus.h>
-
 #include "modShared.h"
 
+#include <QAction>
+#include <QListWidget>
+#include <QTimer>
 #include <platform/MessageBox.h>
 #include <platform/RuntimeError.h>
 #include <platform/WindowMessages.h>
 #include <protocol/Protocol.h>
 #include <protocol/ProtocolText.h>
-
-#include <QAction>
-#include <QListWidget>
-#include <QTimer>
+#include <shell/frmStatus.h>
 
 namespace launcher {
 
@@ -60,8 +58,8 @@ void frmStatus::AddToList(const QString &text)
         listMessages->addItem(text);
     } catch (const platform::RuntimeError &error) {
         platform::ShowMessageBox(QStringLiteral("Zenta Encountered an Error, the error code is ZNT2100 (")
-                                     + QString::number(error.number()) + QStringLiteral(")\r\n") + error.description(),
-                                 platform::MB_ICONSTOP, QStringLiteral("Error in AddToList()"));
+                + QString::number(error.number()) + QStringLiteral(")\r\n") + error.description(),
+            platform::MB_ICONSTOP, QStringLiteral("Error in AddToList()"));
     }
 }
 
@@ -72,14 +70,15 @@ void frmStatus::SendBrowser(const QString &text, int code)
     const platform::WindowHandle browser = platform::FindWindow(protocol::BrowserStatusTitle);
     if (!browser.isNull()) {
         const protocol::CopyDataRecord record(m_outgoingText);
-        const platform::SendResult sent = platform::TrySendMessage(browser, platform::WM_COPYDATA, code, record.lParam());
+        const platform::SendResult sent
+            = platform::TrySendMessage(browser, platform::WM_COPYDATA, code, record.lParam());
         switch (sent.status) {
         case platform::SendStatus::Delivered:
         case platform::SendStatus::Failed: // it took the message and closed (code 9 ends the browser)
             return;
         case platform::SendStatus::BadMessage:
-            throw platform::RuntimeError(platform::ErrInvalidProcedureCall,
-                                         QStringLiteral("Invalid procedure call or argument"));
+            throw platform::RuntimeError(
+                platform::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
         case platform::SendStatus::NoWindow:
         case platform::SendStatus::TimedOut: // a browser that does not answer counts as gone
             break;

@@ -23,8 +23,8 @@ void UnhookStatusWindow(platform::StatusWindow &window)
         window.SetWindowProc(std::exchange(OldWindowProc, nullptr));
 }
 
-platform::LRESULT StatusWindowProc(platform::StatusWindow &window, platform::UINT message, platform::WPARAM wParam,
-                                   platform::LPARAM lParam)
+platform::LRESULT StatusWindowProc(
+    platform::StatusWindow &window, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam)
 {
     // The protocol's two messages go to the hub and never on to the previous procedure.
     if (message == modShared::GetProtocolMessageId()) {

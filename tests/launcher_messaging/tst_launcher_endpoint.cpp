@@ -1,16 +1,5 @@
 // The launcher's message endpoint: its hub as one window, statusmsg as the game browser in another
 // process.
-#include <messaging/modClient.h>
-#include <messaging/modShared.h>
-#include <shell/frmStatus.h>
-
-#include <platform/MessageBox.h>
-#include <platform/StatusWindow.h>
-#include <platform/UnixSocket.h>
-#include <platform/WindowMessages.h>
-#include <protocol/Protocol.h>
-#include <protocol/ProtocolText.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,8 +8,16 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
-
 #include <cstring>
+#include <messaging/modClient.h>
+#include <messaging/modShared.h>
+#include <platform/MessageBox.h>
+#include <platform/StatusWindow.h>
+#include <platform/UnixSocket.h>
+#include <platform/WindowMessages.h>
+#include <protocol/Protocol.h>
+#include <protocol/ProtocolText.h>
+#include <shell/frmStatus.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -40,7 +37,7 @@ public:
     {
         m_output.open();
         m_process.setStandardOutputFile(m_output.fileName());
-        m_process.start(StatusMsg, QStringList{QStringLiteral("--listen"), title} + extra);
+        m_process.start(StatusMsg, QStringList { QStringLiteral("--listen"), title } + extra);
     }
     ~Browser()
     {
@@ -75,7 +72,7 @@ bool browserFound()
 int sendFromOutside(const QStringList &arguments)
 {
     QProcess sender;
-    sender.start(StatusMsg, QStringList{protocol::LauncherStatusTitle} + arguments);
+    sender.start(StatusMsg, QStringList { protocol::LauncherStatusTitle } + arguments);
     sender.waitForStarted();
     QElapsedTimer clock;
     clock.start();
@@ -89,10 +86,11 @@ platform::SocketHandle hungBrowser()
 {
     const QByteArray path = platform::WindowEndpointPath(protocol::BrowserStatusTitle);
     platform::SocketHandle socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address{};
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
-    if (::bind(socket.fd(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(socket.fd(), 8) != 0)
+    if (::bind(socket.fd(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(socket.fd(), 8) != 0)
         socket.reset();
     return socket;
 }
@@ -146,7 +144,7 @@ private slots:
     void skinnyMode_browserAnswers400ThenAnother401_checkMarkFollowsBeforeTheSendReturns()
     {
         frmStatus *hub = hookedHub();
-        Browser browser({QStringLiteral("--answer"), QStringLiteral("400=400,401")});
+        Browser browser({ QStringLiteral("--answer"), QStringLiteral("400=400,401") });
         QVERIFY(browserFound());
 
         hub->mnuBrowserBar_Click();
@@ -155,8 +153,9 @@ private slots:
         hub->mnuBrowserBar_Click();
         QVERIFY(!hub->mnuBrowserBar->isChecked());
 
-        QTRY_COMPARE(browser.lines(), QStringList({QStringLiteral("copydata code=400 kind=100 bytes=8 text=Woot"),
-                                                   QStringLiteral("copydata code=400 kind=100 bytes=8 text=Woot")}));
+        QTRY_COMPARE(browser.lines(),
+            QStringList({ QStringLiteral("copydata code=400 kind=100 bytes=8 text=Woot"),
+                QStringLiteral("copydata code=400 kind=100 bytes=8 text=Woot") }));
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -172,13 +171,15 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("options");
-        QTest::newRow("empty") << QString() << QStringList{};
-        QTest::newRow("surrogate pairs") << QString::fromUtf8("\xF0\x9F\x98\x80 Emberhold \xF0\x90\x8D\x88") << QStringList{};
-        QTest::newRow("100,000 characters") << QString(100000, QChar(0x4E2D)) << QStringList{};
-        QTest::newRow("';' in each field") << QStringLiteral("Tarvel;Explorer;C:/a;b.ico") << QStringList{};
-        QTest::newRow("blanks kept") << QStringLiteral("  Woot  ") << QStringList{};
-        QTest::newRow("any code, any data kind")
-            << QStringLiteral("x") << QStringList{QStringLiteral("--code"), QStringLiteral("999"), QStringLiteral("--kind"), QStringLiteral("7")};
+        QTest::newRow("empty") << QString() << QStringList {};
+        QTest::newRow("surrogate pairs") << QString::fromUtf8("\xF0\x9F\x98\x80 Emberhold \xF0\x90\x8D\x88")
+                                         << QStringList {};
+        QTest::newRow("100,000 characters") << QString(100000, QChar(0x4E2D)) << QStringList {};
+        QTest::newRow("';' in each field") << QStringLiteral("Tarvel;Explorer;C:/a;b.ico") << QStringList {};
+        QTest::newRow("blanks kept") << QStringLiteral("  Woot  ") << QStringList {};
+        QTest::newRow("any code, any data kind") << QStringLiteral("x")
+                                                 << QStringList { QStringLiteral("--code"), QStringLiteral("999"),
+                                                        QStringLiteral("--kind"), QStringLiteral("7") };
     }
 
     void copyDataTexts_landInListMessagesUnchanged()
@@ -190,7 +191,7 @@ private slots:
         QVERIFY(file.open());
         file.write(text.toUtf8());
         file.close();
-        QCOMPARE(sendFromOutside(QStringList{QStringLiteral("--text-file"), file.fileName()} + options), 0);
+        QCOMPARE(sendFromOutside(QStringList { QStringLiteral("--text-file"), file.fileName() } + options), 0);
         QCOMPARE(hub->listMessages->count(), 1);
         QCOMPARE(hub->listMessages->item(0)->text(), text);
     }
@@ -198,16 +199,17 @@ private slots:
     void heartbeat_withBrowser_answersOnceAndRestartsTheTimer()
     {
         frmStatus *hub = hookedHub();
-        Browser browser({QStringLiteral("--answer"), QStringLiteral("55=11")});
+        Browser browser({ QStringLiteral("--answer"), QStringLiteral("55=11") });
         QVERIFY(browserFound());
         QVERIFY(!hub->tmLastHeartbeat->isActive());
 
-        QCOMPARE(sendFromOutside({QStringLiteral("--code"), QStringLiteral("55")}), 0);
+        QCOMPARE(sendFromOutside({ QStringLiteral("--code"), QStringLiteral("55") }), 0);
         QVERIFY(hub->tmLastHeartbeat->isActive());
         QCOMPARE(hub->tmLastHeartbeat->interval(), 3000);
         QVERIFY(hub->tmLastHeartbeat->remainingTime() > 2000);
         QTest::qWait(300); // the browser's 11 is ignored: no second 55 follows
-        QCOMPARE(browser.lines(), QStringList{QStringLiteral("registered message=0xFF5A name=MSG_TESTMESSAGE code=55 lparam=0")});
+        QCOMPARE(browser.lines(),
+            QStringList { QStringLiteral("registered message=0xFF5A name=MSG_TESTMESSAGE code=55 lparam=0") });
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -216,7 +218,7 @@ private slots:
         frmStatus *hub = hookedHub();
         hub->tmLastHeartbeat->start();
         QTest::qWait(1200);
-        QCOMPARE(sendFromOutside({QStringLiteral("--code"), QStringLiteral("55")}), 0);
+        QCOMPARE(sendFromOutside({ QStringLiteral("--code"), QStringLiteral("55") }), 0);
         QVERIFY(hub->tmLastHeartbeat->isActive());
         QVERIFY(hub->tmLastHeartbeat->remainingTime() < 2000); // not restarted
         QVERIFY(m_boxes.isEmpty());
@@ -227,11 +229,11 @@ private slots:
         frmStatus *hub = new frmStatus();
         m_hub = nullptr;
         QList<platform::UINT> previous;
-        platform::StatusWindow window(QStringLiteral("Hooked Bar"), [&previous](platform::StatusWindow &, platform::UINT message,
-                                                                                platform::WPARAM, platform::LPARAM) {
-            previous << message;
-            return platform::LRESULT(42);
-        });
+        platform::StatusWindow window(QStringLiteral("Hooked Bar"),
+            [&previous](platform::StatusWindow &, platform::UINT message, platform::WPARAM, platform::LPARAM) {
+                previous << message;
+                return platform::LRESULT(42);
+            });
         modClient::HookStatusWindow(window);
         const protocol::CopyDataRecord record(QStringLiteral("text"));
         const platform::UINT other = platform::RegisterWindowMessage(QStringLiteral("OTHER_MESSAGE"));
@@ -242,7 +244,7 @@ private slots:
         QCOMPARE(window.Dispatch(platform::WM_COPYDATA, 5, record.lParam()), platform::LRESULT(0));
         modClient::UnhookStatusWindow(window);
 
-        QCOMPARE(previous, (QList<platform::UINT>{platform::WM_MOUSEMOVE, other}));
+        QCOMPARE(previous, (QList<platform::UINT> { platform::WM_MOUSEMOVE, other }));
         QVERIFY(hub->mnuBrowserBar->isChecked());
         QCOMPARE(hub->listMessages->count(), 1);
         // After the unhook everything reaches the window's own procedure again.
@@ -255,8 +257,8 @@ private slots:
     {
         m_hub = new frmStatus();
         const auto sendBoth = [] {
-            sendFromOutside({QStringLiteral("--code"), QStringLiteral("400")});
-            sendFromOutside({QStringLiteral("--text"), QStringLiteral("line")});
+            sendFromOutside({ QStringLiteral("--code"), QStringLiteral("400") });
+            sendFromOutside({ QStringLiteral("--text"), QStringLiteral("line") });
         };
         sendBoth();
         QVERIFY(!m_hub->mnuBrowserBar->isChecked());
@@ -288,8 +290,9 @@ private slots:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].title, QStringLiteral("Send message failure..."));
         QCOMPARE(m_boxes[0].style, 64);
-        QCOMPARE(m_boxes[0].prompt, QStringLiteral("The target windows could not be found. Make sure you have the "
-                                                   "client window running and try again."));
+        QCOMPARE(m_boxes[0].prompt,
+            QStringLiteral("The target windows could not be found. Make sure you have the "
+                           "client window running and try again."));
         QVERIFY(!hub->mnuBrowserBar->isChecked());
     }
 
@@ -308,7 +311,7 @@ private slots:
         Browser browser;
         QVERIFY(browserFound());
         hub->SendBrowser(QString(), protocol::CopyDataCode::OpenPage);
-        QTRY_COMPARE(browser.lines(), QStringList{QStringLiteral("copydata code=12 kind=100 bytes=0 text=")});
+        QTRY_COMPARE(browser.lines(), QStringList { QStringLiteral("copydata code=12 kind=100 bytes=0 text=") });
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -321,7 +324,8 @@ private slots:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].title, QStringLiteral("Error in AddToList()"));
         QCOMPARE(m_boxes[0].style, 16);
-        QCOMPARE(m_boxes[0].prompt, QStringLiteral("Zenta Encountered an Error, the error code is ZNT2100 (424)\r\nObject required"));
+        QCOMPARE(m_boxes[0].prompt,
+            QStringLiteral("Zenta Encountered an Error, the error code is ZNT2100 (424)\r\nObject required"));
         QCOMPARE(list->count(), 0);
     }
 };

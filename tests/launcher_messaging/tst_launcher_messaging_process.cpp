@@ -1,13 +1,12 @@
 // The real launcher and statusmsg as the game browser, driven through the tray menu as a player would.
-#include <platform/WindowMessages.h>
-#include <protocol/Protocol.h>
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <platform/WindowMessages.h>
+#include <protocol/Protocol.h>
 
 namespace {
 
@@ -22,10 +21,10 @@ QString run(const QString &program, const QStringList &arguments)
 // The tray icon: the launcher's one small mapped window (its login window is the large one).
 QString trayIcon()
 {
-    const QStringList windows = run("xdotool", {"search", "--onlyvisible", "--classname", "qellauncher"}).split('\n');
+    const QStringList windows = run("xdotool", { "search", "--onlyvisible", "--classname", "qellauncher" }).split('\n');
     for (const QString &window : windows) {
-        const QRegularExpressionMatch size =
-            QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(run("xdotool", {"getwindowgeometry", window}));
+        const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)"))
+                                                 .match(run("xdotool", { "getwindowgeometry", window }));
         if (size.hasMatch() && size.captured(1).toInt() <= 64 && size.captured(2).toInt() <= 64)
             return window;
     }
@@ -35,7 +34,8 @@ QString trayIcon()
 QStringList lines(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                          : QStringList();
 }
 
 } // namespace
@@ -56,7 +56,8 @@ private slots:
         QProcess browser;
         browser.setStandardOutputFile(received);
         browser.setStandardErrorFile(answers);
-        browser.start(TARVEL_BIN_DIR "/statusmsg", {"--listen", protocol::BrowserStatusTitle, "--answer", "400=400,401"});
+        browser.start(
+            TARVEL_BIN_DIR "/statusmsg", { "--listen", protocol::BrowserStatusTitle, "--answer", "400=400,401" });
         QProcess launcher;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TARVEL_TEST_BOXES", boxes);
@@ -69,23 +70,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!(icon = trayIcon()).isEmpty(), 15000);
 
         for (int toggle = 1; toggle <= 2; ++toggle) {
-            run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "3"});
+            run("xdotool", { "mousemove", "--window", icon, "4", "4", "click", "3" });
             QTest::qWait(700);
             // Links, Utilities, into its submenu (Take Screenshot), Play List, Skinny Mode.
-            run("xdotool", {"key", "Down", "Down", "Right"});
+            run("xdotool", { "key", "Down", "Down", "Right" });
             QTest::qWait(300);
-            run("xdotool", {"key", "Down", "Down", "Return"});
+            run("xdotool", { "key", "Down", "Down", "Return" });
             QTRY_COMPARE_WITH_TIMEOUT(lines(received).size(), toggle, 10000);
         }
-        run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "3"});
+        run("xdotool", { "mousemove", "--window", icon, "4", "4", "click", "3" });
         QTest::qWait(700);
-        run("xdotool", {"key", "Up", "Return"}); // "Exit", the last item
+        run("xdotool", { "key", "Up", "Return" }); // "Exit", the last item
         QVERIFY(launcher.waitForFinished(20000));
         QCOMPARE(launcher.exitCode(), 0);
 
-        QCOMPARE(lines(received), (QStringList{"copydata code=400 kind=100 bytes=8 text=Woot",
-                                               "copydata code=400 kind=100 bytes=8 text=Woot",
-                                               "copydata code=9 kind=100 bytes=8 text=Exit"}));
+        QCOMPARE(lines(received),
+            (QStringList { "copydata code=400 kind=100 bytes=8 text=Woot",
+                "copydata code=400 kind=100 bytes=8 text=Woot", "copydata code=9 kind=100 bytes=8 text=Exit" }));
         // Each toggle was answered from inside its handling and reached the launcher's hub.
         QVERIFY(lines(answers).contains("statusmsg: answered 400 to \"Launcher Status Bar\": delivered"));
         QVERIFY(lines(answers).contains("statusmsg: answered 401 to \"Launcher Status Bar\": delivered"));

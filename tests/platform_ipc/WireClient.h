@@ -2,15 +2,13 @@
 
 // A raw client of a window endpoint, for the frames that the transport itself would never send.
 
-#include <platform/UnixSocket.h>
-#include <platform/WindowFrame.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QtEndian>
-
 #include <cerrno>
 #include <cstring>
+#include <platform/UnixSocket.h>
+#include <platform/WindowFrame.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -20,7 +18,7 @@ namespace wire {
 inline QByteArray header(quint32 message, qint32 wParam, qint32 lParam, quint32 count, const char *magic = "TWM1")
 {
     QByteArray out(magic, 4);
-    for (const quint32 value : {message, quint32(wParam), quint32(lParam), count}) {
+    for (const quint32 value : { message, quint32(wParam), quint32(lParam), count }) {
         char bytes[4];
         qToLittleEndian(value, bytes);
         out.append(bytes, 4);
@@ -34,7 +32,7 @@ inline platform::SocketHandle listenAt(const QByteArray &path)
 {
     ::unlink(path.constData()); // the file of an earlier one
     platform::SocketHandle socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address{};
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
     if (::bind(socket.fd(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0

@@ -1,19 +1,17 @@
 // The transport between two processes, with statusmsg as the other program.
 #include "WireClient.h"
 
-#include <platform/StatusWindow.h>
-#include <platform/UnixSocket.h>
-#include <platform/WindowMessages.h>
-#include <protocol/Protocol.h>
-#include <protocol/ProtocolText.h>
-
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
-
 #include <memory>
+#include <platform/StatusWindow.h>
+#include <platform/UnixSocket.h>
+#include <platform/WindowMessages.h>
+#include <protocol/Protocol.h>
+#include <protocol/ProtocolText.h>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -32,25 +30,27 @@ struct Received
 // A status window of this process that records what reaches its procedure.
 std::unique_ptr<StatusWindow> recordingWindow(const QString &title, QList<Received> &received)
 {
-    return std::make_unique<StatusWindow>(title, [&received](StatusWindow &, UINT message, WPARAM wParam, LPARAM lParam) {
-        Received entry{message, wParam, {}};
-        if (message == WM_COPYDATA)
-            entry.text = protocol::DecodeCopyDataText(*reinterpret_cast<const COPYDATASTRUCT *>(lParam));
-        received.append(entry);
-        return LRESULT(0);
-    });
+    return std::make_unique<StatusWindow>(
+        title, [&received](StatusWindow &, UINT message, WPARAM wParam, LPARAM lParam) {
+            Received entry { message, wParam, {} };
+            if (message == WM_COPYDATA)
+                entry.text = protocol::DecodeCopyDataText(*reinterpret_cast<const COPYDATASTRUCT *>(lParam));
+            received.append(entry);
+            return LRESULT(0);
+        });
 }
 
 // statusmsg --listen as another program's status window.
 class Listener
 {
 public:
-    explicit Listener(const QString &title, const QStringList &extra = {}) : m_title(title)
+    explicit Listener(const QString &title, const QStringList &extra = {})
+        : m_title(title)
     {
         // A file, not a pipe: a long line must not block the listener while this process sends.
         m_output.open();
         m_process.setStandardOutputFile(m_output.fileName());
-        m_process.start(StatusMsg, QStringList{QStringLiteral("--listen"), title} + extra);
+        m_process.start(StatusMsg, QStringList { QStringLiteral("--listen"), title } + extra);
     }
     ~Listener()
     {
@@ -101,7 +101,9 @@ private:
 
 mode_t modeOf(const QByteArray &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat(path.constData(), &info) == 0 ? info.st_mode : 0;
 }
 
@@ -128,14 +130,14 @@ private slots:
     {
         QList<Received> received;
         const auto launcher = recordingWindow(protocol::LauncherStatusTitle, received);
-        Listener browser(protocol::BrowserStatusTitle, {QStringLiteral("--answer"), QStringLiteral("400=400,401")});
+        Listener browser(protocol::BrowserStatusTitle, { QStringLiteral("--answer"), QStringLiteral("400=400,401") });
         QVERIFY(browser.waitUntilFound());
 
-        for (const int expected : {400, 401}) {
+        for (const int expected : { 400, 401 }) {
             received.clear();
             const protocol::CopyDataRecord record(protocol::ToggleToolbarText);
             const SendResult sent = TrySendMessage(FindWindow(protocol::BrowserStatusTitle), WM_COPYDATA,
-                                                   protocol::CopyDataCode::ToggleToolbar, record.lParam());
+                protocol::CopyDataCode::ToggleToolbar, record.lParam());
             QCOMPARE(int(sent.status), int(SendStatus::Delivered));
             // No event has run since the send returned: the answer arrived inside it.
             QCOMPARE(received.size(), 1);
@@ -152,7 +154,8 @@ private slots:
         Listener browser(protocol::BrowserStatusTitle);
         QVERIFY(browser.waitUntilFound());
         const protocol::CopyDataRecord record(text);
-        const SendResult sent = TrySendMessage(FindWindow(protocol::BrowserStatusTitle), WM_COPYDATA, 12, record.lParam());
+        const SendResult sent
+            = TrySendMessage(FindWindow(protocol::BrowserStatusTitle), WM_COPYDATA, 12, record.lParam());
         QCOMPARE(int(sent.status), int(SendStatus::Delivered));
         const QString line = browser.nextLine();
         QCOMPARE(line, QStringLiteral("copydata code=12 kind=100 bytes=%1 text=").arg(text.size() * 2) + text);
@@ -170,8 +173,9 @@ private slots:
         file.close();
 
         QProcess sender;
-        sender.start(StatusMsg, {protocol::LauncherStatusTitle, QStringLiteral("--text-file"), file.fileName(),
-                                 QStringLiteral("--code"), QStringLiteral("12")});
+        sender.start(StatusMsg,
+            { protocol::LauncherStatusTitle, QStringLiteral("--text-file"), file.fileName(), QStringLiteral("--code"),
+                QStringLiteral("12") });
         QTRY_COMPARE_WITH_TIMEOUT(sender.state(), QProcess::NotRunning, 10000);
         QCOMPARE(sender.exitCode(), 0);
         QCOMPARE(sender.readAllStandardOutput(), QByteArray("result 0\n"));
@@ -191,10 +195,10 @@ private slots:
 
         // Another program sends to us while we wait for a peer that never answers.
         QProcess sender;
-        sender.start(StatusMsg, {protocol::LauncherStatusTitle, QStringLiteral("--code"), QStringLiteral("77")});
+        sender.start(StatusMsg, { protocol::LauncherStatusTitle, QStringLiteral("--code"), QStringLiteral("77") });
         QVERIFY(sender.waitForStarted());
-        const SendResult sent = TrySendMessage(FindWindow(QStringLiteral("Hung Bar")), m_testMessage, 55, 0,
-                                               std::chrono::milliseconds(2000));
+        const SendResult sent = TrySendMessage(
+            FindWindow(QStringLiteral("Hung Bar")), m_testMessage, 55, 0, std::chrono::milliseconds(2000));
         QCOMPARE(int(sent.status), int(SendStatus::TimedOut));
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first().wParam, WPARAM(77));
@@ -240,10 +244,14 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("output");
-        QTest::newRow("delivered, with the window's answer") << QStringList{QStringLiteral("Answering Bar")} << 0 << QByteArray("result -3\n");
-        QTest::newRow("no window") << QStringList{QStringLiteral("Missing Bar")} << 2 << QByteArray();
-        QTest::newRow("no answer in time") << QStringList{QStringLiteral("Hung Bar"), QStringLiteral("--timeout"), QStringLiteral("300")} << 3 << QByteArray();
-        QTest::newRow("usage error") << QStringList{QStringLiteral("--code"), QStringLiteral("x"), QStringLiteral("Hung Bar")} << 1 << QByteArray();
+        QTest::newRow("delivered, with the window's answer")
+            << QStringList { QStringLiteral("Answering Bar") } << 0 << QByteArray("result -3\n");
+        QTest::newRow("no window") << QStringList { QStringLiteral("Missing Bar") } << 2 << QByteArray();
+        QTest::newRow("no answer in time") << QStringList { QStringLiteral("Hung Bar"), QStringLiteral("--timeout"),
+            QStringLiteral("300") } << 3 << QByteArray();
+        QTest::newRow("usage error") << QStringList { QStringLiteral("--code"), QStringLiteral("x"),
+            QStringLiteral("Hung Bar") }
+                                     << 1 << QByteArray();
     }
 
     void statusmsgSend_exitStatusSaysWhatHappened()
@@ -251,7 +259,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, output);
-        Listener answering(QStringLiteral("Answering Bar"), {QStringLiteral("--result"), QStringLiteral("-3")});
+        Listener answering(QStringLiteral("Answering Bar"), { QStringLiteral("--result"), QStringLiteral("-3") });
         QVERIFY(answering.waitUntilFound());
         const SocketHandle hung = wire::listenAt(WindowEndpointPath(QStringLiteral("Hung Bar")));
         QProcess sender;

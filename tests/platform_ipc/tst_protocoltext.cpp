@@ -1,8 +1,7 @@
 // Texts of the copy-data channel and the two-field split.
+#include <QTest>
 #include <platform/RuntimeError.h>
 #include <protocol/ProtocolText.h>
-
-#include <QTest>
 
 using namespace protocol;
 
@@ -43,15 +42,12 @@ private slots:
         QCOMPARE(record.record().dwData, 100);
         QCOMPARE(record.record().cbData, 14u);
         QCOMPARE(DecodeCopyDataText(*reinterpret_cast<const platform::COPYDATASTRUCT *>(record.lParam())),
-                 QStringLiteral("Restore"));
-        const CopyDataRecord empty{QString()};
+            QStringLiteral("Restore"));
+        const CopyDataRecord empty { QString() };
         QCOMPARE(empty.record().cbData, 0u);
     }
 
-    void decode_oddByteCount_dropsTheHalfUnit()
-    {
-        QCOMPARE(DecodeCopyDataText("a\0b", 3), QStringLiteral("a"));
-    }
+    void decode_oddByteCount_dropsTheHalfUnit() { QCOMPARE(DecodeCopyDataText("a\0b", 3), QStringLiteral("a")); }
 
     void fieldPiece_data()
     {
@@ -88,7 +84,7 @@ private slots:
 
     void joinFields_thenSplit_givesBothFields()
     {
-        QCOMPARE(SplitFields(JoinFields(QStringLiteral("a"), QStringLiteral("b"))), QStringList({"a", "b"}));
+        QCOMPARE(SplitFields(JoinFields(QStringLiteral("a"), QStringLiteral("b"))), QStringList({ "a", "b" }));
         QCOMPARE(SplitFields(QString()), QStringList());
     }
 

@@ -2,20 +2,18 @@
 // stale and live files, frames that must be dropped, peers of other users, hung peers.
 #include "WireClient.h"
 
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <memory>
 #include <platform/RuntimeError.h>
 #include <platform/RuntimeFolder.h>
 #include <platform/StatusWindow.h>
 #include <platform/UnixSocket.h>
 #include <platform/WindowMessages.h>
 #include <protocol/ProtocolText.h>
-
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <memory>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -33,13 +31,14 @@ struct RecordingWindow
     };
 
     explicit RecordingWindow(const QString &title, LRESULT result = 0)
-        : window(std::make_unique<StatusWindow>(title, [this, result](StatusWindow &, UINT message, WPARAM wParam, LPARAM lParam) {
-              Received entry{message, wParam, {}};
-              if (message == WM_COPYDATA)
-                  entry.text = protocol::DecodeCopyDataText(*reinterpret_cast<const COPYDATASTRUCT *>(lParam));
-              received.append(entry);
-              return result;
-          }))
+        : window(std::make_unique<StatusWindow>(
+            title, [this, result](StatusWindow &, UINT message, WPARAM wParam, LPARAM lParam) {
+                Received entry { message, wParam, {} };
+                if (message == WM_COPYDATA)
+                    entry.text = protocol::DecodeCopyDataText(*reinterpret_cast<const COPYDATASTRUCT *>(lParam));
+                received.append(entry);
+                return result;
+            }))
     {
     }
 
@@ -49,7 +48,9 @@ struct RecordingWindow
 
 mode_t modeOf(const QByteArray &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat(path.constData(), &info) == 0 ? info.st_mode : 0;
 }
 
@@ -57,7 +58,11 @@ mode_t modeOf(const QByteArray &path)
 class RuntimeBase
 {
 public:
-    explicit RuntimeBase(const QString &base) : m_saved(qgetenv("XDG_RUNTIME_DIR")) { qputenv("XDG_RUNTIME_DIR", base.toLocal8Bit()); }
+    explicit RuntimeBase(const QString &base)
+        : m_saved(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", base.toLocal8Bit());
+    }
     ~RuntimeBase() { qputenv("XDG_RUNTIME_DIR", m_saved); }
 
 private:
@@ -75,10 +80,12 @@ public:
         QString folder = QFile::decodeName(file);
         do {
             folder = QFileInfo(folder).path();
-            struct stat info {};
+            struct stat info
+            {
+            };
             const QByteArray native = QFile::encodeName(folder);
             if (::stat(native.constData(), &info) == 0 && ::chmod(native.constData(), info.st_mode | 0001) == 0)
-                m_modes.append({native, info.st_mode & 07777});
+                m_modes.append({ native, info.st_mode & 07777 });
         } while (folder != top && folder.size() > 1);
     }
     ~SearchableFolders()
@@ -103,6 +110,12 @@ private slots:
         const QByteArray windows = QFile::encodeName(WindowsFolder());
         QCOMPARE(modeOf(QFile::encodeName(RuntimeFolder())) & 0777, mode_t(0700));
         QCOMPARE(modeOf(windows) & 0777, mode_t(0700));
+    }
+
+    void runtimeFolder_relativeBase_isNotUsed()
+    {
+        const RuntimeBase runtime(QStringLiteral("relative/runtime"));
+        QCOMPARE(RuntimeFolder(), QStringLiteral("/tmp/tarvel-%1").arg(::getuid()));
     }
 
     void runtimeFolder_refused_data()
@@ -177,7 +190,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be reached")));
         const StatusWindow window(title, {});
         QVERIFY(!window.isPublished());
-        QCOMPARE(QDir(WindowsFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(
+            QDir(WindowsFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
     }
 
     void staleFile_isNoWindow_andANewWindowTakesItsPlace()
@@ -203,7 +217,7 @@ private slots:
         const QByteArray path = WindowEndpointPath(Title);
         const SocketHandle other = wire::listenAt(path);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is running")));
-        auto second = std::make_unique<StatusWindow>(Title, WindowProc{});
+        auto second = std::make_unique<StatusWindow>(Title, WindowProc {});
         QVERIFY(!second->isPublished());
         second.reset();
         // The running program keeps its file.
@@ -234,7 +248,8 @@ private slots:
         QTest::newRow("wrong magic") << wire::header(0xC123, 1, 0, 0, "TWM0") << false;
         QTest::newRow("odd byte count") << wire::header(WM_COPYDATA, 1, 100, 3) + "abc" << false;
         QTest::newRow("byte count over 1 MiB") << wire::header(WM_COPYDATA, 1, 100, 1024 * 1024 + 2) << false;
-        QTest::newRow("byte count longer than what arrives") << wire::header(WM_COPYDATA, 1, 100, 100) + "abcd" << false;
+        QTest::newRow("byte count longer than what arrives")
+            << wire::header(WM_COPYDATA, 1, 100, 100) + "abcd" << false;
         QTest::newRow("frame cut short") << valid.left(11) << false;
         QTest::newRow("frame cut short, then closed") << valid.left(11) << true;
         QTest::newRow("connects and sends nothing") << QByteArray() << false;
@@ -290,7 +305,7 @@ private slots:
             char result = 'u';
             if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
                 const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-                sockaddr_un address{};
+                sockaddr_un address {};
                 address.sun_family = AF_UNIX;
                 std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
                 result = 'c';

@@ -1,9 +1,8 @@
 // The wire format of window messages: what the decoder accepts, refuses and waits for.
-#include <platform/WindowFrame.h>
-#include <platform/WindowMessages.h>
-
 #include <QTest>
 #include <QtEndian>
+#include <platform/WindowFrame.h>
+#include <platform/WindowMessages.h>
 
 using namespace platform;
 
@@ -12,7 +11,7 @@ namespace {
 QByteArray header(const char *magic, quint32 message, qint32 wParam, qint32 lParam, quint32 count)
 {
     QByteArray out(magic, 4);
-    for (const quint32 value : {message, quint32(wParam), quint32(lParam), count}) {
+    for (const quint32 value : { message, quint32(wParam), quint32(lParam), count }) {
         char bytes[4];
         qToLittleEndian(value, bytes);
         out.append(bytes, 4);
@@ -53,12 +52,14 @@ private slots:
         QTest::newRow("wrong magic") << header("TWM2", 0xC123, 1, 0, 0) << malformed << 0;
         QTest::newRow("wrong magic, first byte alone") << QByteArray("X") << malformed << 0;
         QTest::newRow("odd byte count") << header("TWM1", WM_COPYDATA, 12, 100, 3) + "abc" << malformed << 0;
-        QTest::newRow("byte count over 1 MiB") << header("TWM1", WM_COPYDATA, 12, 100, 1024 * 1024 + 2) << malformed << 0;
+        QTest::newRow("byte count over 1 MiB")
+            << header("TWM1", WM_COPYDATA, 12, 100, 1024 * 1024 + 2) << malformed << 0;
         QTest::newRow("byte count 0xFFFFFFFE") << header("TWM1", WM_COPYDATA, 12, 100, 0xFFFFFFFE) << malformed << 0;
         QTest::newRow("registered message with bytes") << header("TWM1", 0xC123, 1, 0, 2) + "ab" << malformed << 0;
         QTest::newRow("message below the registered range") << header("TWM1", 0xBFFF, 1, 0, 0) << malformed << 0;
         QTest::newRow("message above the registered range") << header("TWM1", 0x10000, 1, 0, 0) << malformed << 0;
-        QTest::newRow("mouse move does not travel") << header("TWM1", WM_MOUSEMOVE, 0, 515, 0).left(8) << malformed << 0;
+        QTest::newRow("mouse move does not travel")
+            << header("TWM1", WM_MOUSEMOVE, 0, 515, 0).left(8) << malformed << 0;
     }
 
     void parse()

@@ -1,9 +1,9 @@
 #include "MessageLine.h"
 
-#include <protocol/Protocol.h>
-#include <protocol/ProtocolText.h>
 #include <platform/WindowFrame.h>
 #include <platform/WindowMessages.h>
+#include <protocol/Protocol.h>
+#include <protocol/ProtocolText.h>
 
 namespace statusmsg {
 namespace {

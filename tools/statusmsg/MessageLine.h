@@ -1,8 +1,7 @@
 #pragma once
 
-#include <platform/WindowTypes.h>
-
 #include <QString>
+#include <platform/WindowTypes.h>
 
 namespace statusmsg {
 

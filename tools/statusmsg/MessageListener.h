@@ -2,12 +2,10 @@
 
 #include "StatusMsgOptions.h"
 
-#include <platform/StatusWindow.h>
-
 #include <QObject>
-
 #include <cstdio>
 #include <memory>
+#include <platform/StatusWindow.h>
 
 namespace statusmsg {
 

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <optional>
 
@@ -41,7 +40,7 @@ struct Options
 struct ParsedOptions
 {
     std::optional<Options> options;
-    QString error;  // a usage error, printed with a hint to --help
+    QString error; // a usage error, printed with a hint to --help
     QString output; // --help or --version text, printed and exited with 0
 };
 

@@ -3,15 +3,13 @@
 #include "MessageListener.h"
 #include "StatusMsgOptions.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
 #include <platform/WindowFrame.h>
 #include <platform/WindowMessages.h>
 #include <protocol/ProtocolText.h>
-
-#include <QCoreApplication>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,7 +17,7 @@ namespace {
 
 enum ExitCode { Delivered = 0, UsageError = 1, NoWindow = 2, NoAnswer = 3, OtherFailure = 4 };
 
-int signalPipe[2] = {-1, -1};
+int signalPipe[2] = { -1, -1 };
 
 void onSignal(int)
 {
@@ -34,7 +32,9 @@ void quitOnSignals(QCoreApplication &app)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
@@ -47,7 +47,7 @@ int listen(QCoreApplication &app, const statusmsg::Options &options)
     statusmsg::MessageListener listener(options, stdout, stderr);
     if (!listener.isListening()) {
         std::fprintf(stderr, "statusmsg: cannot listen as \"%s\": %s\n", qPrintable(options.title),
-                     qPrintable(listener.error()));
+            qPrintable(listener.error()));
         return OtherFailure;
     }
     QObject::connect(&listener, &statusmsg::MessageListener::finished, &app, &QCoreApplication::quit);
@@ -84,8 +84,8 @@ int send(const statusmsg::Options &options)
         std::fprintf(stderr, "statusmsg: no window titled \"%s\"\n", qPrintable(options.title));
         return NoWindow;
     case platform::SendStatus::TimedOut:
-        std::fprintf(stderr, "statusmsg: \"%s\" gave no answer within %d ms\n", qPrintable(options.title),
-                     options.timeoutMs);
+        std::fprintf(
+            stderr, "statusmsg: \"%s\" gave no answer within %d ms\n", qPrintable(options.title), options.timeoutMs);
         return NoAnswer;
     default:
         std::fprintf(stderr, "statusmsg: %s\n", qPrintable(platform::SendStatusText(sent.status)));
