@@ -5,36 +5,11 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace launcher::jpeg {
 namespace {
 
 constexpr int EndOfBlock = 0x00;
 constexpr int ZeroRunLength = 0xF0;
-
-// Bit k is set when coefficient k (zig-zag order) is not 0.
-JPEG_ALWAYS_INLINE uint64_t NonZeroMask(const CoefficientBlock &block)
-{
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    uint64_t zeros = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i *>(block.c + 16 * i));
-        const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i *>(block.c + 16 * i + 8));
-        const __m128i equal = _mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero));
-        zeros |= uint64_t(uint16_t(_mm_movemask_epi8(equal))) << (16 * i);
-    }
-    return ~zeros;
-#else
-    uint64_t mask = 0;
-    for (int k = 0; k < 64; ++k)
-        mask |= uint64_t(block.c[k] != 0) << k;
-    return mask;
-#endif
-}
 
 // A value's magnitude category and its extra bits (T.81 F.1.2.1 and F.1.2.2).
 struct Magnitude
@@ -65,7 +40,7 @@ JPEG_ALWAYS_INLINE void CodeBlock(const CoefficientBlock *block, int &prediction
         return;
     }
 
-    uint64_t pending = NonZeroMask(*block) & ~uint64_t(1);
+    uint64_t pending = NonZeroBits(block->c) & ~uint64_t(1);
     int last = 0;
     while (pending) {
         const int k = std::countr_zero(pending);

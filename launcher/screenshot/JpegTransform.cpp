@@ -5,10 +5,6 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace launcher::jpeg {
 namespace {
 
@@ -23,7 +19,8 @@ struct Block
 };
 
 // The AAN butterflies of the Independent JPEG Group's floating-point DCT, on eight columns at once:
-// row[k] becomes the k-th (scaled) coefficient of each column.
+// row[k] becomes the k-th coefficient of each column, still to be scaled by s(k) (the divisors
+// carry that scale).
 JPEG_ALWAYS_INLINE void ForwardDctColumns(Block &b)
 {
     V8f *d = b.row;
@@ -54,6 +51,7 @@ JPEG_ALWAYS_INLINE void ForwardDctColumns(Block &b)
     d[7] = z11 - z4;
 }
 
+// Rows become columns: pairs of rows are interleaved, then pairs of pairs, then the halves.
 JPEG_ALWAYS_INLINE void Transpose(Block &b)
 {
     V8f *r = b.row;
@@ -106,40 +104,22 @@ TransposedQuantizer MakeQuantizer(const DivisorTable &divisors)
     return q;
 }
 
-// Bit i set when lane i of the eight rows (row-major) is not 0.
-JPEG_ALWAYS_INLINE uint64_t NonZeroLanes(const V8s (&rows)[8])
-{
-#if defined(__SSE2__)
-    uint64_t zeros = 0;
-    for (int pair = 0; pair < 4; ++pair) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i upper = _mm_cmpeq_epi16(__m128i(rows[2 * pair]), zero);
-        const __m128i lower = _mm_cmpeq_epi16(__m128i(rows[2 * pair + 1]), zero);
-        zeros |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_packs_epi16(upper, lower)))) << (16 * pair);
-    }
-    return ~zeros;
-#else
-    uint64_t nonZero = 0;
-    for (int i = 0; i < 64; ++i)
-        nonZero |= uint64_t(rows[i / 8][i % 8] != 0) << i;
-    return nonZero;
-#endif
-}
-
 JPEG_ALWAYS_INLINE void Quantize(const Block &b, const TransposedQuantizer &q, CoefficientBlock &out)
 {
     // Adding and taking away 1.5 * 2^23 rounds to the nearest integer, half to even.
     constexpr float roundingBias = 12582912.0f;
-    V8s rounded[8];
+    alignas(16) int16_t rounded[64];
     for (int u = 0; u < 8; ++u) {
         const V8f scaled = b.row[u] * q.divisors[u];
-        rounded[u] = __builtin_convertvector(__builtin_convertvector((scaled + roundingBias) - roundingBias, V8i), V8s);
+        const V8i whole = __builtin_convertvector((scaled + roundingBias) - roundingBias, V8i);
+        const V8s narrow = __builtin_convertvector(whole, V8s);
+        std::memcpy(&rounded[u * 8], &narrow, sizeof narrow);
     }
     // Most quantized coefficients are 0: clear the block and put the others in zig-zag order.
     std::memset(out.c, 0, sizeof out.c);
-    for (uint64_t pending = NonZeroLanes(rounded); pending; pending &= pending - 1) {
+    for (uint64_t pending = NonZeroBits(rounded); pending; pending &= pending - 1) {
         const int i = std::countr_zero(pending);
-        out.c[q.zigZagIndex[i]] = rounded[i / 8][i % 8];
+        out.c[q.zigZagIndex[i]] = rounded[i];
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+#include <new>
 
 namespace launcher {
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int MaxCommentLength = 65533;
 constexpr int MaxFrameSide = 65535; // SOF0 holds 16-bit sizes
+constexpr int ErrOutOfMemory = 7;
 
 bool IsValidFactor(int factor)
 {
@@ -47,6 +49,37 @@ bool NameExists(const QString &fileName)
     default:
         throw RuntimeError(platform::ErrDeviceIo, QStringLiteral("Device I/O error"));
     }
+}
+
+void AllocateBlocks(JpegComponent &component)
+{
+    try {
+        component.blocks.Allocate(size_t(component.blocksWide) * size_t(component.blocksHigh));
+    } catch (const std::bad_alloc &) {
+        throw platform::RuntimeError(ErrOutOfMemory, QStringLiteral("Out of memory"));
+    }
+}
+
+struct HuffmanTables
+{
+    std::array<HuffmanSpec, 2> dc;
+    std::array<HuffmanSpec, 2> ac;
+    HuffmanCoders coders;
+};
+
+// The tables a file needs (table 0, and table 1 for colour), made from the counted symbols.
+HuffmanTables MakeHuffmanTables(const SymbolStatistics &statistics, int tableCount)
+{
+    HuffmanTables tables;
+    for (size_t t = 0; t < size_t(tableCount); ++t) {
+        tables.dc[t] = BuildHuffmanSpec(statistics.dc[t]);
+        tables.ac[t] = BuildHuffmanSpec(statistics.ac[t]);
+        CheckHuffmanSpec(tables.dc[t], MaxDcSymbol);
+        CheckHuffmanSpec(tables.ac[t], MaxAcSymbol);
+        tables.coders.dc[t] = DeriveHuffmanCodes(tables.dc[t]);
+        tables.coders.ac[t] = DeriveHuffmanCodes(tables.ac[t]);
+    }
+    return tables;
 }
 
 } // namespace
@@ -116,7 +149,7 @@ int cJpeg::SampleHDC(const QImage &hdc, int width, int height, int sourceLeft, i
         BlockTarget targets[3];
         for (int i = first; i < end; ++i) {
             JpegComponent &component = frame.components[size_t(i)];
-            component.blocks.Allocate(size_t(component.blocksWide) * size_t(component.blocksHigh));
+            AllocateBlocks(component);
             targets[i - first] = { weights[i], &m_divisors[size_t(component.table)], component.blocks.data() };
         }
         QuantizePlane(plane, targets, end - first);
@@ -159,19 +192,10 @@ QByteArray cJpeg::EncodeFile() const
     for (const JpegScan &scan : scans)
         CountScanSymbols(m_frame, scan, statistics);
     const int tableCount = colour ? 2 : 1;
-    std::array<HuffmanSpec, 2> dcSpecs;
-    std::array<HuffmanSpec, 2> acSpecs;
-    HuffmanCoders coders;
-    for (size_t t = 0; t < size_t(tableCount); ++t) {
-        dcSpecs[t] = BuildHuffmanSpec(statistics.dc[t]);
-        acSpecs[t] = BuildHuffmanSpec(statistics.ac[t]);
-        CheckHuffmanSpec(dcSpecs[t], MaxDcSymbol);
-        CheckHuffmanSpec(acSpecs[t], MaxAcSymbol);
-        coders.dc[t] = DeriveHuffmanCodes(dcSpecs[t]);
-        coders.ac[t] = DeriveHuffmanCodes(acSpecs[t]);
-    }
+    const HuffmanTables huffman = MakeHuffmanTables(statistics, tableCount);
 
-    const uint64_t estimate = CodedBits(statistics, coders) / 8;
+    // One buffer for the whole file, sized from the counts.
+    const uint64_t estimate = CodedBits(statistics, huffman.coders) / 8;
     ByteSink out(static_cast<qsizetype>(1.3 * double(estimate)) + 1000 + comment.size());
     WriteSOI(out);
     WriteAPP0(out);
@@ -182,12 +206,12 @@ QByteArray cJpeg::EncodeFile() const
         WriteDQT(out, t, m_tables[size_t(t)], m_precision);
     WriteSOF0(out, m_frame, m_precision);
     for (int t = 0; t < tableCount; ++t) {
-        WriteDHT(out, HuffmanClass::Dc, t, dcSpecs[size_t(t)]);
-        WriteDHT(out, HuffmanClass::Ac, t, acSpecs[size_t(t)]);
+        WriteDHT(out, HuffmanClass::Dc, t, huffman.dc[size_t(t)]);
+        WriteDHT(out, HuffmanClass::Ac, t, huffman.ac[size_t(t)]);
     }
     for (const JpegScan &scan : scans) {
         WriteSOS(out, m_frame, scan);
-        EncodeScan(m_frame, scan, coders, out);
+        EncodeScan(m_frame, scan, huffman.coders, out);
     }
     WriteEOI(out);
     return out.TakeBytes();
