@@ -87,7 +87,12 @@ HttpResponse news()
             + QLatin1String(item.date) + QStringLiteral("</div><p>") + QLatin1String(item.text) + QStringLiteral("</p>");
     }
     body += QStringLiteral("<p><a href=\"/community/forums/\">Discuss the news on the forums</a></p></section>");
-    return html(QStringLiteral("Emberhold News"), body);
+    // Tells the site when the page has been painted (after its second animation frame), so that a
+    // benchmark can time the launcher up to the news it shows.
+    const QString shown = QStringLiteral(
+        "<script>window.addEventListener('load', function () { requestAnimationFrame(function () { "
+        "requestAnimationFrame(function () { new Image().src = '/beacon/news-shown'; }); }); });</script>");
+    return html(QStringLiteral("Emberhold News"), body, shown);
 }
 
 HttpResponse loginForm()
@@ -344,6 +349,12 @@ HttpResponse Respond(const HttpRequest &request)
         return crest(request);
     if (path.startsWith("/tests/"))
         return checkPages(request);
+    if (path.startsWith("/beacon/")) {
+        HttpResponse response;
+        response.status = 204;
+        response.headers.emplaceBack("Cache-Control", "no-store");
+        return response;
+    }
     return notFound(request);
 }
 

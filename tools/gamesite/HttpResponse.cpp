@@ -6,6 +6,7 @@ QByteArray ReasonPhrase(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 204: return "No Content";
     case 303: return "See Other";
     case 304: return "Not Modified";
     case 400: return "Bad Request";
@@ -25,12 +26,13 @@ QByteArray HttpResponse::serialize(bool keepAlive, bool headOnly) const
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + ReasonPhrase(status) + "\r\n";
     out += "Server: Emberhold-GameSite/1.0\r\n";
-    if (status != 304)
+    const bool withContent = status != 204 && status != 304;
+    if (withContent)
         out += "Content-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     for (const auto &[name, value] : headers)
         out += name + ": " + value + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    if (!headOnly && status != 304)
+    if (!headOnly && withContent)
         out += body;
     return out;
 }
