@@ -10,7 +10,9 @@
 #include <platform/Settings.h>
 #include <webbrowser/WebProfile.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -44,6 +46,7 @@ private slots:
     void noSettings_themeOne_andFrameTitleFromTheStatusWindow();
     void waitWithoutCaption_captionIsTheCommandLine();
     void actualStyleNotANumber_reportsErrorInMain_andLeavesNoWindow();
+    void trayMenu_showsOnlyExit_andExitClosesEveryWindow();
 
 private:
     QTemporaryDir m_folder;
@@ -146,6 +149,29 @@ void tst_BrowserStartup::actualStyleNotANumber_reportsErrorInMain_andLeavesNoWin
     QCOMPARE(boxes.boxes[0].style, 16);
     // The program then has no window and ends.
     QVERIFY(platform::Form::Forms().isEmpty());
+}
+
+void tst_BrowserStartup::trayMenu_showsOnlyExit_andExitClosesEveryWindow()
+{
+    ResetProgramValues();
+    BoxRecorder boxes;
+    Main();
+    frmStatus *status = frmStatus::Current();
+    QStringList shown;
+    for (const QAction *action : status->mnuFile->actions()) {
+        if (action->isVisible())
+            shown << action->text();
+    }
+    QCOMPARE(shown, QStringList{QStringLiteral("Exit")});
+    QCOMPARE(status->mnuFile->defaultAction(), status->mnuExit);
+    // A left double-click does nothing.
+    status->Form_MouseMove(515);
+    QVERIFY(!status->mnuFile->isVisible());
+    QCOMPARE(platform::Form::Forms().size(), 3);
+
+    status->mnuExit->trigger();
+    QVERIFY(platform::Form::Forms().isEmpty());
+    QVERIFY(!basExplorer::FrameRef);
 }
 
 int main(int argc, char *argv[])

@@ -1,0 +1,170 @@
+// The real tvb as a separate process: a second instance, a start-up error, the tray menu's "Exit".
+// tvb runs from a copy in the test's folder, so that its messages.log is the test's.
+#include <platform/Settings.h>
+#include <platform/WindowMessages.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+const QString StatusTitle = QStringLiteral("Tarvel Status Bar");
+
+QList<QJsonObject> readBoxes(const QString &path)
+{
+    QList<QJsonObject> boxes;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                boxes << QJsonDocument::fromJson(line).object();
+        }
+    }
+    return boxes;
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The tray icon: the small mapped window of tvb docked in the tray host.
+QString trayIconWindow()
+{
+    for (const QString &window : run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                   QStringLiteral("--classname"), QStringLiteral("tvb")})
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
+        const QString size = geometry.section(QStringLiteral("Geometry: "), 1).section(QLatin1Char('\n'), 0, 0);
+        if (size.section(QLatin1Char('x'), 0, 0).toInt() <= 48 && size.section(QLatin1Char('x'), 1).toInt() <= 48)
+            return window;
+    }
+    return {};
+}
+
+} // namespace
+
+class tst_TvbProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void secondInstance_showsFailedToLoad_andEnds_firstGoesOn();
+    void actualStyleNotANumber_reportsErrorInMain_andEnds();
+    void standaloneTrayMenuExit_endsTheBrowser();
+
+private:
+    void start(QProcess &process, const QStringList &arguments);
+    QString m_program;
+    QString m_boxes;
+};
+
+void tst_TvbProcess::initTestCase()
+{
+    m_program = QDir::current().filePath(QStringLiteral("tvb"));
+    QFile::remove(m_program);
+    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_program));
+    // A game site that is not there: pages fail at once.
+    QFile sites(QDir::current().filePath(QStringLiteral("sites.ini")));
+    QVERIFY(sites.open(QIODevice::WriteOnly));
+    sites.write("[Sites]\nGame=http://127.0.0.1:9\n");
+}
+
+void tst_TvbProcess::init()
+{
+    m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+    QFile::remove(m_boxes);
+    QFile::remove(QDir::current().filePath(QStringLiteral("messages.log")));
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tarvel"))
+        .removeRecursively();
+}
+
+void tst_TvbProcess::start(QProcess &process, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
+    env.insert(QStringLiteral("TARVEL_SITES"), QDir::current().filePath(QStringLiteral("sites.ini")));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(m_program, arguments);
+    QVERIFY(process.waitForStarted());
+}
+
+void tst_TvbProcess::secondInstance_showsFailedToLoad_andEnds_firstGoesOn()
+{
+    QProcess first;
+    start(first, {QStringLiteral("-wait")});
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(StatusTitle).isNull(), 20000);
+
+    QProcess second;
+    start(second, {});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    const QList<QJsonObject> boxes = readBoxes(m_boxes);
+    QCOMPARE(boxes.size(), 1);
+    const QString prompt =
+        QStringLiteral("You already have an instance of Tarvel Browser running, check your System Tray or Start Bar.");
+    QCOMPARE(boxes[0][QStringLiteral("title")].toString(), QStringLiteral("Failed to Load"));
+    QCOMPARE(boxes[0][QStringLiteral("style")].toInt(), 64);
+    QCOMPARE(boxes[0][QStringLiteral("prompt")].toString(), prompt);
+    QFile log(QDir::current().filePath(QStringLiteral("messages.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), (prompt + QStringLiteral(" Failed to Load\r\n\r\n\r\n")).toUtf8());
+
+    QCOMPARE(first.state(), QProcess::Running);
+    QVERIFY(!platform::FindWindow(StatusTitle).isNull());
+    first.kill();
+    first.waitForFinished();
+}
+
+void tst_TvbProcess::actualStyleNotANumber_reportsErrorInMain_andEnds()
+{
+    platform::WriteSetting(QStringLiteral("Qel Shared"), QStringLiteral("Settings"), QStringLiteral("ActualStyle"),
+                           QStringLiteral("abc"));
+    QProcess browser;
+    start(browser, {});
+    QVERIFY(browser.waitForFinished(20000));
+    QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(browser.exitCode(), 0);
+    const QList<QJsonObject> boxes = readBoxes(m_boxes);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0][QStringLiteral("title")].toString(), QStringLiteral("Error in Main"));
+    QCOMPARE(boxes[0][QStringLiteral("prompt")].toString(), QStringLiteral("Err - 13Type mismatch"));
+    QVERIFY(platform::FindWindow(StatusTitle).isNull());
+}
+
+void tst_TvbProcess::standaloneTrayMenuExit_endsTheBrowser()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("needs xdotool");
+    QProcess browser;
+    start(browser, {});
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(StatusTitle).isNull(), 20000);
+    QString icon;
+    QTRY_VERIFY_WITH_TIMEOUT(!(icon = trayIconWindow()).isEmpty(), 20000);
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"),
+                                    QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("3")});
+    // The menu's first item is "Exit" ("Open" is hidden); Down selects it.
+    QTest::qWait(700);
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    QVERIFY(browser.waitForFinished(20000));
+    QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(browser.exitCode(), 0);
+    QVERIFY(platform::FindWindow(StatusTitle).isNull());
+    QVERIFY(readBoxes(m_boxes).isEmpty());
+}
+
+QTEST_MAIN(tst_TvbProcess)
+#include "tst_tvb_process.moc"
