@@ -66,9 +66,12 @@ QCheckBox *checkBox(QWidget *parent, const QString &text, const QRect &place, co
     control->setFont(tahoma(8.25));
     control->setToolTip(tip);
     control->setAutoFillBackground(true);
+    control->setBackgroundRole(QPalette::Window);
     QPalette palette = control->palette();
     palette.setColor(QPalette::Window, FieldBackground);
+    palette.setColor(QPalette::Button, FieldBackground);
     palette.setColor(QPalette::WindowText, FieldText);
+    palette.setColor(QPalette::ButtonText, FieldText);
     control->setPalette(palette);
     return control;
 }

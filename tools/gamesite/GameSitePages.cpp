@@ -36,22 +36,26 @@ table.fields td { padding: 2px 8px 2px 0; }
 input { background: #714f2d; color: #f2d9ae; border: 1px solid #c00000; }
 )CSS";
 
-QByteArray page(const QString &title, const QString &body, const QString &head = {})
+enum class Header { Site, None };
+
+QByteArray page(const QString &title, const QString &body, const QString &head = {}, Header header = Header::Site)
 {
+    const QString siteHeader = QStringLiteral(
+        "<header><h1>Emberhold</h1><nav><a href=\"/\">Home</a>"
+        "<a href=\"/tqchar.asp\">Play</a><a href=\"/tqaccount.asp\">Join</a>"
+        "<a href=\"/community/\">Community</a><a href=\"/community/forums/\">Forums</a>"
+        "<a href=\"/vote/\">Vote</a><a href=\"/search?q=\">Search</a></nav></header>\n");
     return (QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") + title.toHtmlEscaped()
             + QStringLiteral("</title><style>") + QLatin1String(Style) + QStringLiteral("</style>") + head
-            + QStringLiteral("</head>\n<body>\n<header><h1>Emberhold</h1><nav><a href=\"/\">Home</a>"
-                             "<a href=\"/tqchar.asp\">Play</a><a href=\"/tqaccount.asp\">Join</a>"
-                             "<a href=\"/community/\">Community</a><a href=\"/community/forums/\">Forums</a>"
-                             "<a href=\"/vote/\">Vote</a><a href=\"/search?q=\">Search</a></nav></header>\n<main>\n")
-            + body + QStringLiteral("\n</main></body></html>\n"))
+            + QStringLiteral("</head>\n<body>\n") + (header == Header::Site ? siteHeader : QString())
+            + QStringLiteral("<main>\n") + body + QStringLiteral("\n</main></body></html>\n"))
         .toUtf8();
 }
 
-HttpResponse html(const QString &title, const QString &body, const QString &head = {})
+HttpResponse html(const QString &title, const QString &body, const QString &head = {}, Header header = Header::Site)
 {
     HttpResponse response;
-    response.body = page(title, body, head);
+    response.body = page(title, body, head, header);
     // The game's .asp pages may be kept by a browser's cache and must be asked for again.
     response.headers.emplaceBack("Cache-Control", "private, max-age=0");
     response.headers.emplaceBack("Last-Modified", "Mon, 02 Jan 2006 10:00:00 GMT");
@@ -92,7 +96,8 @@ HttpResponse news()
     const QString shown = QStringLiteral(
         "<script>window.addEventListener('load', function () { requestAnimationFrame(function () { "
         "requestAnimationFrame(function () { new Image().src = '/beacon/news-shown'; }); }); });</script>");
-    return html(QStringLiteral("Emberhold News"), body, shown);
+    // The launcher shows it in a small panel: news only, no site navigation.
+    return html(QStringLiteral("Emberhold News"), body, shown, Header::None);
 }
 
 HttpResponse loginForm()
