@@ -20,7 +20,7 @@ public:
     {
         if (!site.start())
             return false;
-        root = qEnvironmentVariable("TARVEL_TEST_ROOT");
+        installSeams();
         const QString sitesPath = root + QStringLiteral("/sites.ini");
         QFile sites(sitesPath);
         if (!sites.open(QIODevice::WriteOnly))
@@ -30,6 +30,13 @@ public:
                     + site.address().toUtf8() + "/search?q=\n");
         sites.close();
         qputenv("TARVEL_SITES", sitesPath.toUtf8());
+        return true;
+    }
+
+    // Boxes and shell requests are recorded, not shown or carried out.
+    void installSeams()
+    {
+        root = qEnvironmentVariable("TARVEL_TEST_ROOT");
         platform::SetMessageBoxPresenter([this](const platform::MessageBoxRequest &request) {
             boxes << request;
             return answers.value(request.title, platform::DefaultAnswer(request.style));
@@ -38,7 +45,6 @@ public:
             shell << request;
             return true;
         });
-        return true;
     }
 
     // The desktop's default browser is the program at that path (which need not exist).

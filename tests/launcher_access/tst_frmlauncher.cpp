@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -69,8 +70,7 @@ private slots:
     void account_keyOnButton_posts();
     void enterInAccountField_doesNothing();
     void browse_opensInstallFolder();
-    void loadUrl_followsDefaultBrowserCommand_data();
-    void loadUrl_followsDefaultBrowserCommand();
+    void screenshot_hidesWindowWhileCapturing();
 
 private:
     // A new launcher window, shown; the test owns it until it unloads itself.
@@ -434,61 +434,22 @@ void tst_frmLauncher::browse_opensInstallFolder()
     QCOMPARE(m_env.shell[0].target, m_env.root);
 }
 
-void tst_frmLauncher::loadUrl_followsDefaultBrowserCommand_data()
+void tst_frmLauncher::screenshot_hidesWindowWhileCapturing()
 {
-    QTest::addColumn<QString>("browser");
-    QTest::addColumn<int>("kind");
-    QTest::newRow("quoted path exists") << "existing" << int(platform::ShellRequest::StartProgram);
-    QTest::newRow("quoted path missing") << "/nonexistent/webbrowser" << int(platform::ShellRequest::OpenAddress);
-    QTest::newRow("no command") << "" << -1;
-}
+    launcher::basExplorer::InstallPath = m_env.root;
+    frmLauncher *window = newWindow();
+    bool hiddenMeanwhile = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] { hiddenMeanwhile = hiddenMeanwhile || !window->isVisible(); });
+    poll.start(10);
 
-void tst_frmLauncher::loadUrl_followsDefaultBrowserCommand()
-{
-    QFETCH(QString, browser);
-    QFETCH(int, kind);
-    const QString address = m_env.site.url(QStringLiteral("/community/"));
-    QString program = browser;
-    if (browser == QLatin1String("existing")) {
-        program = m_env.root + QStringLiteral("/my browser");
-        QFile file(program);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n");
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        program = QLatin1Char('"') + program + QLatin1Char('"');
-    }
-    const QByteArray path = qgetenv("PATH");
-    if (browser.isEmpty()) {
-        m_env.removeDefaultBrowser();
-        qputenv("XDG_CONFIG_DIRS", m_env.root.toUtf8());
-        qputenv("XDG_DATA_DIRS", m_env.root.toUtf8());
-        qputenv("PATH", m_env.root.toUtf8());
-    } else {
-        m_env.setDefaultBrowser(program);
-    }
+    QTest::mouseClick(window->cmdButton[4], Qt::LeftButton);
 
-    launcher::basExplorer::LoadUrl(address);
-
-    qputenv("PATH", path);
-    qunsetenv("XDG_CONFIG_DIRS");
-    qunsetenv("XDG_DATA_DIRS");
-    if (kind < 0) {
-        QVERIFY(m_env.shell.isEmpty());
-        QCOMPARE(m_env.boxes.size(), 1);
-        QCOMPARE(m_env.boxes[0].title, QStringLiteral("Error in LoadUrl()"));
-        QCOMPARE(m_env.boxes[0].style, 16);
-        QCOMPARE(m_env.boxes[0].prompt, QStringLiteral("Err - 5Invalid procedure call or argument"));
-        return;
-    }
+    QVERIFY(hiddenMeanwhile);
+    QVERIFY(window->isVisible());
+    QVERIFY(QFileInfo::exists(m_env.root + QStringLiteral("/screen1.jpg")));
+    QVERIFY(!m_hub->picScreenshot.isNull());
     QVERIFY(m_env.boxes.isEmpty());
-    QCOMPARE(m_env.shell.size(), 1);
-    QCOMPARE(int(m_env.shell[0].kind), kind);
-    if (kind == platform::ShellRequest::StartProgram) {
-        QCOMPARE(m_env.shell[0].target, m_env.root + QStringLiteral("/my browser"));
-        QCOMPARE(m_env.shell[0].arguments, QStringList{address});
-    } else {
-        QCOMPARE(m_env.shell[0].target, address);
-    }
 }
 
 int main(int argc, char *argv[])
