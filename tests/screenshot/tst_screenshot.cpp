@@ -155,7 +155,7 @@ void tst_Screenshot::launcherButton_windowNotInPicture()
     palette.setColor(QPalette::Window, QColor(255, 0, 255));
     window.setPalette(palette);
     window.setAutoFillBackground(true);
-    window.setGeometry(200, 150, 400, 300);
+    window.setGeometry(1400, 700, 400, 300); // clear of the tray host at the top left
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QRect area = window.frameGeometry();
