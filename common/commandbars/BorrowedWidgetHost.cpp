@@ -22,6 +22,10 @@ void BorrowedWidgetHost::borrow(QWidget *window)
     giveBack();
     if (!window)
         return;
+    // Still shown by another bar that is going away: it goes home first, so that home stays its
+    // real owner.
+    if (auto *other = qobject_cast<BorrowedWidgetHost *>(window->parentWidget()); other && other != this)
+        other->giveBack();
     m_window = window;
     m_home = window->parentWidget();
     m_hadHome = m_home != nullptr;

@@ -36,6 +36,7 @@ private slots:
     void loadImages_givesEachIdItsSlice();
     void workspace_hiddenWindowHasNoTabUntilShown();
     void workspace_middleClickClosesThatTab();
+    void customControl_borrowsTheWindow_andGivesItBackWhenTheBarGoes();
     void theme_sheetInEffect_data();
     void theme_sheetInEffect();
 
@@ -234,6 +235,29 @@ void tst_CommandBars::workspace_middleClickClosesThatTab()
     QTRY_VERIFY(windows[0].isNull());
     QCOMPARE(workspace->ShownWindows().size(), 2);
     QCOMPARE(tabs->tabText(0), QStringLiteral("Two"));
+}
+
+void tst_CommandBars::customControl_borrowsTheWindow_andGivesItBackWhenTheBarGoes()
+{
+    QWidget owner;
+    auto *box = new QWidget(&owner);
+    box->setFixedSize(100, 15);
+    m_standard->Add(xtpControlCustom, 703, QString())->SetHandle(box);
+    QVERIFY(box->parentWidget() != &owner);
+    QCOMPARE(m_bars->FindControl(xtpControlCustom, 703)->Handle(), box);
+
+    // A second frame's bar takes it over while the first one is still there.
+    auto *second = new QMainWindow;
+    auto *secondBars = new CommandBars(second);
+    secondBars->Add(QStringLiteral("Standard"), xtpBarTop)->Add(xtpControlCustom, 703, QString())->SetHandle(box);
+    delete m_window;
+    m_window = nullptr;
+    QCOMPARE(secondBars->FindControl(xtpControlCustom, 703)->Handle(), box);
+    QVERIFY(box->parentWidget() != &owner);
+
+    delete second;
+    QCOMPARE(box->parentWidget(), &owner);
+    QVERIFY(box->isHidden());
 }
 
 void tst_CommandBars::theme_sheetInEffect_data()

@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWebEnginePage>
 
 #include <memory>
 
@@ -82,6 +83,10 @@ private slots:
     void searchForTwoWords_requestsTheTextAsTyped();
     void backAndForward_followTheActivePage_disabledOnTheGameSite();
     void pageThatClosesItself_closesItsTab();
+    void titleChange_data();
+    void titleChange();
+    void secondLinkToTheSameTarget_leavesOneWindowOfThatName();
+    void scriptWindowWithASize_opensAsATab();
     void emptyFrameClicked_asksOpenNewWindow_data();
     void emptyFrameClicked_asksOpenNewWindow();
 
@@ -272,6 +277,63 @@ void tst_BrowserSession::pageThatClosesItself_closesItsTab()
     QTRY_VERIFY_WITH_TIMEOUT(closing.isNull() || closing->isUnloaded(), LoadMs);
     QCOMPARE(tabs().size(), 1);
     QCOMPARE(frame()->Workspace->tabBar()->tabText(0), QStringLiteral("Emberhold"));
+}
+
+void tst_BrowserSession::titleChange_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("new title") << "" << "Title changed";
+    QTest::newRow("a title with http:// is not taken") << "?to=see%20http://example.com/" << "Title before";
+}
+
+void tst_BrowserSession::titleChange()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, title);
+    startStandalone();
+    frame()->GotoURL(game(QStringLiteral("/tests/title.asp") + query), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(tabs().size(), 2, LoadMs);
+    frmTarvelBrowser *page = tabs().last();
+    QTRY_COMPARE_WITH_TIMEOUT(page->windowTitle(), QStringLiteral("Title before"), LoadMs);
+    // The page changes its title 100 ms after loading.
+    QTRY_COMPARE_WITH_TIMEOUT(page->wbrTarvel->LocationName(), title == QLatin1String("Title before")
+                                                                  ? QStringLiteral("see http://example.com/")
+                                                                  : title,
+                              LoadMs);
+    QCOMPARE(page->windowTitle(), title);
+}
+
+void tst_BrowserSession::secondLinkToTheSameTarget_leavesOneWindowOfThatName()
+{
+    startStandalone();
+    frmTarvelBrowser *checks = tabs().first();
+    checks->wbrTarvel->Navigate2(game(QStringLiteral("/tests/")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(checks->windowTitle(), QStringLiteral("Browser checks"), LoadMs);
+    checks->wbrTarvel->page()->runJavaScript(QStringLiteral("document.getElementById('tavern1').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs().size(), 2, LoadMs);
+    frmTarvelBrowser *tavern = tabs().last();
+    QTRY_COMPARE_WITH_TIMEOUT(tavern->Tag, game(QStringLiteral("/tests/tavern.asp?n=1")), LoadMs);
+    QCOMPARE(tavern->FrameName, QStringLiteral("tavern"));
+    // The second link goes to the window of that name: one tavern tab, now on the second visit.
+    checks->wbrTarvel->page()->runJavaScript(QStringLiteral("document.getElementById('tavern2').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs().last()->Tag, game(QStringLiteral("/tests/tavern.asp?n=2")), LoadMs);
+    QTest::qWait(300);
+    QCOMPARE(tabs().size(), 2);
+    QCOMPARE(tabs().first(), checks);
+}
+
+void tst_BrowserSession::scriptWindowWithASize_opensAsATab()
+{
+    startStandalone();
+    frame()->GotoURL(game(QStringLiteral("/tests/open.asp?features=width=400,height=300")), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(tabs().size(), 3, LoadMs);
+    frmTarvelBrowser *sized = tabs().last();
+    QTRY_COMPARE_WITH_TIMEOUT(sized->windowTitle(), QStringLiteral("Small Window"), LoadMs);
+    QVERIFY(sized->IsPopup);
+    QCOMPARE(sized->PopupWidth, 400);
+    QCOMPARE(sized->PopupHeight, 300);
 }
 
 void tst_BrowserSession::emptyFrameClicked_asksOpenNewWindow_data()
