@@ -75,6 +75,17 @@ int statusCodeOf(const QWebEngineLoadingInfo &info)
     return INET_E_DOWNLOAD_FAILURE;
 }
 
+// The engine writes an address in its normal form ("http://host" becomes "http://host/").
+bool sameAddress(QUrl given, QUrl loaded)
+{
+    for (QUrl *url : {&given, &loaded}) {
+        if (url->path().isEmpty())
+            url->setPath(QStringLiteral("/"));
+        *url = url->adjusted(QUrl::NormalizePathSegments);
+    }
+    return given == loaded;
+}
+
 } // namespace
 
 WindowFeatures ParseWindowFeatures(const QString &features)
@@ -234,7 +245,7 @@ bool WebBrowser::acceptNavigation(const QUrl &url, int type, bool isMainFrame)
         return true;
     PendingNavigation navigation;
     navigation.url = url;
-    if (isMainFrame && m_pending && m_pending->url.matches(url, QUrl::None)) {
+    if (isMainFrame && m_pending && sameAddress(m_pending->url, url)) {
         navigation = *m_pending;
         m_pending.reset();
     }

@@ -165,14 +165,15 @@ void tst_WebBrowser::navigate_flags14_asksForFreshCopy()
     auto control = newControl();
     EventLog log;
     log.watch(control.get());
-    const QString url = m_site.url(QStringLiteral("/?fresh"));
+    // Given without the root's slash, as people type it; the engine adds it.
+    const QString url = m_site.url(QStringLiteral("/"));
 
-    control->Navigate2(url, platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache);
+    control->Navigate2(m_site.address(), platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache);
 
     QVERIFY(waitForComplete(log, url));
     QCOMPARE(log.events.first(), QStringLiteral("before page %1 14  [] []").arg(url));
     const QJsonObject request = m_site.requests().last();
-    QCOMPARE(request[QLatin1String("target")].toString(), QStringLiteral("/?fresh"));
+    QCOMPARE(request[QLatin1String("target")].toString(), QStringLiteral("/"));
     QCOMPARE(request[QLatin1String("method")].toString(), QStringLiteral("GET"));
     QCOMPARE(request[QLatin1String("headers")][QLatin1String("Cache-Control")].toString(), QStringLiteral("no-cache"));
     QCOMPARE(request[QLatin1String("headers")][QLatin1String("Pragma")].toString(), QStringLiteral("no-cache"));
