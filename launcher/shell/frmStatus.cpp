@@ -7,6 +7,7 @@
 #include <screenshot/basScreenshot.h>
 
 #include <platform/MessageBox.h>
+#include <protocol/Protocol.h>
 #include <platform/ProgramFolder.h>
 #include <platform/RuntimeError.h>
 #include <platform/Settings.h>
@@ -71,7 +72,7 @@ frmStatus::frmStatus() : platform::Form(QStringLiteral("frmStatus"))
 {
     g_instance = this;
     initLauncherResources();
-    setWindowTitle(QLatin1String(Title));
+    setWindowTitle(protocol::LauncherStatusTitle);
     setWindowIcon(ProgramIcon());
 
     listMessages = new QListWidget(this);
@@ -84,7 +85,7 @@ frmStatus::frmStatus() : platform::Form(QStringLiteral("frmStatus"))
 
     createMenu();
     m_statusWindow = new platform::StatusWindow(
-        QLatin1String(Title),
+        protocol::LauncherStatusTitle,
         [this](platform::StatusWindow &, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
             return ownWindowProc(message, wParam, lParam);
         },
@@ -297,7 +298,7 @@ void frmStatus::mnuBrowserBar_Click()
 {
     try {
         if (BrowserRunning())
-            SendBrowser(QStringLiteral("Woot"), 400);
+            SendBrowser(protocol::ToggleToolbarText, protocol::CopyDataCode::ToggleToolbar);
     } catch (const platform::RuntimeError &error) {
         reportError(error, QStringLiteral("Error in mnuBrowserBar_Click"));
     }
@@ -312,7 +313,7 @@ void frmStatus::mnuOpen_Click()
 {
     try {
         if (BrowserRunning())
-            SendBrowser(QStringLiteral("Restore"), 5);
+            SendBrowser(protocol::RestoreText, protocol::CopyDataCode::Restore);
         else
             showLauncherWindow();
     } catch (const platform::RuntimeError &) {
@@ -323,7 +324,7 @@ void frmStatus::mnuExit_Click()
 {
     try {
         if (BrowserRunning())
-            SendBrowser(QStringLiteral("Exit"), 9);
+            SendBrowser(protocol::ExitText, protocol::CopyDataCode::Exit);
     } catch (const platform::RuntimeError &) {
     }
     // Newest first, down to the second form loaded; the hub, loaded first, goes last.

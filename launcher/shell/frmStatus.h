@@ -25,8 +25,6 @@ class frmStatus final : public platform::Form
     Q_OBJECT
 
 public:
-    static constexpr const char *Title = "Launcher Status Bar";
-
     frmStatus();
     ~frmStatus() override;
 
