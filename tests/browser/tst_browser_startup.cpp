@@ -47,6 +47,7 @@ private slots:
     void waitWithoutCaption_captionIsTheCommandLine();
     void actualStyleNotANumber_reportsErrorInMain_andLeavesNoWindow();
     void trayMenu_showsOnlyExit_andExitClosesEveryWindow();
+    void open_withoutFrame_opensHomePage_withFrame_onlyMaximises();
 
 private:
     QTemporaryDir m_folder;
@@ -172,6 +173,25 @@ void tst_BrowserStartup::trayMenu_showsOnlyExit_andExitClosesEveryWindow()
     status->mnuExit->trigger();
     QVERIFY(platform::Form::Forms().isEmpty());
     QVERIFY(!basExplorer::FrameRef);
+}
+
+void tst_BrowserStartup::open_withoutFrame_opensHomePage_withFrame_onlyMaximises()
+{
+    ResetProgramValues(QStringLiteral("-wait"));
+    BoxRecorder boxes;
+    Main();
+    frmStatus::Current()->mnuOpen_Click();
+    QCOMPARE(formNames(), (QStringList{QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"), QStringLiteral("frmTarvelBrowser")}));
+    auto *page = qobject_cast<frmTarvelBrowser *>(platform::Form::Forms().last());
+    QVERIFY(page->isVisible());
+    QTRY_COMPARE(page->Tag, m_home);
+
+    basExplorer::FrameRef->showMinimized();
+    frmStatus::Current()->mnuOpen_Click();
+    QVERIFY(basExplorer::FrameRef->windowState() & Qt::WindowMaximized);
+    QVERIFY(basExplorer::FrameRef->isVisible());
+    QCOMPARE(formNames().size(), 3);
+    QVERIFY(boxes.boxes.isEmpty());
 }
 
 int main(int argc, char *argv[])

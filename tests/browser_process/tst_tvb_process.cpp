@@ -37,11 +37,12 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// The tray icon: the small mapped window of tvb docked in the tray host.
-QString trayIconWindow()
+// The tray icon: the small mapped window of that process, docked in the tray host. (Other tests may
+// run browsers on the same display at the same time.)
+QString trayIconWindow(qint64 pid)
 {
     for (const QString &window : run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                   QStringLiteral("--classname"), QStringLiteral("tvb")})
+                                                                   QStringLiteral("--pid"), QString::number(pid)})
                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
         const QString size = geometry.section(QStringLiteral("Geometry: "), 1).section(QLatin1Char('\n'), 0, 0);
@@ -153,7 +154,7 @@ void tst_TvbProcess::standaloneTrayMenuExit_endsTheBrowser()
     start(browser, {});
     QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(StatusTitle).isNull(), 20000);
     QString icon;
-    QTRY_VERIFY_WITH_TIMEOUT(!(icon = trayIconWindow()).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(icon = trayIconWindow(browser.processId())).isEmpty(), 20000);
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"),
                                     QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("3")});
     // The menu's first item is "Exit" ("Open" is hidden); Down selects it.

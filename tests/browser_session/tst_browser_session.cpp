@@ -251,11 +251,13 @@ void tst_BrowserSession::backAndForward_followTheActivePage_disabledOnTheGameSit
     home->wbrTarvel->Navigate2(game(QStringLiteral("/vote/")), 0);
     activate(home);
     QTRY_COMPARE_WITH_TIMEOUT(home->windowTitle(), QStringLiteral("Vote for Emberhold"), LoadMs);
+    QCOMPARE(frame()->AddressBox()->Text(), game(QStringLiteral("/")));
     QTest::qWait(200);
     QVERIFY(!buttonEnabled(ControlId::Back));
     QVERIFY(!buttonEnabled(ControlId::Forward));
 
     activate(other);
+    QCOMPARE(frame()->AddressBox()->Text(), elsewhere(QStringLiteral("/community/forums/")));
     QVERIFY(buttonEnabled(ControlId::Back));
     QTest::mouseClick(toolbarButton(ControlId::Back), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(other->windowTitle(), QStringLiteral("Emberhold Community"), LoadMs);
