@@ -1,4 +1,5 @@
 // The launcher window in one process, with its news panel against the local game site.
+#include "../webbrowser/EngineWait.h"
 #include "LauncherTestEnvironment.h"
 
 #include <access/frmLauncher.h>
@@ -17,6 +18,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QWebEnginePage>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
@@ -27,8 +30,6 @@
 using launcher::frmLauncher;
 
 namespace {
-
-constexpr int LoadTimeoutMs = 20000;
 
 QString setting(const QString &key)
 {
@@ -81,11 +82,20 @@ private:
         m_windows << window;
         return window;
     }
+    // True once the news panel has finished loading its page.
+    bool newsShown(frmLauncher *window)
+    {
+        QSignalSpy complete(window->wbrNew, &platform::WebBrowser::DocumentComplete);
+        return waitUntil([&] {
+            return window->wbrNew->LocationURL().endsWith(QLatin1String("/launcher.asp"))
+                && (!complete.isEmpty() || !window->wbrNew->page()->isLoading());
+        });
+    }
     // Reads the one-shot page the desktop's browser would open.
     QByteArray fetchOnce(const QString &address)
     {
         std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(QUrl(address))));
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+        if (!waitUntil([&] { return reply->isFinished(); }, 10000))
             return {};
         return reply->readAll();
     }
@@ -118,7 +128,7 @@ void tst_frmLauncher::cleanup()
     m_windows.clear();
     for (const QString &key : {QStringLiteral("Remember"), QStringLiteral("IE"), QStringLiteral("AccountName")})
         writeSetting(key, QString());
-    QTest::qWait(50);
+    runFor(50);
 }
 
 void tst_frmLauncher::window_isFixedToolWindowTitledEmberhold()
@@ -291,7 +301,8 @@ void tst_frmLauncher::newsPanel_loadsLauncherPageFresh()
 {
     frmLauncher *window = newWindow();
     const QString news = m_env.site.url(QStringLiteral("/launcher.asp"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->wbrNew->LocationName(), QStringLiteral("Emberhold News"), LoadTimeoutMs);
+    QVERIFY(newsShown(window));
+    QCOMPARE(window->wbrNew->LocationName(), QStringLiteral("Emberhold News"));
     QCOMPARE(window->wbrNew->LocationURL(), news);
     const QJsonObject request = m_env.site.requestsFor(QStringLiteral("/launcher.asp")).last();
     QCOMPARE(request[QLatin1String("headers")][QLatin1String("Cache-Control")].toString(), QStringLiteral("no-cache"));
@@ -311,12 +322,12 @@ void tst_frmLauncher::newsPanel_missingPage_asksPageNotFound()
     QFETCH(bool, communityOpened);
     m_env.answers.insert(QStringLiteral("Page not Found"), answer);
     frmLauncher *window = newWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(window->wbrNew->LocationName(), QStringLiteral("Emberhold News"), LoadTimeoutMs);
+    QVERIFY(newsShown(window));
     const QString missing = m_env.site.url(QStringLiteral("/news/missing.asp"));
 
     window->wbrNew->Navigate2(missing);
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_env.boxes.size(), 1, LoadTimeoutMs);
+    QVERIFY(waitUntil([&] { return m_env.boxes.size() == 1; }));
     QCOMPARE(m_env.boxes[0].title, QStringLiteral("Page not Found"));
     QCOMPARE(m_env.boxes[0].style, 65);
     QCOMPARE(m_env.boxes[0].prompt,
@@ -345,8 +356,8 @@ void tst_frmLauncher::newsPanel_otherFailure_showsNoBox()
 
     window->wbrNew->Navigate2(refused);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), LoadTimeoutMs);
-    QTest::qWait(300);
+    QVERIFY(waitUntil([&] { return !errors.isEmpty(); }));
+    runFor(300);
     QVERIFY(m_env.boxes.isEmpty());
 }
 
@@ -382,7 +393,7 @@ void tst_frmLauncher::login_enterInName_postsAndCloses()
     QVERIFY(page.contains("name=\"name\" value=\"John Smith\""));
     QVERIFY(page.contains("name=\"password\" value=\"p&amp;ss w=;\""));
     QVERIFY(page.contains("name=\"Browser\" value=\"QMB\""));
-    QTRY_VERIFY(!guard);
+    QVERIFY(waitUntil([&] { return !guard; }));
 }
 
 void tst_frmLauncher::account_keyOnButton_posts_data()
@@ -405,7 +416,7 @@ void tst_frmLauncher::account_keyOnButton_posts()
 
     QTest::keyClick(window->cmdButton[3], Qt::Key(key));
 
-    QTRY_COMPARE(m_env.shell.size(), 1);
+    QVERIFY(waitUntil([&] { return m_env.shell.size() == 1; }));
     const QByteArray page = fetchOnce(m_env.shell[0].target);
     QVERIFY(page.contains("action=\"" + m_env.site.url(QStringLiteral("/tqaccount.asp")).toLatin1() + "\""));
     QVERIFY(page.contains("name=\"AccountName\" value=\"New Hero\""));

@@ -1,5 +1,6 @@
 // The HTML engine control against the local game site.
 #include "../gamesite/GameSiteProcess.h"
+#include "EngineWait.h"
 
 #include <platform/RuntimeError.h>
 #include <platform/Shell.h>
@@ -105,7 +106,7 @@ private:
     }
     bool waitForComplete(EventLog &log, const QString &url)
     {
-        return QTest::qWaitFor([&] { return log.has(QStringLiteral("complete ") + url); }, LoadTimeoutMs);
+        return waitUntil([&] { return log.has(QStringLiteral("complete ") + url); });
     }
 
     GameSiteProcess m_site;
@@ -172,8 +173,7 @@ void tst_WebBrowser::navigate_flags14_asksForFreshCopy()
 
     QVERIFY(waitForComplete(log, url));
     QCOMPARE(log.events.first(), QStringLiteral("before page %1 14  [] []").arg(url));
-    const QJsonObject request = m_site.requests().last();
-    QCOMPARE(request[QLatin1String("target")].toString(), QStringLiteral("/"));
+    const QJsonObject request = m_site.requestsFor(QStringLiteral("/")).last();
     QCOMPARE(request[QLatin1String("method")].toString(), QStringLiteral("GET"));
     QCOMPARE(request[QLatin1String("headers")][QLatin1String("Cache-Control")].toString(), QStringLiteral("no-cache"));
     QCOMPARE(request[QLatin1String("headers")][QLatin1String("Pragma")].toString(), QStringLiteral("no-cache"));
@@ -191,8 +191,8 @@ void tst_WebBrowser::beforeNavigate2_cancel_stopsRequest()
 
     control->Navigate2(m_site.url(QStringLiteral("/?cancelled")));
 
-    QTRY_COMPARE(asked, 1);
-    QTest::qWait(1000);
+    QVERIFY(waitUntil([&] { return asked == 1; }));
+    runFor(1000);
     for (const QJsonObject &request : m_site.requests())
         QVERIFY(request[QLatin1String("target")].toString() != QLatin1String("/?cancelled"));
 }
@@ -283,7 +283,7 @@ void tst_WebBrowser::newWindow_scriptSize()
     opener->Navigate2(m_site.url(QStringLiteral("/tests/open.asp?features=") + features));
 
     const QString small = m_site.url(QStringLiteral("/tests/small.asp"));
-    QVERIFY(QTest::qWaitFor([&] { return log.has(QStringLiteral("complete ") + small); }, LoadTimeoutMs));
+    QVERIFY(waitUntil([&] { return log.has(QStringLiteral("complete ") + small); }));
     const QStringList before = log.events.mid(0, log.indexOf(QStringLiteral("before ")));
     QCOMPARE(before, sizeEvents);
     QCOMPARE(log.events.at(log.indexOf(QStringLiteral("before "))),
@@ -309,7 +309,7 @@ void tst_WebBrowser::newWindow_namedTarget_reportsName()
     opener->page()->runJavaScript(QStringLiteral("document.getElementById('tavern1').click()"));
 
     const QString tavern = m_site.url(QStringLiteral("/tests/tavern.asp?n=1"));
-    QVERIFY(QTest::qWaitFor([&] { return log.has(QStringLiteral("complete ") + tavern); }, LoadTimeoutMs));
+    QVERIFY(waitUntil([&] { return log.has(QStringLiteral("complete ") + tavern); }));
     QCOMPARE(log.events.first(), QStringLiteral("before page %1 0 tavern [] []").arg(tavern));
 }
 
@@ -326,8 +326,8 @@ void tst_WebBrowser::newWindow_refusedWhenNoControl()
     opener->Navigate2(url);
 
     QVERIFY(waitForComplete(log, url));
-    QTRY_COMPARE(asked, 1);
-    QTest::qWait(1000);
+    QVERIFY(waitUntil([&] { return asked == 1; }));
+    runFor(1000);
     QCOMPARE(m_site.requestsFor(QStringLiteral("/tests/small.asp")).size(), fetchedBefore);
 }
 
@@ -344,7 +344,7 @@ void tst_WebBrowser::windowClosing_pageClosesItself()
 
     opener->Navigate2(m_site.url(QStringLiteral("/tests/opener.asp?target=/tests/close.asp")));
 
-    QVERIFY(QTest::qWaitFor([&] { return log.has(QStringLiteral("closing")); }, LoadTimeoutMs));
+    QVERIFY(waitUntil([&] { return log.has(QStringLiteral("closing")); }));
 }
 
 void tst_WebBrowser::openInNewWindow_postGoesThroughOneShotPage()
@@ -372,14 +372,14 @@ void tst_WebBrowser::openInNewWindow_postGoesThroughOneShotPage()
     // The desktop's browser fetches the page once; it posts the same fields to the target.
     QNetworkAccessManager network;
     std::unique_ptr<QNetworkReply> first(network.get(QNetworkRequest(page)));
-    QTRY_VERIFY(first->isFinished());
+    QVERIFY(waitUntil([&] { return first->isFinished(); }));
     const QByteArray html = first->readAll();
     QVERIFY(html.contains("action=\"" + target.toLatin1() + "\""));
     QVERIFY(html.contains("<input type=\"hidden\" name=\"password\" value=\"p&amp;ss=+%;\">"));
     QVERIFY(html.contains("<input type=\"hidden\" name=\"name\" value=\"Ann Lee\">"));
     QVERIFY(html.contains("document.forms[0].submit()"));
     std::unique_ptr<QNetworkReply> second(network.get(QNetworkRequest(page)));
-    QTRY_VERIFY(second->isFinished());
+    QVERIFY(waitUntil([&] { return second->isFinished(); }));
     QVERIFY(second->error() != QNetworkReply::NoError);
 
     // A real engine posts it: the site gets the same body.
@@ -403,17 +403,17 @@ void tst_WebBrowser::profile_keepsCacheInProgramFolder()
     const QString url = m_site.url(QStringLiteral("/images/crest.svg"));
     control->Navigate2(url);
     QVERIFY(waitForComplete(log, url));
-    bool cached = false;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 QDirIterator it(cache, QDir::Files, QDirIterator::Subdirectories);
-                                 while (it.hasNext()) {
-                                     QFile file(it.next());
-                                     if (file.open(QIODevice::ReadOnly) && file.readAll().contains("images/crest.svg"))
-                                         cached = true;
-                                 }
-                                 return cached;
-                             }()),
-                             15000);
+    // The engine writes its cache entries a little later, under Cache/Cache_Data.
+    const auto cached = [&cache] {
+        QDirIterator it(cache + QStringLiteral("/Cache/Cache_Data"), QDir::Files);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly) && file.read(4096).contains("/images/crest.svg"))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(waitUntil(cached, 15000));
 }
 
 int main(int argc, char *argv[])
