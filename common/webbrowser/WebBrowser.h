@@ -45,7 +45,7 @@ enum CommandStateChangeConstants : int {
 // the control only with deleteLater() (Form::Unload does so).
 //
 // Each program has one persistent engine profile (see WebProfile.h) shared by all its controls.
-class WebBrowser : public QWidget
+class WebBrowser final : public QWidget
 {
     Q_OBJECT
 
@@ -56,8 +56,8 @@ public:
     // Starts loading and returns at once. With post data the request is a POST carrying it; headers
     // are "Name: value" lines separated by CR LF. navOpenInNewWindow hands the page to the
     // desktop's default web browser instead (a form post through a one-shot page on 127.0.0.1 that
-    // posts itself; nothing reaches the disk). The target frame name is reported back by
-    // BeforeNavigate2 for this navigation.
+    // posts itself; nothing reaches the disk; a RuntimeError when that page cannot be served). The
+    // target frame name is reported back by BeforeNavigate2 for this navigation.
     void Navigate(const QString &url, int flags = 0, const QString &targetFrameName = {},
                   const QByteArray &postData = {}, const QString &headers = {});
     void Navigate2(const QString &url, int flags = 0, const QString &targetFrameName = {},
