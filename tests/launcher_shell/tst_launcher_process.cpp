@@ -99,6 +99,31 @@ private slots:
         first.waitForFinished();
     }
 
+    void unreadableDebugFile_reportsErrorInMain_andEnds()
+    {
+        // A copy of the launcher in a folder whose debug.txt cannot be read (a folder of that name).
+        const QString folder = QDir::current().filePath("program");
+        QVERIFY(QDir().mkpath(folder + "/debug.txt"));
+        QFile::remove(folder + "/qellauncher");
+        QVERIFY(QFile::copy(TARVEL_BIN_DIR "/qellauncher", folder + "/qellauncher"));
+        const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + "/tarvel/Tarvel Explorer Standard.ini";
+        QFile::remove(settings);
+        QProcess launcher;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVEL_TEST_BOXES", m_boxes);
+        launcher.setProcessEnvironment(env);
+        launcher.start(folder + "/qellauncher", {});
+        QVERIFY(launcher.waitForFinished(20000));
+        QCOMPARE(launcher.exitCode(), 0);
+        const auto boxes = readBoxes(m_boxes);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0]["title"].toString(), QString("Error in Main"));
+        QCOMPARE(boxes[0]["style"].toInt(), 16);
+        QVERIFY(boxes[0]["prompt"].toString().startsWith("Err - 75"));
+        // No hub was loaded: nothing was written to the settings.
+        QVERIFY(!QFile::exists(settings));
+    }
+
     void trayMenuExit_endsTheLauncher()
     {
         if (QStandardPaths::findExecutable("xdotool").isEmpty())
