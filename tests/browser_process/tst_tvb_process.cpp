@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -37,19 +38,65 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+QStringList windowsOf(qint64 pid)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                           QString::number(pid)})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 // The tray icon: the small mapped window of that process, docked in the tray host. (Other tests may
 // run browsers on the same display at the same time.)
 QString trayIconWindow(qint64 pid)
 {
-    for (const QString &window : run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                   QStringLiteral("--pid"), QString::number(pid)})
-                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString &window : windowsOf(pid)) {
         const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
         const QString size = geometry.section(QStringLiteral("Geometry: "), 1).section(QLatin1Char('\n'), 0, 0);
         if (size.section(QLatin1Char('x'), 0, 0).toInt() <= 48 && size.section(QLatin1Char('x'), 1).toInt() <= 48)
             return window;
     }
     return {};
+}
+
+// Whether the pointer lies on the window (the tray host's panel is what X reports under it).
+bool pointerOn(const QString &window)
+{
+    static const QRegularExpression place(QStringLiteral("Position: (\\d+),(\\d+).*Geometry: (\\d+)x(\\d+)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression pointer(QStringLiteral("x:(\\d+) y:(\\d+)"));
+    const QRegularExpressionMatch box = place.match(run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window}));
+    const QRegularExpressionMatch at = pointer.match(run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}));
+    if (!box.hasMatch() || !at.hasMatch())
+        return false;
+    const QRect rect(box.captured(1).toInt(), box.captured(2).toInt(), box.captured(3).toInt(), box.captured(4).toInt());
+    return rect.contains(at.captured(1).toInt(), at.captured(2).toInt());
+}
+
+// Right-clicks the process's tray icon until a menu shows (a new small window of the process) and
+// returns whether it did; the menu opens at the pointer. Icons of other programs come and go in the
+// same tray, so the pointer is checked to be on ours first.
+bool openTrayMenu(qint64 pid)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QString icon = trayIconWindow(pid);
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"),
+                                        QStringLiteral("4")});
+        if (icon.isEmpty() || !pointerOn(icon)) {
+            QTest::qWait(200);
+            continue;
+        }
+        const QStringList before = windowsOf(pid);
+        run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
+        for (int wait = 0; wait < 20; ++wait) {
+            QTest::qWait(100);
+            for (const QString &window : windowsOf(pid)) {
+                const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
+                if (!before.contains(window) && geometry.section(QLatin1Char('x'), -1).trimmed().toInt() < 100)
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -153,14 +200,19 @@ void tst_TvbProcess::standaloneTrayMenuExit_endsTheBrowser()
     QProcess browser;
     start(browser, {});
     QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(StatusTitle).isNull(), 20000);
-    QString icon;
-    QTRY_VERIFY_WITH_TIMEOUT(!(icon = trayIconWindow(browser.processId())).isEmpty(), 20000);
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"),
-                                    QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("3")});
-    // The menu's first item is "Exit" ("Open" is hidden); Down selects it.
-    QTest::qWait(700);
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
-    QVERIFY(browser.waitForFinished(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!trayIconWindow(browser.processId()).isEmpty(), 30000);
+    // The frame is mapped first, so that the menu is the one new window.
+    QTRY_VERIFY_WITH_TIMEOUT(windowsOf(browser.processId()).size() >= 2, 20000);
+    // A menu that another program's window took the focus from closes at once: then again.
+    for (int attempt = 0; attempt < 3 && browser.state() != QProcess::NotRunning; ++attempt) {
+        QVERIFY(openTrayMenu(browser.processId()));
+        // The menu's first item is "Exit" ("Open" is hidden), right below the pointer.
+        QTest::qWait(200);
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove_relative"), QStringLiteral("12"), QStringLiteral("10"),
+                                        QStringLiteral("click"), QStringLiteral("1")});
+        browser.waitForFinished(5000);
+    }
+    QCOMPARE(browser.state(), QProcess::NotRunning);
     QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
     QCOMPARE(browser.exitCode(), 0);
     QVERIFY(platform::FindWindow(StatusTitle).isNull());

@@ -74,6 +74,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
     void standaloneStart_opensHomePageInATabWithItsTitle();
     void newCommand_addsATab_leavesTheCurrentOne_data();
     void newCommand_addsATab_leavesTheCurrentOne();
@@ -116,19 +117,38 @@ void tst_BrowserSession::init()
 {
     QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tarvel"))
         .removeRecursively();
-    ResetProgramValues();
     m_boxes = std::make_unique<BoxRecorder>();
 }
 
 void tst_BrowserSession::cleanup()
 {
-    UnloadAllForms();
+    // A standalone browser keeps its status window (and its tray icon) from one case to the next, as
+    // it does after its frame closes: tray icons that come and go would disturb other tests that
+    // use the same tray.
+    if (basExplorer::WaitMode) {
+        UnloadAllForms();
+    } else if (frame()) {
+        frame()->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     m_boxes.reset();
+}
+
+void tst_BrowserSession::cleanupTestCase()
+{
+    UnloadAllForms();
 }
 
 void tst_BrowserSession::startStandalone()
 {
-    Main();
+    if (!frmStatus::Current()) {
+        ResetProgramValues();
+        Main();
+    } else {
+        // The start's first page, in the browser that is already running.
+        basExplorer::PendingUrl = basExplorer::HomePage();
+        frmTarvelBrowser::Create();
+    }
     QVERIFY(frame());
     QTRY_COMPARE_WITH_TIMEOUT(tabs().size(), 1, LoadMs);
     QTRY_COMPARE_WITH_TIMEOUT(tabs().first()->windowTitle(), QStringLiteral("Emberhold"), LoadMs);
@@ -353,6 +373,7 @@ void tst_BrowserSession::emptyFrameClicked_asksOpenNewWindow()
     QFETCH(bool, waitMode);
     QFETCH(int, answer);
     if (waitMode) {
+        UnloadAllForms();
         ResetProgramValues(QStringLiteral("-wait"));
         Main();
         basExplorer::PendingUrl = game(QStringLiteral("/"));
