@@ -1,5 +1,7 @@
 // The real tvb as a separate process: a second instance, a start-up error, the tray menu's "Exit".
 // tvb runs from a copy in the test's folder, so that its messages.log is the test's.
+#include "../support/DesktopInput.h"
+
 #include <platform/Settings.h>
 #include <platform/WindowMessages.h>
 
@@ -200,9 +202,10 @@ void tst_TvbProcess::standaloneTrayMenuExit_endsTheBrowser()
     QProcess browser;
     start(browser, {});
     QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(StatusTitle).isNull(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!trayIconWindow(browser.processId()).isEmpty(), 30000);
+    const qint64 pid = browser.processId();
+    QVERIFY(desktop::waitSteadily([pid] { return !trayIconWindow(pid).isEmpty(); }, 30000));
     // The frame is mapped first, so that the menu is the one new window.
-    QTRY_VERIFY_WITH_TIMEOUT(windowsOf(browser.processId()).size() >= 2, 20000);
+    QVERIFY(desktop::waitSteadily([pid] { return windowsOf(pid).size() >= 2; }, 20000));
     // A menu that another program's window took the focus from closes at once: then again.
     for (int attempt = 0; attempt < 3 && browser.state() != QProcess::NotRunning; ++attempt) {
         QVERIFY(openTrayMenu(browser.processId()));

@@ -5,31 +5,13 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include "../support/DesktopInput.h"
+
 #include <platform/WindowMessages.h>
 #include <protocol/Protocol.h>
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The tray icon: the launcher's one small mapped window (its login window is the large one).
-QString trayIcon()
-{
-    const QStringList windows = run("xdotool", { "search", "--onlyvisible", "--classname", "qellauncher" }).split('\n');
-    for (const QString &window : windows) {
-        const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)"))
-                                                 .match(run("xdotool", { "getwindowgeometry", window }));
-        if (size.hasMatch() && size.captured(1).toInt() <= 64 && size.captured(2).toInt() <= 64)
-            return window;
-    }
-    return {};
-}
 
 QStringList lines(const QString &path)
 {
@@ -66,21 +48,19 @@ private slots:
         launcher.start(TARVEL_BIN_DIR "/qellauncher", {});
         QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(protocol::LauncherStatusTitle).isNull(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(protocol::BrowserStatusTitle).isNull(), 5000);
-        QString icon;
-        QTRY_VERIFY_WITH_TIMEOUT(!(icon = trayIcon()).isEmpty(), 15000);
+        const QString icon = desktop::trayIcon("qellauncher");
+        QVERIFY(!icon.isEmpty());
 
         for (int toggle = 1; toggle <= 2; ++toggle) {
-            run("xdotool", { "mousemove", "--window", icon, "4", "4", "click", "3" });
-            QTest::qWait(700);
+            QVERIFY(desktop::openTrayMenu("qellauncher", icon));
             // Links, Utilities, into its submenu (Take Screenshot), Play List, Skinny Mode.
-            run("xdotool", { "key", "Down", "Down", "Right" });
+            desktop::run("xdotool", { "key", "Down", "Down", "Right" });
             QTest::qWait(300);
-            run("xdotool", { "key", "Down", "Down", "Return" });
+            desktop::run("xdotool", { "key", "Down", "Down", "Return" });
             QTRY_COMPARE_WITH_TIMEOUT(lines(received).size(), toggle, 10000);
         }
-        run("xdotool", { "mousemove", "--window", icon, "4", "4", "click", "3" });
-        QTest::qWait(700);
-        run("xdotool", { "key", "Up", "Return" }); // "Exit", the last item
+        QVERIFY(desktop::openTrayMenu("qellauncher", icon));
+        desktop::run("xdotool", { "key", "Up", "Return" }); // "Exit", the last item
         QVERIFY(launcher.waitForFinished(20000));
         QCOMPARE(launcher.exitCode(), 0);
 

@@ -1,4 +1,6 @@
 // The real launcher as a separate process: single instance, the tray menu, "Exit".
+#include "../support/DesktopInput.h"
+
 #include <platform/WindowMessages.h>
 
 #include <QDir>
@@ -24,30 +26,6 @@ QList<QJsonObject> readBoxes(const QString &path)
     return boxes;
 }
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QStringList visibleWindows()
-{
-    return run("xdotool", {"search", "--onlyvisible", "--classname", "qellauncher"}).split('\n', Qt::SkipEmptyParts);
-}
-
-// The launcher's tray icon: its small window docked in the tray host.
-QString trayIconWindow()
-{
-    for (const QString &window : visibleWindows()) {
-        const QString geometry = run("xdotool", {"getwindowgeometry", window});
-        const QString size = geometry.section("Geometry: ", 1).section('\n', 0, 0);
-        if (size.section('x', 0, 0).toInt() <= 64 && size.section('x', 1).toInt() <= 64)
-            return window;
-    }
-    return {};
-}
 
 } // namespace
 
@@ -131,14 +109,11 @@ private slots:
         QProcess launcher;
         startLauncher(launcher);
         QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow("Launcher Status Bar").isNull(), 20000);
-        QString icon;
-        QTRY_VERIFY_WITH_TIMEOUT(!(icon = trayIconWindow()).isEmpty(), 10000);
-        const qsizetype windowsBefore = visibleWindows().size();
-        run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "3"});
-        // Wait for the pop-up menu to be mapped beside the icon; then Up wraps to the last item, "Exit".
-        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows().size() > windowsBefore, 10000);
-        QTest::qWait(200);
-        run("xdotool", {"key", "Up", "Return"});
+        const QString icon = desktop::trayIcon("qellauncher");
+        QVERIFY(!icon.isEmpty());
+        QVERIFY(desktop::openTrayMenu("qellauncher", icon));
+        // Up from the top wraps to the last item, "Exit".
+        desktop::run("xdotool", {"key", "Up", "Return"});
         QVERIFY(launcher.waitForFinished(15000));
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launcher.exitCode(), 0);

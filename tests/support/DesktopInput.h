@@ -1,0 +1,94 @@
+#pragma once
+
+// Driving the shared test display as a player would: finding a program's tray icon and clicking it
+// with xdotool. Used by process tests that run alone (DESKTOP_INPUT).
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+
+namespace desktop {
+
+inline QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+inline QStringList visibleWindows(const QString &className)
+{
+    return run("xdotool", {"search", "--onlyvisible", "--classname", className}).split('\n', Qt::SkipEmptyParts);
+}
+
+inline QString geometry(const QString &window)
+{
+    return run("xdotool", {"getwindowgeometry", window}).section('\n', 1);
+}
+
+// The program's tray icon: its small mapped window. The tray host maps an icon and then docks it,
+// so an icon counts only once it stays where it is between two looks.
+inline QString trayIcon(const QString &className, int timeoutMs = 15000)
+{
+    static const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+    QString previous, previousGeometry;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QString found, foundGeometry;
+        for (const QString &window : visibleWindows(className)) {
+            const QString where = geometry(window);
+            const QRegularExpressionMatch match = size.match(where);
+            if (match.hasMatch() && match.captured(1).toInt() <= 64 && match.captured(2).toInt() <= 64) {
+                found = window;
+                foundGeometry = where;
+                break;
+            }
+        }
+        if (!found.isEmpty() && found == previous && foundGeometry == previousGeometry)
+            return found;
+        previous = found;
+        previousGeometry = foundGeometry;
+        QTest::qWait(200);
+    }
+    return {};
+}
+
+// Waits until the condition holds in two looks in a row, 200 ms apart: windows on the test display
+// are mapped, docked and moved by the tray host, so one look can catch a passing state.
+template<typename Condition>
+bool waitSteadily(Condition condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool before = false;
+    while (clock.elapsed() < timeoutMs) {
+        const bool now = condition();
+        if (now && before)
+            return true;
+        before = now;
+        QTest::qWait(200);
+    }
+    return false;
+}
+
+// Right-clicks the icon and waits for the pop-up menu to be mapped.
+inline bool openTrayMenu(const QString &className, const QString &icon, int timeoutMs = 10000)
+{
+    const qsizetype before = visibleWindows(className).size();
+    run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "3"});
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (visibleWindows(className).size() > before) {
+            QTest::qWait(200);
+            return true;
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+} // namespace desktop
