@@ -3,6 +3,7 @@
 #include <shell/basExplorer.h>
 
 #include <platform/Form.h>
+#include <platform/MessageBox.h>
 #include <webbrowser/WebProfile.h>
 
 #include <QApplication>
@@ -13,7 +14,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tvb"));
     platform::PrepareWebEngine();
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(browser::basExplorer::BrowserApplication);
+    // Not Qt's display name: Qt would append it to every window title.
+    platform::SetProgramTitle(browser::basExplorer::BrowserApplication);
     QApplication::setWindowIcon(browser::basExplorer::ProgramIcon());
     // The program ends with its last loaded window (the status window stays hidden), not its last
     // visible one.
