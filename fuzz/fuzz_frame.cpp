@@ -1,4 +1,5 @@
 // Arbitrary bytes into the window-message frame decoder, as a receiver reads them off a connection.
+#include <platform/BasicText.h>
 #include <cstdlib>
 #include <cstring>
 #include <platform/WindowFrame.h>
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 = protocol::DecodeCopyDataText(parse.frame.data.constData(), std::uint32_t(parse.frame.data.size()));
             if (protocol::EncodeCopyDataText(text) != parse.frame.data)
                 std::abort();
-            (void)protocol::SplitFields(protocol::TrimBlanks(text));
+            (void)protocol::SplitFields(platform::TrimBlanks(text));
         }
         break;
     }

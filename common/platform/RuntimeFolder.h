@@ -9,4 +9,8 @@ namespace platform {
 // folder, not owned by this user, or open to others.
 QString RuntimeFolder();
 
+// Creates the folder 0700 if it is missing; throws RuntimeError 75 unless it is then a real folder
+// (not a symlink), owned by this user and closed to others.
+void EnsurePrivateFolder(const QString &path);
+
 } // namespace platform

@@ -55,17 +55,7 @@ bool IsEndpointTitle(const QString &title)
 QString WindowsFolder()
 {
     const QString path = RuntimeFolder() + QStringLiteral("/windows");
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw RuntimeError(ErrPathNotFound, QStringLiteral("Path not found: ") + path);
-    struct stat info
-    {
-    };
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
-        || (info.st_mode & 0077) != 0)
-        throw RuntimeError(ErrPathFileAccess,
-            QStringLiteral("Path/File access error: ") + path
-                + QStringLiteral(" is not a private folder of this user"));
+    EnsurePrivateFolder(path);
     return path;
 }
 

@@ -35,17 +35,6 @@ CopyDataRecord::CopyDataRecord(const QString &text, std::int32_t dataKind)
     m_record.lpData = m_bytes.constData();
 }
 
-QString TrimBlanks(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
 QString JoinFields(const QString &first, const QString &second)
 {
     return first + QLatin1Char(';') + second;

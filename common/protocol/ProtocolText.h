@@ -37,9 +37,6 @@ private:
     platform::COPYDATASTRUCT m_record;
 };
 
-// The browser removes leading and trailing blanks (U+0020 only) from every text it receives.
-QString TrimBlanks(const QString &text);
-
 // Two fields joined by one ";". No escaping exists: a ";" inside a field splits it again.
 QString JoinFields(const QString &first, const QString &second);
 

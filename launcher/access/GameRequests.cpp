@@ -1,3 +1,4 @@
+#include <platform/BasicText.h>
 #include "GameRequests.h"
 
 #include <webbrowser/PostData.h>
@@ -9,21 +10,10 @@ namespace {
 
 QString pair(const char *key, const QString &value)
 {
-    return QLatin1String(key) + QLatin1Char('=') + platform::FormUrlEncode(TrimBlanks(value));
+    return QLatin1String(key) + QLatin1Char('=') + platform::FormUrlEncode(platform::TrimBlanks(value));
 }
 
 } // namespace
-
-QString TrimBlanks(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
 
 QString LoginFormData(const QString &name, const QString &password)
 {

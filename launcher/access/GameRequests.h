@@ -5,9 +5,6 @@
 // The form data of the launcher window's two requests to the game site.
 namespace launcher::GameRequests {
 
-// Leading and trailing blanks (U+0020 only) removed.
-QString TrimBlanks(const QString &text);
-
 // "name=" + name + "&password=" + password + "&Browser=QMB", each value trimmed and form-encoded so
 // that "&", "=", "+", "%" and ";" inside it reach the site whole.
 QString LoginFormData(const QString &name, const QString &password);

@@ -4,6 +4,7 @@
 #include "PageOpening.h"
 
 #include <gui/WindowIcon.h>
+#include <platform/BasicText.h>
 #include <platform/MessageBox.h>
 #include <platform/RuntimeError.h>
 #include <platform/Settings.h>
@@ -115,7 +116,7 @@ void frmLauncher::Form_Load()
         setValue(chkIE, setting(QStringLiteral("IE")));
         if (chkremember->checkState() != Qt::Checked)
             return;
-        txtName->setText(GameRequests::TrimBlanks(setting(QStringLiteral("AccountName"))).left(20));
+        txtName->setText(platform::TrimBlanks(setting(QStringLiteral("AccountName"))).left(20));
     } catch (const RuntimeError &error) {
         report(error, QStringLiteral("Error in Form_Load()"));
     }

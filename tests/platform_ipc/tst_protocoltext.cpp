@@ -1,4 +1,5 @@
 // Texts of the copy-data channel and the two-field split.
+#include <platform/BasicText.h>
 #include <QTest>
 #include <platform/RuntimeError.h>
 #include <protocol/ProtocolText.h>
@@ -90,10 +91,10 @@ private slots:
 
     void trimBlanks_removesOnlyBlanksAtTheEnds()
     {
-        QCOMPARE(TrimBlanks(QStringLiteral("  Restore ")), QStringLiteral("Restore"));
-        QCOMPARE(TrimBlanks(QStringLiteral("\tRestore\t")), QStringLiteral("\tRestore\t"));
-        QCOMPARE(TrimBlanks(QStringLiteral("   ")), QString());
-        QCOMPARE(TrimBlanks(QStringLiteral("a  b")), QStringLiteral("a  b"));
+        QCOMPARE(platform::TrimBlanks(QStringLiteral("  Restore ")), QStringLiteral("Restore"));
+        QCOMPARE(platform::TrimBlanks(QStringLiteral("\tRestore\t")), QStringLiteral("\tRestore\t"));
+        QCOMPARE(platform::TrimBlanks(QStringLiteral("   ")), QString());
+        QCOMPARE(platform::TrimBlanks(QStringLiteral("a  b")), QStringLiteral("a  b"));
     }
 };
 
