@@ -1,6 +1,7 @@
 // The real tvb as a separate process: a second instance, a start-up error, the tray menu's "Exit".
 // tvb runs from a copy in the test's folder, so that its messages.log is the test's.
 #include "../support/DesktopInput.h"
+#include "../support/RecordedBoxes.h"
 
 #include <platform/Settings.h>
 #include <platform/WindowMessages.h>
@@ -19,18 +20,6 @@ namespace {
 
 const QString StatusTitle = QStringLiteral("Tarvel Status Bar");
 
-QList<QJsonObject> readBoxes(const QString &path)
-{
-    QList<QJsonObject> boxes;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (!line.isEmpty())
-                boxes << QJsonDocument::fromJson(line).object();
-        }
-    }
-    return boxes;
-}
 
 QString run(const QString &program, const QStringList &arguments)
 {

@@ -1,5 +1,6 @@
 // The real launcher as a separate process: single instance, the tray menu, "Exit".
 #include "../support/DesktopInput.h"
+#include "../support/RecordedBoxes.h"
 
 #include <platform/WindowMessages.h>
 
@@ -10,24 +11,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-
-namespace {
-
-QList<QJsonObject> readBoxes(const QString &path)
-{
-    QList<QJsonObject> boxes;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (!line.isEmpty())
-                boxes << QJsonDocument::fromJson(line).object();
-        }
-    }
-    return boxes;
-}
-
-
-} // namespace
 
 class tst_LauncherProcess : public QObject
 {
