@@ -169,9 +169,7 @@ void frmStatus::Form_Load()
         completed("icon setting");
         AddIcon();
         completed("tray icon");
-        // The music engine and the play list arrive with the music player.
-        completed("music engine");
-        completed("play list");
+        // The music engine and its play list come here once the launcher plays music.
     } catch (const platform::RuntimeError &error) {
         reportError(error, QStringLiteral("Error in Form_Load()"));
         return;
@@ -189,7 +187,6 @@ void frmStatus::Form_Load()
     } catch (const platform::RuntimeError &) {
     }
     completed("random switch");
-    completed("check music");
     try {
         modClient::HookStatusWindow(*m_statusWindow);
         completed("hook");

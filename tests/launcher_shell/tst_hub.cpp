@@ -197,8 +197,7 @@ private slots:
         frmStatus *hub = loadHub();
         QCOMPARE(hub->completedLoadSteps(),
                  (QStringList{"play list path", "caption", "safe mode question", "loading 1", "loading 0", "icon setting",
-                              "tray icon", "music engine", "play list", "music switch", "random switch", "check music",
-                              "hook", "launcher window"}));
+                              "tray icon", "music switch", "random switch", "hook", "launcher window"}));
         // The custom icon was known when the tray icon was added.
         QCOMPARE(basExplorer::IconPath, icon);
         QCOMPARE(BasTray::TrayData().hIcon.pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
