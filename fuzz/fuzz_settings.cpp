@@ -1,0 +1,31 @@
+// Settings files and values as the programs read them: any bytes must parse, rewrite and read back
+// without a crash, and a value written must read back as written.
+#include <platform/IniDocument.h>
+#include <platform/RuntimeError.h>
+#include <platform/Settings.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    platform::IniDocument doc = platform::IniDocument::parse(bytes);
+    const QString text = QString::fromUtf8(bytes);
+
+    (void)doc.value(QStringLiteral("Settings"), QStringLiteral("Caption"));
+    (void)platform::ReadAsNumber(text);
+    try {
+        (void)platform::ReadAsTruthValue(text);
+    } catch (const platform::RuntimeError &) {
+    }
+
+    // The input as a value: stored in the document and read back whole.
+    doc.setValue(QStringLiteral("Settings"), QStringLiteral("Fuzz"), text);
+    const platform::IniDocument again = platform::IniDocument::parse(doc.serialize());
+    if (again.value(QStringLiteral("Settings"), QStringLiteral("Fuzz")) != text)
+        std::abort();
+    return 0;
+}
