@@ -6,6 +6,8 @@
 // The home page is the local game site's, served here with a script that reports its first painted
 // frames (after the second animation frame) by asking for /beacon/shown.
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_browser [runs]
+#include "../support/BareEngineView.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -194,24 +196,12 @@ double median(const std::vector<Run> &runs, Value value)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-// The anchor: nothing but an engine view of the frame's size showing the page.
-int showBareView(int argc, char *argv[], const QString &url)
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QWebEngineView view;
-    view.resize(836, 658);
-    view.load(QUrl(url));
-    view.show();
-    return app.exec();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc > 2 && qstrcmp(argv[1], "--anchor") == 0)
-        return showBareView(argc, argv, QString::fromLocal8Bit(argv[2]));
+        return ShowBareEngineView(argc, argv, QString::fromLocal8Bit(argv[2]), QSize(836, 658));
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;

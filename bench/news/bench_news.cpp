@@ -3,6 +3,8 @@
 // a QWebEngineView of the same size. The page reports its first painted frames to the local game
 // site, whose request log the benchmark watches.
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_news [runs]
+#include "../support/BareEngineView.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,24 +68,12 @@ double median(std::vector<double> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-// The anchor: nothing but an engine view of the news panel's size showing the page.
-int showBareView(int argc, char *argv[], const QString &url)
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QWebEngineView view;
-    view.resize(604, 245);
-    view.load(QUrl(url));
-    view.show();
-    return app.exec();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc > 2 && qstrcmp(argv[1], "--anchor") == 0)
-        return showBareView(argc, argv, QString::fromLocal8Bit(argv[2]));
+        return ShowBareEngineView(argc, argv, QString::fromLocal8Bit(argv[2]), QSize(604, 245));
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;

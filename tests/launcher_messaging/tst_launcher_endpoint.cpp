@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 #include <cstring>
+#include "../platform_ipc/WireClient.h"
+
 #include <messaging/modClient.h>
 #include <messaging/modShared.h>
 #include <platform/MessageBox.h>
@@ -79,20 +81,6 @@ int sendFromOutside(const QStringList &arguments)
     while (sender.state() != QProcess::NotRunning && clock.elapsed() < 10000)
         QTest::qWait(5);
     return sender.exitStatus() == QProcess::NormalExit ? sender.exitCode() : -1;
-}
-
-// A socket at the browser's endpoint that takes connections and never answers.
-platform::SocketHandle hungBrowser()
-{
-    const QByteArray path = platform::WindowEndpointPath(protocol::BrowserStatusTitle);
-    platform::SocketHandle socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
-    if (::bind(socket.fd(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(socket.fd(), 8) != 0)
-        socket.reset();
-    return socket;
 }
 
 } // namespace
@@ -280,7 +268,8 @@ private slots:
     void hungBrowser_sendReturnsAfterTheBound_withTheMissingPeerBox()
     {
         frmStatus *hub = hookedHub();
-        const platform::SocketHandle hung = hungBrowser();
+        // A socket at the browser's endpoint that takes connections and never answers.
+        const platform::SocketHandle hung = wire::listenAt(platform::WindowEndpointPath(protocol::BrowserStatusTitle));
         QVERIFY(frmStatus::BrowserRunning());
         QElapsedTimer clock;
         clock.start();
