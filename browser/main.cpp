@@ -1,10 +1,10 @@
 // tvb, the game browser.
-#include <shell/Main.h>
-#include <shell/basExplorer.h>
+#include "browser/shell/Main.h"
+#include "browser/shell/basExplorer.h"
 
-#include <platform/Form.h>
-#include <platform/MessageBox.h>
-#include <webbrowser/WebProfile.h>
+#include "common/gui/Form.h"
+#include "common/gui/MessageBox.h"
+#include "common/webbrowser/WebProfile.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -40,3 +40,14 @@ function(tarvel_add_test)
         set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
     endif()
 endfunction()
+
+# tarvel_add_library(name SOURCES ... LIBS ...)
+# A static library whose headers are included from the repository root
+# (#include "common/basic/RuntimeError.h"), linking exactly what its code uses.
+function(tarvel_add_library name)
+    cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${L_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_LIBS})
+    tarvel_warnings(${name})
+endfunction()

@@ -1,9 +1,9 @@
 // Arbitrary bytes into the window-message frame decoder, as a receiver reads them off a connection.
-#include <platform/BasicText.h>
+#include "common/basic/BasicText.h"
 #include <cstdlib>
 #include <cstring>
-#include <platform/WindowFrame.h>
-#include <protocol/ProtocolText.h>
+#include "common/platform/windows/WindowFrame.h"
+#include "common/protocol/ProtocolText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the HTTP request reader, whole and split at every possible point the
 // way a connection delivers them, and checks what it claims about the request.
-#include <webbrowser/HttpRequest.h>
+#include "common/http/HttpRequest.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the PE icon reader as the first and the second icon group. Besides the
 // sanitizers' checks, every ICO file it rebuilds must be whole: each picture inside the file.
-#include "platform/PeIconReader.h"
+#include "common/platform/shell/PeIconReader.h"
 
 #include <QtEndian>
 

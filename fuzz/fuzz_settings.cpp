@@ -1,8 +1,8 @@
 // Settings files and values as the programs read them: any bytes must parse, rewrite and read back
 // without a crash, and a value written must read back as written.
-#include <platform/IniDocument.h>
-#include <platform/RuntimeError.h>
-#include <platform/Settings.h>
+#include "common/platform/store/IniDocument.h"
+#include "common/basic/RuntimeError.h"
+#include "common/platform/store/Settings.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include <shell/basExplorer.h>
-#include <platform/MessageBox.h>
-#include <webbrowser/WebProfile.h>
+#include "launcher/shell/basExplorer.h"
+#include "common/gui/MessageBox.h"
+#include "common/webbrowser/WebProfile.h"
 
 #include <QApplication>
 

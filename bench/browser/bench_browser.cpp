@@ -6,7 +6,7 @@
 // The home page is the local game site's, served here with a script that reports its first painted
 // frames (after the second animation frame) by asking for /beacon/shown.
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_browser [runs]
-#include "../support/BareEngineView.h"
+#include "bench/support/BareEngineView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "anchor_pingpong.h"
+#include "bench/ipc/anchor_pingpong.h"
 
 #include <stdio.h>
 #include <stdlib.h>

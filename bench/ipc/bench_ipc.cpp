@@ -6,7 +6,7 @@
 //
 //   bench_ipc [rounds] [per round]      (default 10 rounds of 2000 round trips each)
 
-#include "anchor_pingpong.h"
+#include "bench/ipc/anchor_pingpong.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <platform/StatusWindow.h>
-#include <platform/WindowFrame.h>
-#include <platform/WindowMessages.h>
-#include <protocol/Protocol.h>
-#include <protocol/ProtocolText.h>
+#include "common/platform/windows/StatusWindow.h"
+#include "common/platform/windows/WindowFrame.h"
+#include "common/platform/windows/WindowMessages.h"
+#include "common/protocol/Protocol.h"
+#include "common/protocol/ProtocolText.h"
 #include <vector>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "LibJpegEncoder.h"
+#include "bench/jpeg/LibJpegEncoder.h"
 
 #include <cstdio>
 #include <cstdlib>

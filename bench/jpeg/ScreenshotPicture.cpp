@@ -1,4 +1,4 @@
-#include "ScreenshotPicture.h"
+#include "bench/jpeg/ScreenshotPicture.h"
 
 #include <QFont>
 #include <QLinearGradient>

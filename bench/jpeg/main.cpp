@@ -4,14 +4,14 @@
 //
 //   bench_jpeg [RUNS]          (under xvfb-run -a -s "-screen 0 1920x1080x24" for the screenshot)
 
-#include "LibJpegDecoder.h"
-#include "LibJpegEncoder.h"
-#include "ScreenshotPicture.h"
-#include "platform/MessageBox.h"
-#include "screenshot/JpegQuantization.h"
-#include "screenshot/basScreenshot.h"
-#include "screenshot/cJpeg.h"
-#include "shell/basExplorer.h"
+#include "tests/launcher/screenshot/LibJpegDecoder.h"
+#include "bench/jpeg/LibJpegEncoder.h"
+#include "bench/jpeg/ScreenshotPicture.h"
+#include "common/gui/MessageBox.h"
+#include "launcher/screenshot/jpeg/JpegQuantization.h"
+#include "launcher/screenshot/basScreenshot.h"
+#include "launcher/screenshot/jpeg/cJpeg.h"
+#include "launcher/shell/basExplorer.h"
 
 #include <QApplication>
 #include <QDir>

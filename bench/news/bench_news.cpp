@@ -3,7 +3,7 @@
 // a QWebEngineView of the same size. The page reports its first painted frames to the local game
 // site, whose request log the benchmark watches.
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_news [runs]
-#include "../support/BareEngineView.h"
+#include "bench/support/BareEngineView.h"
 
 #include <QApplication>
 #include <QDir>

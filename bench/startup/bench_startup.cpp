@@ -1,7 +1,7 @@
 // Launcher start-up: from process start until its hub has loaded and answers a message, side by side
 // with the anchor, a bare Qt program that publishes a status window (statusmsg --listen).
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_startup [runs]
-#include <platform/WindowMessages.h>
+#include "common/platform/windows/WindowMessages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "BrowserWindow.h"
+#include "browser/pages/BrowserWindow.h"
 
 namespace browser {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shell/BrowserForm.h>
+#include "browser/shell/BrowserForm.h"
 
 #include <QString>
 

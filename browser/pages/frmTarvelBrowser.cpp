@@ -1,18 +1,18 @@
-#include "frmTarvelBrowser.h"
+#include "browser/pages/frmTarvelBrowser.h"
 
-#include <shell/StandardToolbar.h>
-#include <shell/basExplorer.h>
-#include <shell/basPercent.h>
-#include <shell/frmBrowser.h>
-#include <shell/modStuff.h>
-#include <status/frmStatus.h>
+#include "browser/shell/StandardToolbar.h"
+#include "browser/shell/basExplorer.h"
+#include "browser/shell/basPercent.h"
+#include "browser/shell/frmBrowser.h"
+#include "browser/shell/modStuff.h"
+#include "browser/status/frmStatus.h"
 
-#include <commandbars/CommandBars.h>
-#include <commandbars/CommandBarControl.h>
-#include <commandbars/TabWorkspace.h>
-#include <gui/PictureBox.h>
-#include <platform/RuntimeError.h>
-#include <webbrowser/WebBrowser.h>
+#include "common/commandbars/CommandBars.h"
+#include "common/commandbars/CommandBarControl.h"
+#include "common/commandbars/TabWorkspace.h"
+#include "common/gui/PictureBox.h"
+#include "common/basic/RuntimeError.h"
+#include "common/webbrowser/WebBrowser.h"
 
 #include <QWebEnginePage>
 

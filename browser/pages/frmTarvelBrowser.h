@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserWindow.h"
+#include "browser/pages/BrowserWindow.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "AddressSuggestions.h"
+#include "browser/shell/AddressSuggestions.h"
 
-#include <commandbars/CommandBarControl.h>
+#include "common/commandbars/CommandBarControl.h"
 
 namespace browser {
 

@@ -1,4 +1,4 @@
-#include "BrowserForm.h"
+#include "browser/shell/BrowserForm.h"
 
 namespace browser {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <platform/Form.h>
+#include "common/gui/Form.h"
 
 #include <QList>
 #include <QString>

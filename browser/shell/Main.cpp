@@ -1,15 +1,15 @@
-#include "Main.h"
+#include "browser/shell/Main.h"
 
-#include "basExplorer.h"
-#include "modStuff.h"
+#include "browser/shell/basExplorer.h"
+#include "browser/shell/modStuff.h"
 
-#include <pages/frmTarvelBrowser.h>
-#include <status/frmStatus.h>
+#include "browser/pages/frmTarvelBrowser.h"
+#include "browser/status/frmStatus.h"
 
-#include <platform/MessageBox.h>
-#include <platform/RuntimeError.h>
-#include <platform/Settings.h>
-#include <platform/SingleInstance.h>
+#include "common/gui/MessageBox.h"
+#include "common/basic/RuntimeError.h"
+#include "common/platform/store/Settings.h"
+#include "common/platform/windows/SingleInstance.h"
 
 namespace browser {
 

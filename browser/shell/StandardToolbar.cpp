@@ -1,8 +1,8 @@
-#include "StandardToolbar.h"
+#include "browser/shell/StandardToolbar.h"
 
-#include <commandbars/CommandBar.h>
-#include <commandbars/CommandBarControl.h>
-#include <commandbars/CommandBars.h>
+#include "common/commandbars/CommandBar.h"
+#include "common/commandbars/CommandBarControl.h"
+#include "common/commandbars/CommandBars.h"
 
 #include <QPixmap>
 

@@ -1,10 +1,10 @@
-#include "Themes.h"
+#include "browser/shell/Themes.h"
 
-#include "basExplorer.h"
+#include "browser/shell/basExplorer.h"
 
-#include <commandbars/CommandBars.h>
-#include <platform/ProgramFolder.h>
-#include <platform/Settings.h>
+#include "common/commandbars/CommandBars.h"
+#include "common/basic/ProgramFolder.h"
+#include "common/platform/store/Settings.h"
 
 namespace browser {
 namespace {

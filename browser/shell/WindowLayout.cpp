@@ -1,10 +1,10 @@
-#include "WindowLayout.h"
+#include "browser/shell/WindowLayout.h"
 
-#include "basExplorer.h"
-#include "frmBrowser.h"
+#include "browser/shell/basExplorer.h"
+#include "browser/shell/frmBrowser.h"
 
-#include <platform/RuntimeError.h>
-#include <platform/Settings.h>
+#include "common/basic/RuntimeError.h"
+#include "common/platform/store/Settings.h"
 
 #include <QWidget>
 

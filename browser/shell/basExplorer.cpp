@@ -1,7 +1,7 @@
-#include "basExplorer.h"
+#include "browser/shell/basExplorer.h"
 
-#include <platform/RuntimeError.h>
-#include <platform/Sites.h>
+#include "common/basic/RuntimeError.h"
+#include "common/platform/store/Sites.h"
 
 #include <cmath>
 #include <limits>

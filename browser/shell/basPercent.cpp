@@ -1,10 +1,10 @@
-#include "basPercent.h"
+#include "browser/shell/basPercent.h"
 
-#include "modStuff.h"
+#include "browser/shell/modStuff.h"
 
-#include <status/frmStatus.h>
+#include "browser/status/frmStatus.h"
 
-#include <gui/PictureBox.h>
+#include "common/gui/PictureBox.h"
 
 #include <algorithm>
 #include <cmath>

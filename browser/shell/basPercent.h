@@ -1,6 +1,6 @@
 #pragma once
 
-#include <gui/PercentBar.h>
+#include "common/gui/PercentBar.h"
 
 #include <QString>
 

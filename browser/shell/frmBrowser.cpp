@@ -1,27 +1,27 @@
-#include "frmBrowser.h"
+#include "browser/shell/frmBrowser.h"
 
-#include "AddressSuggestions.h"
-#include "StandardToolbar.h"
-#include "Themes.h"
-#include "WindowLayout.h"
-#include "basExplorer.h"
-#include "modStuff.h"
+#include "browser/shell/AddressSuggestions.h"
+#include "browser/shell/StandardToolbar.h"
+#include "browser/shell/Themes.h"
+#include "browser/shell/WindowLayout.h"
+#include "browser/shell/basExplorer.h"
+#include "browser/shell/modStuff.h"
 
-#include <pages/frmTarvelBrowser.h>
-#include <status/frmStatus.h>
+#include "browser/pages/frmTarvelBrowser.h"
+#include "browser/status/frmStatus.h"
 
-#include <commandbars/CommandBar.h>
-#include <commandbars/CommandBarControl.h>
-#include <commandbars/CommandBars.h>
-#include <commandbars/TabWorkspace.h>
-#include <gui/PictureBox.h>
-#include <gui/WindowIcon.h>
-#include <platform/MessageBox.h>
-#include <platform/RuntimeError.h>
-#include <platform/Settings.h>
-#include <platform/Sites.h>
-#include <webbrowser/PostData.h>
-#include <webbrowser/WebBrowser.h>
+#include "common/commandbars/CommandBar.h"
+#include "common/commandbars/CommandBarControl.h"
+#include "common/commandbars/CommandBars.h"
+#include "common/commandbars/TabWorkspace.h"
+#include "common/gui/PictureBox.h"
+#include "common/gui/WindowIcon.h"
+#include "common/gui/MessageBox.h"
+#include "common/basic/RuntimeError.h"
+#include "common/platform/store/Settings.h"
+#include "common/platform/store/Sites.h"
+#include "common/webbrowser/PostData.h"
+#include "common/webbrowser/WebBrowser.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserForm.h"
+#include "browser/shell/BrowserForm.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "modStuff.h"
+#include "browser/shell/modStuff.h"
 
-#include <platform/MessageBox.h>
-#include <platform/ProgramFolder.h>
-#include <platform/RuntimeError.h>
+#include "common/gui/MessageBox.h"
+#include "common/basic/ProgramFolder.h"
+#include "common/basic/RuntimeError.h"
 
 #include <QFile>
 

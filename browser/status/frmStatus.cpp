@@ -1,19 +1,19 @@
-#include "frmStatus.h"
+#include "browser/status/frmStatus.h"
 
-#include <pages/frmTarvelBrowser.h>
-#include <shell/Themes.h>
-#include <shell/basExplorer.h>
-#include <shell/frmBrowser.h>
-#include <shell/modStuff.h>
+#include "browser/pages/frmTarvelBrowser.h"
+#include "browser/shell/Themes.h"
+#include "browser/shell/basExplorer.h"
+#include "browser/shell/frmBrowser.h"
+#include "browser/shell/modStuff.h"
 
-#include <gui/PictureBox.h>
-#include <gui/WindowIcon.h>
-#include <platform/NotifyIcon.h>
-#include <platform/RuntimeError.h>
-#include <platform/Settings.h>
-#include <platform/StatusWindow.h>
-#include <protocol/Protocol.h>
-#include <tray/BasTray.h>
+#include "common/gui/PictureBox.h"
+#include "common/gui/WindowIcon.h"
+#include "common/platform/shell/NotifyIcon.h"
+#include "common/basic/RuntimeError.h"
+#include "common/platform/store/Settings.h"
+#include "common/platform/windows/StatusWindow.h"
+#include "common/protocol/Protocol.h"
+#include "common/gui/BasTray.h"
 
 #include <QAction>
 #include <QCursor>

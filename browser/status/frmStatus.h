@@ -1,8 +1,8 @@
 #pragma once
 
-#include <shell/BrowserForm.h>
+#include "browser/shell/BrowserForm.h"
 
-#include <platform/WindowTypes.h>
+#include "common/platform/windows/WindowTypes.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "BorrowedWidgetHost.h"
+#include "common/commandbars/BorrowedWidgetHost.h"
 
 #include <QHBoxLayout>
 

@@ -1,6 +1,6 @@
-#include "CommandBar.h"
+#include "common/commandbars/CommandBar.h"
 
-#include "CommandBarControl.h"
+#include "common/commandbars/CommandBarControl.h"
 
 #include <QWidget>
 

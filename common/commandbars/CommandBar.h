@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandBarsTypes.h"
+#include "common/commandbars/CommandBarsTypes.h"
 
 #include <QList>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "CommandBarControl.h"
+#include "common/commandbars/CommandBarControl.h"
 
-#include "BorrowedWidgetHost.h"
-#include "CommandBar.h"
-#include "CommandBars.h"
+#include "common/commandbars/BorrowedWidgetHost.h"
+#include "common/commandbars/CommandBar.h"
+#include "common/commandbars/CommandBars.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "CommandBars.h"
+#include "common/commandbars/CommandBars.h"
 
-#include "CommandBar.h"
-#include "CommandBarControl.h"
-#include "TabWorkspace.h"
+#include "common/commandbars/CommandBar.h"
+#include "common/commandbars/CommandBarControl.h"
+#include "common/commandbars/TabWorkspace.h"
 
 #include <QFile>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandBarsTypes.h"
-#include "TabWorkspace.h"
+#include "common/commandbars/CommandBarsTypes.h"
+#include "common/commandbars/TabWorkspace.h"
 
 #include <QHash>
 #include <QIcon>

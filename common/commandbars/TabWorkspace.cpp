@@ -1,4 +1,4 @@
-#include "TabWorkspace.h"
+#include "common/commandbars/TabWorkspace.h"
 
 #include <QEvent>
 #include <QMdiSubWindow>

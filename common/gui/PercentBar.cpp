@@ -1,9 +1,9 @@
-#include "PercentBar.h"
+#include "common/gui/PercentBar.h"
 
-#include "PictureBox.h"
+#include "common/gui/PictureBox.h"
 
-#include <platform/MessageBox.h>
-#include <platform/RuntimeError.h>
+#include "common/gui/MessageBox.h"
+#include "common/basic/RuntimeError.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "PictureBox.h"
+#include "common/gui/PictureBox.h"
 
 #include <QPainter>
 

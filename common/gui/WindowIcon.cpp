@@ -1,7 +1,7 @@
-#include "WindowIcon.h"
+#include "common/gui/WindowIcon.h"
 
-#include "platform/Icons.h"
-#include "platform/Settings.h"
+#include "common/platform/shell/Icons.h"
+#include "common/platform/store/Settings.h"
 
 #include <QFileInfo>
 #include <QWidget>

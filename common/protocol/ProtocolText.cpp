@@ -1,7 +1,7 @@
-#include "ProtocolText.h"
+#include "common/protocol/ProtocolText.h"
 
 #include <QtEndian>
-#include <platform/RuntimeError.h>
+#include "common/basic/RuntimeError.h"
 
 namespace protocol {
 

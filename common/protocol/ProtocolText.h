@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Protocol.h"
+#include "common/protocol/Protocol.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <platform/WindowTypes.h>
+#include "common/platform/windows/WindowTypes.h"
 
 // The texts of the copy-data channel: UTF-16 little endian, byte count = 2 x code units, no NUL,
 // empty allowed; and the two-field texts joined by ";".

@@ -1,6 +1,6 @@
-#include "OneShotPostPage.h"
+#include "common/webbrowser/OneShotPostPage.h"
 
-#include "HttpRequest.h"
+#include "common/http/HttpRequest.h"
 
 #include <QRandomGenerator>
 #include <QTcpServer>

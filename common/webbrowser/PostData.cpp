@@ -1,7 +1,7 @@
-#include "PostData.h"
+#include "common/webbrowser/PostData.h"
 
-#include <platform/MessageBox.h>
-#include <platform/RuntimeError.h>
+#include "common/gui/MessageBox.h"
+#include "common/basic/RuntimeError.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "WebBrowser.h"
+#include "common/webbrowser/WebBrowser.h"
 
-#include "OneShotPostPage.h"
-#include "WebBrowserPage.h"
-#include "WebProfile.h"
+#include "common/webbrowser/OneShotPostPage.h"
+#include "common/webbrowser/WebBrowserPage.h"
+#include "common/webbrowser/WebProfile.h"
 
-#include <platform/RuntimeError.h>
-#include <platform/Shell.h>
+#include "common/basic/RuntimeError.h"
+#include "common/platform/shell/Shell.h"
 
 #include <QRegularExpression>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "WebBrowserPage.h"
+#include "common/webbrowser/WebBrowserPage.h"
 
-#include "WebBrowser.h"
+#include "common/webbrowser/WebBrowser.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "WebProfile.h"
+#include "common/webbrowser/WebProfile.h"
 
 #include <QCoreApplication>
 #include <QDir>

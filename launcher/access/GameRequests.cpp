@@ -1,7 +1,7 @@
-#include <platform/BasicText.h>
-#include "GameRequests.h"
+#include "common/basic/BasicText.h"
+#include "launcher/access/GameRequests.h"
 
-#include <webbrowser/PostData.h>
+#include "common/webbrowser/PostData.h"
 
 #include <QStringList>
 

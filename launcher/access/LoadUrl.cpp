@@ -1,10 +1,10 @@
 // Opening a plain address in the desktop's default web browser.
-#include <shell/basExplorer.h>
-#include <shell/basRegistry.h>
+#include "launcher/shell/basExplorer.h"
+#include "launcher/shell/basRegistry.h"
 
-#include <platform/MessageBox.h>
-#include <platform/RuntimeError.h>
-#include <platform/Shell.h>
+#include "common/gui/MessageBox.h"
+#include "common/basic/RuntimeError.h"
+#include "common/platform/shell/Shell.h"
 
 #include <QFileInfo>
 

@@ -1,16 +1,16 @@
-#include "PageOpening.h"
+#include "launcher/access/PageOpening.h"
 
-#include "GameRequests.h"
+#include "launcher/access/GameRequests.h"
 
-#include <platform/MessageBox.h>
-#include <platform/ProgramFolder.h>
-#include <platform/RuntimeError.h>
-#include <platform/Settings.h>
-#include <platform/Shell.h>
-#include <platform/WindowMessages.h>
-#include <protocol/Protocol.h>
-#include <shell/basExplorer.h>
-#include <shell/frmStatus.h>
+#include "common/gui/MessageBox.h"
+#include "common/basic/ProgramFolder.h"
+#include "common/basic/RuntimeError.h"
+#include "common/platform/store/Settings.h"
+#include "common/platform/shell/Shell.h"
+#include "common/platform/windows/WindowMessages.h"
+#include "common/protocol/Protocol.h"
+#include "launcher/shell/basExplorer.h"
+#include "launcher/shell/frmStatus.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,20 +1,20 @@
-#include "frmLauncher.h"
+#include "launcher/access/frmLauncher.h"
 
-#include "GameRequests.h"
-#include "PageOpening.h"
+#include "launcher/access/GameRequests.h"
+#include "launcher/access/PageOpening.h"
 
-#include <gui/WindowIcon.h>
-#include <platform/BasicText.h>
-#include <platform/MessageBox.h>
-#include <platform/RuntimeError.h>
-#include <platform/Settings.h>
-#include <platform/Shell.h>
-#include <platform/Sites.h>
-#include <screenshot/basScreenshot.h>
-#include <shell/basExplorer.h>
-#include <shell/frmStatus.h>
-#include <webbrowser/PostData.h>
-#include <webbrowser/WebBrowser.h>
+#include "common/gui/WindowIcon.h"
+#include "common/basic/BasicText.h"
+#include "common/gui/MessageBox.h"
+#include "common/basic/RuntimeError.h"
+#include "common/platform/store/Settings.h"
+#include "common/platform/shell/Shell.h"
+#include "common/platform/store/Sites.h"
+#include "launcher/screenshot/basScreenshot.h"
+#include "launcher/shell/basExplorer.h"
+#include "launcher/shell/frmStatus.h"
+#include "common/webbrowser/PostData.h"
+#include "common/webbrowser/WebBrowser.h"
 
 #include <QApplication>
 #include <QCheckBox>

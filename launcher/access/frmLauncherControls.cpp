@@ -1,7 +1,7 @@
 // The launcher window's controls, places, fonts and colours, and its painted background.
-#include "frmLauncher.h"
+#include "launcher/access/frmLauncher.h"
 
-#include <webbrowser/WebBrowser.h>
+#include "common/webbrowser/WebBrowser.h"
 
 #include <QCheckBox>
 #include <QFrame>

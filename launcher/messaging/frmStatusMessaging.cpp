@@ -1,15 +1,15 @@
 // The hub's end of the messages with the game browser.
-#include "modShared.h"
+#include "launcher/messaging/modShared.h"
 
 #include <QAction>
 #include <QListWidget>
 #include <QTimer>
-#include <platform/MessageBox.h>
-#include <platform/RuntimeError.h>
-#include <platform/WindowMessages.h>
-#include <protocol/Protocol.h>
-#include <protocol/ProtocolText.h>
-#include <shell/frmStatus.h>
+#include "common/gui/MessageBox.h"
+#include "common/basic/RuntimeError.h"
+#include "common/platform/windows/WindowMessages.h"
+#include "common/protocol/Protocol.h"
+#include "common/protocol/ProtocolText.h"
+#include "launcher/shell/frmStatus.h"
 
 namespace launcher {
 

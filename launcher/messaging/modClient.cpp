@@ -1,8 +1,8 @@
-#include "modClient.h"
+#include "launcher/messaging/modClient.h"
 
-#include "modShared.h"
+#include "launcher/messaging/modShared.h"
 
-#include <shell/frmStatus.h>
+#include "launcher/shell/frmStatus.h"
 
 namespace launcher::modClient {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <platform/StatusWindow.h>
+#include "common/platform/windows/StatusWindow.h"
 
 namespace launcher::modClient {
 

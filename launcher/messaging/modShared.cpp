@@ -1,7 +1,7 @@
-#include "modShared.h"
+#include "launcher/messaging/modShared.h"
 
-#include <platform/WindowMessages.h>
-#include <protocol/Protocol.h>
+#include "common/platform/windows/WindowMessages.h"
+#include "common/protocol/Protocol.h"
 
 namespace launcher::modShared {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <platform/WindowTypes.h>
+#include "common/platform/windows/WindowTypes.h"
 
 namespace launcher::modShared {
 

@@ -1,9 +1,9 @@
-#include "basScreenshot.h"
+#include "launcher/screenshot/basScreenshot.h"
 
-#include "cJpeg.h"
-#include "platform/MessageBox.h"
-#include "platform/RuntimeError.h"
-#include "shell/basExplorer.h"
+#include "launcher/screenshot/jpeg/cJpeg.h"
+#include "common/gui/MessageBox.h"
+#include "common/basic/RuntimeError.h"
+#include "launcher/shell/basExplorer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "basExplorer.h"
+#include "launcher/shell/basExplorer.h"
 
-#include "frmStatus.h"
+#include "launcher/shell/frmStatus.h"
 
-#include <platform/MessageBox.h>
-#include <platform/ProgramFolder.h>
-#include <platform/RuntimeError.h>
-#include <platform/SingleInstance.h>
+#include "common/gui/MessageBox.h"
+#include "common/basic/ProgramFolder.h"
+#include "common/basic/RuntimeError.h"
+#include "common/platform/windows/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QFile>

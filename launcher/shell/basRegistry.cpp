@@ -1,7 +1,7 @@
-#include "basRegistry.h"
+#include "launcher/shell/basRegistry.h"
 
-#include <platform/MessageBox.h>
-#include <platform/RuntimeError.h>
+#include "common/gui/MessageBox.h"
+#include "common/basic/RuntimeError.h"
 
 namespace launcher::basRegistry {
 

@@ -1,20 +1,20 @@
-#include "frmStatus.h"
+#include "launcher/shell/frmStatus.h"
 
-#include "basExplorer.h"
+#include "launcher/shell/basExplorer.h"
 
-#include <access/frmLauncher.h>
-#include <messaging/modClient.h>
-#include <screenshot/basScreenshot.h>
+#include "launcher/access/frmLauncher.h"
+#include "launcher/messaging/modClient.h"
+#include "launcher/screenshot/basScreenshot.h"
 
-#include <platform/MessageBox.h>
-#include <protocol/Protocol.h>
-#include <platform/ProgramFolder.h>
-#include <platform/RuntimeError.h>
-#include <platform/Settings.h>
-#include <platform/Sites.h>
-#include <platform/StatusWindow.h>
-#include <tray/BasTray.h>
-#include <gui/WindowIcon.h>
+#include "common/gui/MessageBox.h"
+#include "common/protocol/Protocol.h"
+#include "common/basic/ProgramFolder.h"
+#include "common/basic/RuntimeError.h"
+#include "common/platform/store/Settings.h"
+#include "common/platform/store/Sites.h"
+#include "common/platform/windows/StatusWindow.h"
+#include "common/gui/BasTray.h"
+#include "common/gui/WindowIcon.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <platform/Form.h>
-#include <platform/WindowTypes.h>
+#include "common/gui/Form.h"
+#include "common/platform/windows/WindowTypes.h"
 
 #include <QImage>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "GameSitePages.h"
+#include "tools/gamesite/GameSitePages.h"
 
 #include <QCryptographicHash>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HttpResponse.h"
+#include "tools/gamesite/HttpResponse.h"
 
-#include <webbrowser/HttpRequest.h>
+#include "common/http/HttpRequest.h"
 
 namespace gamesite {
 

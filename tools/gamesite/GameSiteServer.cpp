@@ -1,6 +1,6 @@
-#include "GameSiteServer.h"
+#include "tools/gamesite/GameSiteServer.h"
 
-#include "GameSitePages.h"
+#include "tools/gamesite/GameSitePages.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

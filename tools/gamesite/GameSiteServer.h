@@ -1,6 +1,6 @@
 #pragma once
 
-#include <webbrowser/HttpRequest.h>
+#include "common/http/HttpRequest.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "HttpResponse.h"
+#include "tools/gamesite/HttpResponse.h"
 
 namespace gamesite {
 

@@ -1,6 +1,6 @@
 // The local game site: the game's pages, its community, vote and search pages, and pages that
 // exercise a browser, on 127.0.0.1. Prints the address it listens on as its first line.
-#include "GameSiteServer.h"
+#include "tools/gamesite/GameSiteServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // jpegenc: encodes a PPM (P6) or PNG picture with the launcher's JPEG encoder, for checks and
 // benchmarks. See README.md beside this file.
 
-#include "platform/RuntimeError.h"
-#include "screenshot/cJpeg.h"
+#include "common/basic/RuntimeError.h"
+#include "launcher/screenshot/jpeg/cJpeg.h"
 
 #include <QCoreApplication>
 #include <QFile>

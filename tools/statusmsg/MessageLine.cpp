@@ -1,9 +1,9 @@
-#include "MessageLine.h"
+#include "tools/statusmsg/MessageLine.h"
 
-#include <platform/WindowFrame.h>
-#include <platform/WindowMessages.h>
-#include <protocol/Protocol.h>
-#include <protocol/ProtocolText.h>
+#include "common/platform/windows/WindowFrame.h"
+#include "common/platform/windows/WindowMessages.h"
+#include "common/protocol/Protocol.h"
+#include "common/protocol/ProtocolText.h"
 
 namespace statusmsg {
 namespace {

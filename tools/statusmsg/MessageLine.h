@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <platform/WindowTypes.h>
+#include "common/platform/windows/WindowTypes.h"
 
 namespace statusmsg {
 

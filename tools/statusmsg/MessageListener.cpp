@@ -1,10 +1,10 @@
-#include "MessageListener.h"
+#include "tools/statusmsg/MessageListener.h"
 
-#include "MessageLine.h"
+#include "tools/statusmsg/MessageLine.h"
 
 #include <QTimer>
-#include <platform/WindowMessages.h>
-#include <protocol/Protocol.h>
+#include "common/platform/windows/WindowMessages.h"
+#include "common/protocol/Protocol.h"
 
 namespace statusmsg {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "StatusMsgOptions.h"
+#include "tools/statusmsg/StatusMsgOptions.h"
 
 #include <QObject>
 #include <cstdio>
 #include <memory>
-#include <platform/StatusWindow.h>
+#include "common/platform/windows/StatusWindow.h"
 
 namespace statusmsg {
 

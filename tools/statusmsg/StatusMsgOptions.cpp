@@ -1,8 +1,8 @@
-#include "StatusMsgOptions.h"
+#include "tools/statusmsg/StatusMsgOptions.h"
 
 #include <QCommandLineParser>
 #include <QFile>
-#include <protocol/Protocol.h>
+#include "common/protocol/Protocol.h"
 
 namespace statusmsg {
 namespace {

@@ -1,15 +1,15 @@
 // statusmsg: speaks the status-window protocol of the Tarvel programs from a terminal.
 
-#include "MessageListener.h"
-#include "StatusMsgOptions.h"
+#include "tools/statusmsg/MessageListener.h"
+#include "tools/statusmsg/StatusMsgOptions.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
-#include <platform/WindowFrame.h>
-#include <platform/WindowMessages.h>
-#include <protocol/ProtocolText.h>
+#include "common/platform/windows/WindowFrame.h"
+#include "common/platform/windows/WindowMessages.h"
+#include "common/protocol/ProtocolText.h"
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/platform/shell/NotifyIcon.h"
+
+#include <QIcon>
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+class StatusWindow;
+}
+
+// The program's one notification-area icon record and the three operations on it. Both programs
+// carry it; each says once, through SetHost, who owns the icon and how its messages are shown.
+namespace BasTray {
+
+struct TrayHost
+{
+    platform::StatusWindow *owner = nullptr;  // the status window that receives the mouse messages
+    QIcon ownIcon;                            // the status window's own icon
+    std::function<QString()> captionText;     // the tip
+    std::function<QString()> iconPath;        // the custom icon file, or empty
+    // Shows a box: the launcher's own boxes, the browser's logged ones.
+    std::function<int(const QString &prompt, int style, const QString &title)> showMessage;
+    QString refusedTitle;                     // title of "Unable to add icon to system tray!"; empty: the program's
+};
+
+constexpr platform::UINT CallbackMessage = 0x0200;
+
+void SetHost(TrayHost host);
+
+// The record as the last operation left it.
+const platform::NOTIFYICONDATA &TrayData();
+
+void AddIconToTray();
+void UpdateIcon();
+void DeleteIconFromTray();
+
+} // namespace BasTray

@@ -1,0 +1,61 @@
+#include "common/gui/Form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+namespace platform {
+namespace {
+
+QList<Form *> &loadedForms()
+{
+    static QList<Form *> forms;
+    return forms;
+}
+
+} // namespace
+
+Form::Form(const QString &formName, QWidget *owner, Qt::WindowFlags flags) : QWidget(owner, flags | Qt::Window)
+{
+    setObjectName(formName);
+    loadedForms().append(this);
+}
+
+Form::~Form()
+{
+    loadedForms().removeOne(this);
+}
+
+void Form::Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    Form_Unload();
+    loadedForms().removeOne(this);
+    hide();
+    deleteLater();
+    if (loadedForms().isEmpty())
+        QCoreApplication::quit();
+}
+
+QList<Form *> Form::Forms()
+{
+    return loadedForms();
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    Unload();
+}
+
+bool IsFormLoaded(const QString &name)
+{
+    for (const Form *form : loadedForms()) {
+        if (form->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace platform

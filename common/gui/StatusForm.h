@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/gui/BasTray.h"
+#include "common/gui/Form.h"
+#include "common/platform/windows/WindowTypes.h"
+
+#include <QString>
+
+namespace platform {
+class StatusWindow;
+}
+
+namespace gui {
+
+// A program's hidden status window: a form that is never shown, published under its title so the
+// other program finds it, the owner of the tray icon, and the receiver of the icon's mouse messages.
+// Both programs' frmStatus derive from it and say what the tray's mouse actions do.
+class StatusForm : public platform::Form
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatusForm)
+
+public:
+    // tray: how the icon is drawn and how its boxes are shown; its owner is this window.
+    StatusForm(const QString &formName, const QString &title, BasTray::TrayHost tray);
+    ~StatusForm() override;
+
+    platform::StatusWindow *statusWindow() const { return m_statusWindow; }
+
+    // Adds the tray icon once; a refused add still counts as shown (the refusal is reported).
+    void AddIcon();
+    void DeleteIcon();
+    bool IconShown() const { return m_iconShown; }
+
+    // The owner's mouse-move handler: x carries the mouse message that happened over the tray icon.
+    // An event that arrives while another is being handled (a menu is open) is dropped.
+    void Form_MouseMove(int x);
+    bool MouseBusy() const { return m_mouseBusy; }
+
+protected:
+    // What the program does with a tray mouse message (515 double-click, 517 context click).
+    virtual void trayMouseMessage(int x) = 0;
+    // Shows a box the way the program shows its boxes.
+    int showMessage(const QString &prompt, int style, const QString &title) const;
+
+private:
+    platform::LRESULT ownWindowProc(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
+
+    platform::StatusWindow *m_statusWindow = nullptr;
+    BasTray::TrayHost m_tray;
+    bool m_iconShown = false;
+    bool m_mouseBusy = false;
+};
+
+} // namespace gui

@@ -1,0 +1,66 @@
+#include "common/platform/store/Sites.h"
+
+#include "common/platform/store/IniDocument.h"
+#include "common/basic/ProgramFolder.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QUrl>
+
+namespace platform {
+namespace {
+
+QString withoutTrailingSlash(QString address)
+{
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address;
+}
+
+} // namespace
+
+Sites Sites::load()
+{
+    Sites sites{QStringLiteral("http://play.emberhold.net"), QString(), QStringLiteral("http://community.emberhold.net"),
+                QStringLiteral("http://www.topgamevotes.net"), QStringLiteral("http://www.google.com/search?q=")};
+    QString path = qEnvironmentVariable("TARVEL_SITES");
+    if (path.isEmpty())
+        path = ProgramFolder() + QStringLiteral("/sites.ini");
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.size() < 1024 * 1024) {
+        const IniDocument doc = IniDocument::parse(file.readAll());
+        const auto read = [&doc](const char *key, QString &into) {
+            if (const auto value = doc.value(QStringLiteral("Sites"), QLatin1String(key)); value && !value->trimmed().isEmpty())
+                into = value->trimmed();
+        };
+        read("Game", sites.game);
+        read("GameDomain", sites.gameDomain);
+        read("Community", sites.community);
+        read("Vote", sites.vote);
+        read("Search", sites.search);
+    }
+    sites.game = withoutTrailingSlash(sites.game);
+    sites.community = withoutTrailingSlash(sites.community);
+    sites.vote = withoutTrailingSlash(sites.vote);
+    if (sites.gameDomain.isEmpty())
+        sites.gameDomain = RegisteredDomain(QUrl(sites.game).host());
+    return sites;
+}
+
+const Sites &Sites::current()
+{
+    static const Sites sites = load();
+    return sites;
+}
+
+QString RegisteredDomain(const QString &host)
+{
+    if (QHostAddress(host).protocol() != QAbstractSocket::UnknownNetworkLayerProtocol)
+        return host;
+    const QStringList labels = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (labels.size() <= 2)
+        return host;
+    return labels[labels.size() - 2] + QLatin1Char('.') + labels.last();
+}
+
+} // namespace platform

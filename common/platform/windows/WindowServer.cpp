@@ -1,0 +1,285 @@
+#include "common/platform/windows/WindowServer.h"
+
+#include "common/platform/windows/StatusWindow.h"
+
+#include <QSocketNotifier>
+#include <QtDebug>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace platform {
+namespace {
+
+// A notifier goes before its descriptor is closed, and never from inside its own signal.
+struct NotifierDeleter
+{
+    void operator()(QSocketNotifier *notifier) const
+    {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
+};
+using NotifierPtr = std::unique_ptr<QSocketNotifier, NotifierDeleter>;
+
+constexpr std::size_t ReadChunk = 64 * 1024;
+
+} // namespace
+
+// Members are destroyed in reverse order: the notifier before the socket it watches.
+struct WindowServer::Listener
+{
+    StatusWindow *window = nullptr;
+    std::unique_ptr<WindowEndpoint> endpoint;
+    NotifierPtr notifier;
+};
+
+struct WindowServer::Incoming
+{
+    SocketHandle socket;
+    QPointer<StatusWindow> window;
+    QByteArray buffer;
+    Clock::time_point deadline;
+    NotifierPtr notifier;
+};
+
+WindowServer &WindowServer::instance()
+{
+    // Never destroyed: it may be used until the very end, after the application object is gone.
+    static WindowServer *const server = [] {
+        auto *created = new WindowServer;
+        // At exit the files of windows still open go, so that no stale file is left behind.
+        std::atexit([] {
+            for (auto &listener : WindowServer::instance().m_listeners) {
+                (void)listener->notifier.release();
+                listener->endpoint.reset();
+            }
+        });
+        return created;
+    }();
+    return *server;
+}
+
+WindowServer::WindowServer()
+{
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, [this] { dropExpired(); });
+}
+
+WindowServer::~WindowServer() = default;
+
+void WindowServer::Publish(StatusWindow *window, std::unique_ptr<WindowEndpoint> endpoint)
+{
+    auto listener = std::make_unique<Listener>();
+    listener->window = window;
+    listener->notifier.reset(new QSocketNotifier(endpoint->fd(), QSocketNotifier::Read));
+    const int fd = endpoint->fd();
+    connect(listener->notifier.get(), &QSocketNotifier::activated, this, [this, fd] { serveFd(fd); });
+    listener->endpoint = std::move(endpoint);
+    m_listeners.push_back(std::move(listener));
+}
+
+void WindowServer::Withdraw(StatusWindow *window)
+{
+    std::erase_if(m_listeners, [window](const auto &listener) { return listener->window == window; });
+    std::erase_if(
+        m_incoming, [window](const auto &incoming) { return !incoming->window || incoming->window == window; });
+    rearmDeadlineTimer();
+}
+
+bool WindowServer::IsPublished(const StatusWindow *window) const
+{
+    return std::any_of(
+        m_listeners.begin(), m_listeners.end(), [window](const auto &listener) { return listener->window == window; });
+}
+
+short WindowServer::WaitServing(int fd, short events, Clock::time_point deadline)
+{
+    std::vector<pollfd> fds;
+    for (;;) {
+        dropExpired();
+        fds.clear();
+        fds.push_back(pollfd { fd, events, 0 }); // a negative fd is ignored by poll
+        appendPollFds(fds);
+        const Clock::time_point wake = std::min(deadline, nextDeadline());
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
+        const int ready = ::poll(fds.data(), fds.size(), int(std::clamp<long long>(wait, 0, 60000)));
+        if (ready < 0 && errno != EINTR)
+            return 0;
+        const short mine = fds.front().revents;
+        if (ready > 0) {
+            // Messages sent to us while we wait are handled before our own send goes on.
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (fds[i].revents != 0)
+                    serveFd(fds[i].fd);
+            }
+        }
+        if (fd >= 0 && mine != 0)
+            return mine;
+        if (Clock::now() >= deadline)
+            return 0;
+    }
+}
+
+void WindowServer::serveFd(int fd)
+{
+    for (const auto &listener : m_listeners) {
+        if (listener->endpoint->fd() == fd) {
+            acceptOn(listener->window);
+            return;
+        }
+    }
+    for (const auto &incoming : m_incoming) {
+        if (incoming->socket.fd() == fd) {
+            readFrom(incoming.get());
+            return;
+        }
+    }
+}
+
+void WindowServer::acceptOn(StatusWindow *window)
+{
+    for (;;) {
+        // Looked up each time: a message handled below may close the window.
+        const auto listener = std::find_if(
+            m_listeners.begin(), m_listeners.end(), [window](const auto &entry) { return entry->window == window; });
+        if (listener == m_listeners.end())
+            return;
+        SocketHandle socket = (*listener)->endpoint->Accept();
+        if (!socket.isValid())
+            return;
+        if (m_incoming.size() >= MaxPendingConnections)
+            continue; // closed: too many connections are still sending their frames
+
+        auto incoming = std::make_unique<Incoming>();
+        incoming->socket = std::move(socket);
+        incoming->window = window;
+        incoming->deadline = Clock::now() + FrameTimeout;
+        Incoming *const raw = incoming.get();
+        m_incoming.push_back(std::move(incoming));
+        // The frame usually follows the connection at once: read it without another wake-up, and
+        // watch the connection only when the frame is not whole yet.
+        if (readFrom(raw))
+            watch(raw);
+    }
+}
+
+void WindowServer::watch(Incoming *incoming)
+{
+    const int fd = incoming->socket.fd();
+    incoming->notifier.reset(new QSocketNotifier(fd, QSocketNotifier::Read));
+    connect(incoming->notifier.get(), &QSocketNotifier::activated, this, [this, fd] { serveFd(fd); });
+    rearmDeadlineTimer();
+}
+
+bool WindowServer::readFrom(Incoming *incoming)
+{
+    QByteArray &buffer = incoming->buffer;
+    for (;;) {
+        const FrameParse parse = ParseWindowFrame(buffer.constData(), std::size_t(buffer.size()));
+        if (parse.state == FrameState::Malformed) {
+            takeIncoming(incoming);
+            return false;
+        }
+        if (parse.state == FrameState::Complete) {
+            deliver(takeIncoming(incoming), parse.frame);
+            return false;
+        }
+        const auto have = std::size_t(buffer.size());
+        if (parse.size != 0)
+            buffer.reserve(qsizetype(parse.size));
+        const std::size_t want = std::min(ReadChunk, (parse.size != 0 ? parse.size : FrameHeaderSize) - have);
+        buffer.resize(qsizetype(have + want));
+        const ssize_t got = ::recv(incoming->socket.fd(), buffer.data() + have, want, 0);
+        buffer.resize(qsizetype(have + std::size_t(std::max<ssize_t>(got, 0))));
+        if (got > 0)
+            continue;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        takeIncoming(incoming); // the peer closed before its frame was whole
+        return false;
+    }
+}
+
+void WindowServer::deliver(std::unique_ptr<Incoming> incoming, const WindowFrame &frame)
+{
+    if (!incoming)
+        return;
+    incoming->notifier.reset();
+    StatusWindow *const window = incoming->window;
+    if (!window)
+        return; // a closed window answers nothing
+    LRESULT result = 0;
+    try {
+        if (frame.message == WM_COPYDATA) {
+            // The receiver reads the text during the call; the bytes live until it returns.
+            COPYDATASTRUCT record;
+            record.dwData = frame.lParam;
+            record.cbData = std::uint32_t(frame.data.size());
+            record.lpData = frame.data.constData();
+            result = window->Dispatch(WM_COPYDATA, frame.wParam, reinterpret_cast<LPARAM>(&record));
+        } else {
+            result = window->Dispatch(frame.message, frame.wParam, frame.lParam);
+        }
+    } catch (const std::exception &error) {
+        // A handler's failure must not take the program down with it; the sender still gets 0.
+        qWarning("Window \"%s\": message 0x%x failed: %s", qPrintable(window->title()), frame.message, error.what());
+    }
+    const QByteArray reply = EncodeFrameReply(static_cast<std::int32_t>(result));
+    // A fresh connection has room for four bytes; a sender that gave up already just misses them.
+    (void)::send(incoming->socket.fd(), reply.constData(), std::size_t(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+std::unique_ptr<WindowServer::Incoming> WindowServer::takeIncoming(Incoming *incoming)
+{
+    const auto found = std::find_if(
+        m_incoming.begin(), m_incoming.end(), [incoming](const auto &entry) { return entry.get() == incoming; });
+    if (found == m_incoming.end())
+        return nullptr;
+    std::unique_ptr<Incoming> taken = std::move(*found);
+    m_incoming.erase(found);
+    if (taken->notifier)
+        rearmDeadlineTimer();
+    return taken;
+}
+
+void WindowServer::dropExpired()
+{
+    const Clock::time_point now = Clock::now();
+    std::erase_if(m_incoming, [now](const auto &incoming) { return incoming->deadline <= now; });
+    rearmDeadlineTimer();
+}
+
+void WindowServer::rearmDeadlineTimer()
+{
+    if (m_incoming.empty()) {
+        m_deadlineTimer.stop();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextDeadline() - Clock::now()).count();
+    m_deadlineTimer.start(int(std::max<long long>(wait, 0)));
+}
+
+void WindowServer::appendPollFds(std::vector<pollfd> &fds) const
+{
+    for (const auto &listener : m_listeners)
+        fds.push_back(pollfd { listener->endpoint->fd(), POLLIN, 0 });
+    for (const auto &incoming : m_incoming)
+        fds.push_back(pollfd { incoming->socket.fd(), POLLIN, 0 });
+}
+
+WindowServer::Clock::time_point WindowServer::nextDeadline() const
+{
+    Clock::time_point next = Clock::time_point::max();
+    for (const auto &incoming : m_incoming)
+        next = std::min(next, incoming->deadline);
+    return next;
+}
+
+} // namespace platform

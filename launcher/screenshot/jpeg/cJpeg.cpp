@@ -1,0 +1,245 @@
+#include "launcher/screenshot/jpeg/cJpeg.h"
+
+#include "launcher/screenshot/jpeg/JpegEntropy.h"
+#include "launcher/screenshot/jpeg/JpegErrors.h"
+#include "launcher/screenshot/jpeg/JpegPlanes.h"
+#include "launcher/screenshot/jpeg/JpegSegments.h"
+#include "launcher/screenshot/jpeg/JpegTransform.h"
+#include "common/basic/RuntimeError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <new>
+
+namespace launcher {
+
+using namespace jpeg;
+
+namespace {
+
+constexpr int MaxCommentLength = 65533;
+constexpr int MaxFrameSide = 65535; // SOF0 holds 16-bit sizes
+constexpr int ErrOutOfMemory = 7;
+
+bool IsValidFactor(int factor)
+{
+    return factor >= 1 && factor <= 4;
+}
+
+// An entry of any kind, dangling links included: the file system would refuse to create it anew.
+bool NameExists(const QString &fileName)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(QFile::encodeName(fileName).toStdString(), error).type()
+        != std::filesystem::file_type::not_found;
+}
+
+[[noreturn]] void RaiseFileError(QFileDevice::FileError error, const QString &fileName)
+{
+    using platform::RuntimeError;
+    switch (error) {
+    case QFileDevice::PermissionsError:
+        throw RuntimeError(platform::ErrPermissionDenied, QStringLiteral("Permission denied"));
+    case QFileDevice::OpenError:
+        if (!QFileInfo(fileName).absoluteDir().exists())
+            throw RuntimeError(platform::ErrPathNotFound, QStringLiteral("Path not found"));
+        throw RuntimeError(platform::ErrPathFileAccess, QStringLiteral("Path/File access error"));
+    default:
+        throw RuntimeError(platform::ErrDeviceIo, QStringLiteral("Device I/O error"));
+    }
+}
+
+void AllocateBlocks(JpegComponent &component)
+{
+    try {
+        component.blocks.Allocate(size_t(component.blocksWide) * size_t(component.blocksHigh));
+    } catch (const std::bad_alloc &) {
+        throw platform::RuntimeError(ErrOutOfMemory, QStringLiteral("Out of memory"));
+    }
+}
+
+struct HuffmanTables
+{
+    std::array<HuffmanSpec, 2> dc;
+    std::array<HuffmanSpec, 2> ac;
+    HuffmanCoders coders;
+};
+
+// The tables a file needs (table 0, and table 1 for colour), made from the counted symbols.
+HuffmanTables MakeHuffmanTables(const SymbolStatistics &statistics, int tableCount)
+{
+    HuffmanTables tables;
+    for (size_t t = 0; t < size_t(tableCount); ++t) {
+        tables.dc[t] = BuildHuffmanSpec(statistics.dc[t]);
+        tables.ac[t] = BuildHuffmanSpec(statistics.ac[t]);
+        CheckHuffmanSpec(tables.dc[t], MaxDcSymbol);
+        CheckHuffmanSpec(tables.ac[t], MaxAcSymbol);
+        tables.coders.dc[t] = DeriveHuffmanCodes(tables.dc[t]);
+        tables.coders.ac[t] = DeriveHuffmanCodes(tables.ac[t]);
+    }
+    return tables;
+}
+
+} // namespace
+
+const QByteArray cJpeg::CreditText = QByteArrayLiteral("JPEG Encoder Class\r\n"
+                                                       "Baseline JPEG, Huffman tables made for each picture\r\n"
+                                                       "Tarvel Explorer Standard");
+
+cJpeg::cJpeg()
+{
+    SetQuality(m_quality);
+}
+
+void cJpeg::SetQuality(int quality)
+{
+    if (quality < 1 || quality > 100)
+        return;
+    m_quality = quality;
+    m_tables = { ScaleQuantizationTable(BaseLuminanceTable(), quality),
+        ScaleQuantizationTable(BaseChrominanceTable(), quality) };
+    m_divisors = { ComputeDivisors(m_tables[0]), ComputeDivisors(m_tables[1]) };
+}
+
+void cJpeg::SetSamplingFrequencies(int h1, int v1, int h2, int v2, int h3, int v3)
+{
+    const bool grayscale = h2 == 0 && v2 == 0 && h3 == 0 && v3 == 0;
+    const int factors[] = { h1, v1, h2, v2, h3, v3 };
+    const int used = grayscale ? 2 : 6;
+    for (int i = 0; i < used; ++i) {
+        if (!IsValidFactor(factors[i]))
+            RaiseJpegError(JpegError::InvalidSamplingValue);
+    }
+    if (grayscale)
+        m_factors = { { 1, 1 } };
+    else
+        m_factors = { { h1, v1 }, { h2, v2 }, { h3, v3 } };
+}
+
+int cJpeg::SampleHDC(const QImage &hdc, int width, int height, int sourceLeft, int sourceTop)
+{
+    m_frame = {};
+    m_precision = 8;
+    if (width < 1 || height < 1 || width > MaxFrameSide || height > MaxFrameSide)
+        return 1;
+
+    JpegFrame frame = LayOutFrame(width, height, m_factors);
+    const QImage picture = TakePicture(hdc, width, height, sourceLeft, sourceTop);
+    if (picture.isNull())
+        return 1;
+
+    const ColourWeights grayWeights[] = { LuminanceWeights };
+    const ColourWeights colourWeights[] = { LuminanceWeights, BlueDifferenceWeights, RedDifferenceWeights };
+    const ColourWeights *weights = frame.components.size() == 1 ? grayWeights : colourWeights;
+
+    // Components of the same plane size share one plane and one pass over its pixels.
+    const int count = static_cast<int>(frame.components.size());
+    for (int first = 0; first < count;) {
+        JpegComponent &lead = frame.components[size_t(first)];
+        int end = first + 1;
+        while (end < count && frame.components[size_t(end)].width == lead.width
+            && frame.components[size_t(end)].height == lead.height)
+            ++end;
+
+        const QImage plane = MakePlane(picture, lead.width, lead.height, lead.blocksWide * 8, lead.blocksHigh * 8);
+        if (plane.isNull())
+            return 1;
+        BlockTarget targets[3];
+        for (int i = first; i < end; ++i) {
+            JpegComponent &component = frame.components[size_t(i)];
+            AllocateBlocks(component);
+            targets[i - first] = { weights[i], &m_divisors[size_t(component.table)], component.blocks.data() };
+        }
+        QuantizePlane(plane, targets, end - first);
+        first = end;
+    }
+    m_frame = std::move(frame);
+    return 0;
+}
+
+void cJpeg::SetComment(const QString &comment)
+{
+    if (comment.size() > MaxCommentLength)
+        RaiseJpegError(JpegError::IllegalCommentLength);
+    m_comment = comment;
+}
+
+QByteArray cJpeg::CommentBytes() const
+{
+    // One byte per character in the locale's code page: only ASCII fits in one byte of UTF-8.
+    QByteArray bytes;
+    bytes.reserve(m_comment.size());
+    for (const QChar ch : m_comment) {
+        if (ch.unicode() > 0x7F)
+            throw platform::RuntimeError(platform::ErrOverflow, QStringLiteral("Overflow"));
+        bytes.append(static_cast<char>(ch.unicode()));
+    }
+    return bytes;
+}
+
+QByteArray cJpeg::EncodeFile() const
+{
+    if (m_frame.isEmpty())
+        throw platform::RuntimeError(platform::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    const QByteArray comment = CommentBytes();
+    const bool colour = m_frame.components.size() > 1;
+    const std::vector<JpegScan> scans = GroupScans(m_frame);
+
+    // Counting pass: the tables come from the symbols this picture needs.
+    SymbolStatistics statistics;
+    for (const JpegScan &scan : scans)
+        CountScanSymbols(m_frame, scan, statistics);
+    const int tableCount = colour ? 2 : 1;
+    const HuffmanTables huffman = MakeHuffmanTables(statistics, tableCount);
+
+    // One buffer for the whole file, sized from the counts.
+    const uint64_t estimate = CodedBits(statistics, huffman.coders) / 8;
+    ByteSink out(static_cast<qsizetype>(1.3 * double(estimate)) + 1000 + comment.size());
+    WriteSOI(out);
+    WriteAPP0(out);
+    if (!comment.isEmpty())
+        WriteCOM(out, comment);
+    WriteCOM(out, CreditText);
+    for (int t = 0; t < tableCount; ++t)
+        WriteDQT(out, t, m_tables[size_t(t)], m_precision);
+    WriteSOF0(out, m_frame, m_precision);
+    for (int t = 0; t < tableCount; ++t) {
+        WriteDHT(out, HuffmanClass::Dc, t, huffman.dc[size_t(t)]);
+        WriteDHT(out, HuffmanClass::Ac, t, huffman.ac[size_t(t)]);
+    }
+    for (const JpegScan &scan : scans) {
+        WriteSOS(out, m_frame, scan);
+        EncodeScan(m_frame, scan, huffman.coders, out);
+    }
+    WriteEOI(out);
+    return out.TakeBytes();
+}
+
+int cJpeg::SaveFile(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return 1;
+    if (NameExists(fileName))
+        return 2;
+    const QByteArray bytes = EncodeFile();
+
+    // NewOnly creates the file exclusively: a file that appeared meanwhile is not overwritten.
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (NameExists(fileName))
+            return 2;
+        RaiseFileError(file.error(), fileName);
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QFileDevice::FileError error = file.error();
+        file.close();
+        QFile::remove(fileName); // no half-written pictures
+        RaiseFileError(error, fileName);
+    }
+    file.close();
+    return 0;
+}
+
+} // namespace launcher

@@ -1,0 +1,207 @@
+// Main in this process: wait mode against standalone, the values it reads, its error report.
+#include "tests/support/BrowserTestSupport.h"
+
+#include "browser/pages/frmTarvelBrowser.h"
+#include "browser/shell/Main.h"
+#include "browser/shell/frmBrowser.h"
+#include "browser/shell/modStuff.h"
+#include "browser/status/frmStatus.h"
+
+#include "common/platform/store/Settings.h"
+#include "common/webbrowser/WebProfile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+using namespace browser;
+
+namespace {
+
+QStringList formNames()
+{
+    QStringList names;
+    for (const platform::Form *form : platform::Form::Forms())
+        names << form->objectName();
+    return names;
+}
+
+} // namespace
+
+class tst_BrowserStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void commandLine_decidesWaitMode_data();
+    void commandLine_decidesWaitMode();
+    void noSettings_themeOne_andFrameTitleFromTheStatusWindow();
+    void waitWithoutCaption_captionIsTheCommandLine();
+    void actualStyleNotANumber_reportsErrorInMain_andLeavesNoWindow();
+    void trayMenu_showsOnlyExit_andExitClosesEveryWindow();
+    void open_withoutFrame_opensHomePage_withFrame_onlyMaximises();
+
+private:
+    QTemporaryDir m_folder;
+    QString m_home;
+};
+
+void tst_BrowserStartup::initTestCase()
+{
+    // A game site that is not there: pages fail at once instead of reaching the network.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const QString game = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    QFile sites(m_folder.filePath(QStringLiteral("sites.ini")));
+    QVERIFY(sites.open(QIODevice::WriteOnly));
+    sites.write(QStringLiteral("[Sites]\nGame=%1\nSearch=%1/search?q=\n").arg(game).toUtf8());
+    sites.close();
+    qputenv("TARVEL_SITES", sites.fileName().toLocal8Bit());
+    m_home = game + QLatin1Char('/');
+    modStuff::SetMessageLogFolder(m_folder.path());
+}
+
+void tst_BrowserStartup::init()
+{
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tarvel"))
+        .removeRecursively();
+}
+
+void tst_BrowserStartup::cleanup()
+{
+    UnloadAllForms();
+}
+
+void tst_BrowserStartup::commandLine_decidesWaitMode_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<bool>("waitMode");
+
+    QTest::newRow("-wait") << "-wait" << true;
+    QTest::newRow("-WAIT") << "-WAIT" << false;
+    QTest::newRow("-wait and a blank") << "-wait " << false;
+    QTest::newRow("a web address") << "http://127.0.0.1:9/other.asp" << false;
+    QTest::newRow("nothing") << "" << false;
+}
+
+void tst_BrowserStartup::commandLine_decidesWaitMode()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(bool, waitMode);
+    ResetProgramValues(commandLine);
+    BoxRecorder boxes;
+    Main();
+    QCOMPARE(basExplorer::WaitMode, waitMode);
+    QVERIFY(frmStatus::Current());
+    QCOMPARE(formNames().first(), QStringLiteral("frmStatus"));
+    // No tray icon in wait mode.
+    QCOMPARE(frmStatus::Current()->IconShown, !waitMode);
+    if (waitMode) {
+        QCOMPARE(formNames(), QStringList{QStringLiteral("frmStatus")});
+        return;
+    }
+    QCOMPARE(formNames(), (QStringList{QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"), QStringLiteral("frmTarvelBrowser")}));
+    // The first page opens the home page, whatever the command line holds.
+    auto *page = qobject_cast<frmTarvelBrowser *>(platform::Form::Forms().last());
+    QTRY_COMPARE(page->Tag, m_home);
+    QVERIFY(page->isVisible());
+    QVERIFY(basExplorer::PendingUrl.isEmpty());
+}
+
+void tst_BrowserStartup::noSettings_themeOne_andFrameTitleFromTheStatusWindow()
+{
+    ResetProgramValues();
+    basExplorer::ActualStyle = 3;
+    BoxRecorder boxes;
+    Main();
+    QCOMPARE(basExplorer::ActualStyle, 1);
+    QVERIFY(basExplorer::FrameRef);
+    QCOMPARE(basExplorer::FrameRef->windowTitle(), QStringLiteral("Tarvel Browser"));
+}
+
+void tst_BrowserStartup::waitWithoutCaption_captionIsTheCommandLine()
+{
+    ResetProgramValues(QStringLiteral("-wait"));
+    BoxRecorder boxes;
+    Main();
+    QCOMPARE(basExplorer::CaptionText, QStringLiteral("-wait"));
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void tst_BrowserStartup::actualStyleNotANumber_reportsErrorInMain_andLeavesNoWindow()
+{
+    platform::WriteSetting(QStringLiteral("Qel Shared"), QStringLiteral("Settings"), QStringLiteral("ActualStyle"),
+                           QStringLiteral("abc"));
+    ResetProgramValues();
+    BoxRecorder boxes;
+    Main();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QStringLiteral("Error in Main"));
+    QCOMPARE(boxes.boxes[0].prompt, QStringLiteral("Err - 13Type mismatch"));
+    QCOMPARE(boxes.boxes[0].style, 16);
+    // The program then has no window and ends.
+    QVERIFY(platform::Form::Forms().isEmpty());
+}
+
+void tst_BrowserStartup::trayMenu_showsOnlyExit_andExitClosesEveryWindow()
+{
+    ResetProgramValues();
+    BoxRecorder boxes;
+    Main();
+    frmStatus *status = frmStatus::Current();
+    QStringList shown;
+    for (const QAction *action : status->mnuFile->actions()) {
+        if (action->isVisible())
+            shown << action->text();
+    }
+    QCOMPARE(shown, QStringList{QStringLiteral("Exit")});
+    QCOMPARE(status->mnuFile->defaultAction(), status->mnuExit);
+    // A left double-click does nothing.
+    status->Form_MouseMove(515);
+    QVERIFY(!status->mnuFile->isVisible());
+    QCOMPARE(platform::Form::Forms().size(), 3);
+
+    status->mnuExit->trigger();
+    QVERIFY(platform::Form::Forms().isEmpty());
+    QVERIFY(!basExplorer::FrameRef);
+}
+
+void tst_BrowserStartup::open_withoutFrame_opensHomePage_withFrame_onlyMaximises()
+{
+    ResetProgramValues(QStringLiteral("-wait"));
+    BoxRecorder boxes;
+    Main();
+    frmStatus::Current()->mnuOpen_Click();
+    QCOMPARE(formNames(), (QStringList{QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"), QStringLiteral("frmTarvelBrowser")}));
+    auto *page = qobject_cast<frmTarvelBrowser *>(platform::Form::Forms().last());
+    QVERIFY(page->isVisible());
+    QTRY_COMPARE(page->Tag, m_home);
+
+    basExplorer::FrameRef->showMinimized();
+    frmStatus::Current()->mnuOpen_Click();
+    QVERIFY(basExplorer::FrameRef->windowState() & Qt::WindowMaximized);
+    QVERIFY(basExplorer::FrameRef->isVisible());
+    QCOMPARE(formNames().size(), 3);
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("tvb"));
+    platform::PrepareWebEngine();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    tst_BrowserStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_browser_startup.moc"

@@ -1,0 +1,215 @@
+// The real tvb as a separate process: a second instance, a start-up error, the tray menu's "Exit".
+// tvb runs from a copy in the test's folder, so that its messages.log is the test's.
+#include "tests/support/DesktopInput.h"
+#include "tests/support/RecordedBoxes.h"
+
+#include "common/platform/store/Settings.h"
+#include "common/platform/windows/WindowMessages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+const QString StatusTitle = QStringLiteral("Tarvel Status Bar");
+
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QStringList windowsOf(qint64 pid)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                           QString::number(pid)})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The tray icon: the small mapped window of that process, docked in the tray host. (Other tests may
+// run browsers on the same display at the same time.)
+QString trayIconWindow(qint64 pid)
+{
+    for (const QString &window : windowsOf(pid)) {
+        const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
+        const QString size = geometry.section(QStringLiteral("Geometry: "), 1).section(QLatin1Char('\n'), 0, 0);
+        if (size.section(QLatin1Char('x'), 0, 0).toInt() <= 48 && size.section(QLatin1Char('x'), 1).toInt() <= 48)
+            return window;
+    }
+    return {};
+}
+
+// Whether the pointer lies on the window (the tray host's panel is what X reports under it).
+bool pointerOn(const QString &window)
+{
+    static const QRegularExpression place(QStringLiteral("Position: (\\d+),(\\d+).*Geometry: (\\d+)x(\\d+)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression pointer(QStringLiteral("x:(\\d+) y:(\\d+)"));
+    const QRegularExpressionMatch box = place.match(run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window}));
+    const QRegularExpressionMatch at = pointer.match(run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}));
+    if (!box.hasMatch() || !at.hasMatch())
+        return false;
+    const QRect rect(box.captured(1).toInt(), box.captured(2).toInt(), box.captured(3).toInt(), box.captured(4).toInt());
+    return rect.contains(at.captured(1).toInt(), at.captured(2).toInt());
+}
+
+// Right-clicks the process's tray icon until a menu shows (a new small window of the process) and
+// returns whether it did; the menu opens at the pointer. Icons of other programs come and go in the
+// same tray, so the pointer is checked to be on ours first.
+bool openTrayMenu(qint64 pid)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QString icon = trayIconWindow(pid);
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"),
+                                        QStringLiteral("4")});
+        if (icon.isEmpty() || !pointerOn(icon)) {
+            QTest::qWait(200);
+            continue;
+        }
+        const QStringList before = windowsOf(pid);
+        run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
+        for (int wait = 0; wait < 20; ++wait) {
+            QTest::qWait(100);
+            for (const QString &window : windowsOf(pid)) {
+                const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
+                if (!before.contains(window) && geometry.section(QLatin1Char('x'), -1).trimmed().toInt() < 100)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_TvbProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void secondInstance_showsFailedToLoad_andEnds_firstGoesOn();
+    void actualStyleNotANumber_reportsErrorInMain_andEnds();
+    void standaloneTrayMenuExit_endsTheBrowser();
+
+private:
+    void start(QProcess &process, const QStringList &arguments);
+    QString m_program;
+    QString m_boxes;
+};
+
+void tst_TvbProcess::initTestCase()
+{
+    m_program = QDir::current().filePath(QStringLiteral("tvb"));
+    QFile::remove(m_program);
+    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_program));
+    // A game site that is not there: pages fail at once.
+    QFile sites(QDir::current().filePath(QStringLiteral("sites.ini")));
+    QVERIFY(sites.open(QIODevice::WriteOnly));
+    sites.write("[Sites]\nGame=http://127.0.0.1:9\n");
+}
+
+void tst_TvbProcess::init()
+{
+    m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+    QFile::remove(m_boxes);
+    QFile::remove(QDir::current().filePath(QStringLiteral("messages.log")));
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tarvel"))
+        .removeRecursively();
+}
+
+void tst_TvbProcess::start(QProcess &process, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
+    env.insert(QStringLiteral("TARVEL_SITES"), QDir::current().filePath(QStringLiteral("sites.ini")));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(m_program, arguments);
+    QVERIFY(process.waitForStarted());
+}
+
+void tst_TvbProcess::secondInstance_showsFailedToLoad_andEnds_firstGoesOn()
+{
+    QProcess first;
+    start(first, {QStringLiteral("-wait")});
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(StatusTitle).isNull(), 20000);
+
+    QProcess second;
+    start(second, {});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    const QList<QJsonObject> boxes = readBoxes(m_boxes);
+    QCOMPARE(boxes.size(), 1);
+    const QString prompt =
+        QStringLiteral("You already have an instance of Tarvel Browser running, check your System Tray or Start Bar.");
+    QCOMPARE(boxes[0][QStringLiteral("title")].toString(), QStringLiteral("Failed to Load"));
+    QCOMPARE(boxes[0][QStringLiteral("style")].toInt(), 64);
+    QCOMPARE(boxes[0][QStringLiteral("prompt")].toString(), prompt);
+    QFile log(QDir::current().filePath(QStringLiteral("messages.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), (prompt + QStringLiteral(" Failed to Load\r\n\r\n\r\n")).toUtf8());
+
+    QCOMPARE(first.state(), QProcess::Running);
+    QVERIFY(!platform::FindWindow(StatusTitle).isNull());
+    first.kill();
+    first.waitForFinished();
+}
+
+void tst_TvbProcess::actualStyleNotANumber_reportsErrorInMain_andEnds()
+{
+    platform::WriteSetting(QStringLiteral("Qel Shared"), QStringLiteral("Settings"), QStringLiteral("ActualStyle"),
+                           QStringLiteral("abc"));
+    QProcess browser;
+    start(browser, {});
+    QVERIFY(browser.waitForFinished(20000));
+    QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(browser.exitCode(), 0);
+    const QList<QJsonObject> boxes = readBoxes(m_boxes);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0][QStringLiteral("title")].toString(), QStringLiteral("Error in Main"));
+    QCOMPARE(boxes[0][QStringLiteral("prompt")].toString(), QStringLiteral("Err - 13Type mismatch"));
+    QVERIFY(platform::FindWindow(StatusTitle).isNull());
+}
+
+void tst_TvbProcess::standaloneTrayMenuExit_endsTheBrowser()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("needs xdotool");
+    QProcess browser;
+    start(browser, {});
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(StatusTitle).isNull(), 20000);
+    const qint64 pid = browser.processId();
+    QVERIFY(desktop::waitSteadily([pid] { return !trayIconWindow(pid).isEmpty(); }, 30000));
+    // The frame is mapped first, so that the menu is the one new window.
+    QVERIFY(desktop::waitSteadily([pid] { return windowsOf(pid).size() >= 2; }, 20000));
+    // A menu that another program's window took the focus from closes at once: then again.
+    for (int attempt = 0; attempt < 3 && browser.state() != QProcess::NotRunning; ++attempt) {
+        QVERIFY(openTrayMenu(browser.processId()));
+        // The menu's first item is "Exit" ("Open" is hidden), right below the pointer.
+        QTest::qWait(200);
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove_relative"), QStringLiteral("12"), QStringLiteral("10"),
+                                        QStringLiteral("click"), QStringLiteral("1")});
+        browser.waitForFinished(5000);
+    }
+    QCOMPARE(browser.state(), QProcess::NotRunning);
+    QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(browser.exitCode(), 0);
+    QVERIFY(platform::FindWindow(StatusTitle).isNull());
+    QVERIFY(readBoxes(m_boxes).isEmpty());
+}
+
+QTEST_MAIN(tst_TvbProcess)
+#include "tst_tvb_process.moc"

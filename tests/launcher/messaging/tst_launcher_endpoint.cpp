@@ -1,0 +1,323 @@
+// The launcher's message endpoint: its hub as one window, statusmsg as the game browser in another
+// process.
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+#include "tests/support/WireClient.h"
+
+#include "launcher/messaging/modClient.h"
+#include "launcher/messaging/modShared.h"
+#include "common/gui/MessageBox.h"
+#include "common/platform/windows/StatusWindow.h"
+#include "common/platform/windows/UnixSocket.h"
+#include "common/platform/windows/WindowMessages.h"
+#include "common/protocol/Protocol.h"
+#include "common/protocol/ProtocolText.h"
+#include "launcher/shell/frmStatus.h"
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using launcher::frmStatus;
+namespace modClient = launcher::modClient;
+
+namespace {
+
+const QString StatusMsg = QStringLiteral(TARVEL_BIN_DIR "/statusmsg");
+
+// statusmsg --listen standing in for the browser's status window; what it prints goes to a file.
+class Browser
+{
+public:
+    explicit Browser(const QStringList &extra = {}, const QString &title = protocol::BrowserStatusTitle)
+    {
+        m_output.open();
+        m_process.setStandardOutputFile(m_output.fileName());
+        m_process.start(StatusMsg, QStringList { QStringLiteral("--listen"), title } + extra);
+    }
+    ~Browser()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(3000);
+    }
+    // Lines printed so far, one per message received.
+    QStringList lines()
+    {
+        m_output.seek(0);
+        return QString::fromUtf8(m_output.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryFile m_output;
+    QProcess m_process;
+};
+
+bool browserFound()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        if (frmStatus::BrowserRunning())
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+// Sends from another program to the hub and runs the event loop until that program is done.
+int sendFromOutside(const QStringList &arguments)
+{
+    QProcess sender;
+    sender.start(StatusMsg, QStringList { protocol::LauncherStatusTitle } + arguments);
+    sender.waitForStarted();
+    QElapsedTimer clock;
+    clock.start();
+    while (sender.state() != QProcess::NotRunning && clock.elapsed() < 10000)
+        QTest::qWait(5);
+    return sender.exitStatus() == QProcess::NormalExit ? sender.exitCode() : -1;
+}
+
+} // namespace
+
+class tst_LauncherEndpoint : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<platform::MessageBoxRequest> m_boxes;
+    frmStatus *m_hub = nullptr;
+    const platform::UINT m_testMessage = platform::RegisterWindowMessage(protocol::TestMessageName);
+
+    frmStatus *hookedHub()
+    {
+        m_hub = new frmStatus();
+        modClient::HookStatusWindow(*m_hub->statusWindow());
+        return m_hub;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        platform::SetMessageBoxPresenter([this](const platform::MessageBoxRequest &request) {
+            m_boxes << request;
+            return platform::DefaultAnswer(request.style);
+        });
+    }
+
+    void init() { m_boxes.clear(); }
+
+    void cleanup()
+    {
+        if (m_hub)
+            modClient::UnhookStatusWindow(*m_hub->statusWindow());
+        const auto forms = platform::Form::Forms();
+        for (qsizetype i = forms.size() - 1; i >= 0; --i)
+            forms[i]->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_hub = nullptr;
+    }
+
+    void getProtocolMessageId_isTheRegisteredIdOfMsgTestMessage()
+    {
+        QCOMPARE(launcher::modShared::GetProtocolMessageId(), m_testMessage);
+        QCOMPARE(launcher::modShared::GetProtocolMessageId(), platform::UINT(0xFF5A));
+    }
+
+    void skinnyMode_browserAnswers400ThenAnother401_checkMarkFollowsBeforeTheSendReturns()
+    {
+        frmStatus *hub = hookedHub();
+        Browser browser({ QStringLiteral("--answer"), QStringLiteral("400=400,401") });
+        QVERIFY(browserFound());
+
+        hub->mnuBrowserBar_Click();
+        // Nothing has run since the click returned: the answer was handled inside the send.
+        QVERIFY(hub->mnuBrowserBar->isChecked());
+        hub->mnuBrowserBar_Click();
+        QVERIFY(!hub->mnuBrowserBar->isChecked());
+
+        QTRY_COMPARE(browser.lines(),
+            QStringList({ QStringLiteral("copydata code=400 kind=100 bytes=8 text=Woot"),
+                QStringLiteral("copydata code=400 kind=100 bytes=8 text=Woot") }));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void skinnyMode_withoutBrowser_doesNothingAndShowsNothing()
+    {
+        frmStatus *hub = hookedHub();
+        hub->mnuBrowserBar_Click();
+        QVERIFY(!hub->mnuBrowserBar->isChecked());
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void copyDataTexts_landInListMessagesUnchanged_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("empty") << QString() << QStringList {};
+        QTest::newRow("surrogate pairs") << QString::fromUtf8("\xF0\x9F\x98\x80 Emberhold \xF0\x90\x8D\x88")
+                                         << QStringList {};
+        QTest::newRow("100,000 characters") << QString(100000, QChar(0x4E2D)) << QStringList {};
+        QTest::newRow("';' in each field") << QStringLiteral("Tarvel;Explorer;C:/a;b.ico") << QStringList {};
+        QTest::newRow("blanks kept") << QStringLiteral("  Woot  ") << QStringList {};
+        QTest::newRow("any code, any data kind") << QStringLiteral("x")
+                                                 << QStringList { QStringLiteral("--code"), QStringLiteral("999"),
+                                                        QStringLiteral("--kind"), QStringLiteral("7") };
+    }
+
+    void copyDataTexts_landInListMessagesUnchanged()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, options);
+        frmStatus *hub = hookedHub();
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(text.toUtf8());
+        file.close();
+        QCOMPARE(sendFromOutside(QStringList { QStringLiteral("--text-file"), file.fileName() } + options), 0);
+        QCOMPARE(hub->listMessages->count(), 1);
+        QCOMPARE(hub->listMessages->item(0)->text(), text);
+    }
+
+    void heartbeat_withBrowser_answersOnceAndRestartsTheTimer()
+    {
+        frmStatus *hub = hookedHub();
+        Browser browser({ QStringLiteral("--answer"), QStringLiteral("55=11") });
+        QVERIFY(browserFound());
+        QVERIFY(!hub->tmLastHeartbeat->isActive());
+
+        QCOMPARE(sendFromOutside({ QStringLiteral("--code"), QStringLiteral("55") }), 0);
+        QVERIFY(hub->tmLastHeartbeat->isActive());
+        QCOMPARE(hub->tmLastHeartbeat->interval(), 3000);
+        QVERIFY(hub->tmLastHeartbeat->remainingTime() > 2000);
+        QTest::qWait(300); // the browser's 11 is ignored: no second 55 follows
+        QCOMPARE(browser.lines(),
+            QStringList { QStringLiteral("registered message=0xFF5A name=MSG_TESTMESSAGE code=55 lparam=0") });
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void heartbeat_withoutBrowser_leavesTheTimerAlone()
+    {
+        frmStatus *hub = hookedHub();
+        hub->tmLastHeartbeat->start();
+        QTest::qWait(1200);
+        QCOMPARE(sendFromOutside({ QStringLiteral("--code"), QStringLiteral("55") }), 0);
+        QVERIFY(hub->tmLastHeartbeat->isActive());
+        QVERIFY(hub->tmLastHeartbeat->remainingTime() < 2000); // not restarted
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void otherMessages_reachThePreviousProcedure_protocolMessagesDoNot()
+    {
+        frmStatus *hub = new frmStatus();
+        m_hub = nullptr;
+        QList<platform::UINT> previous;
+        platform::StatusWindow window(QStringLiteral("Hooked Bar"),
+            [&previous](platform::StatusWindow &, platform::UINT message, platform::WPARAM, platform::LPARAM) {
+                previous << message;
+                return platform::LRESULT(42);
+            });
+        modClient::HookStatusWindow(window);
+        const protocol::CopyDataRecord record(QStringLiteral("text"));
+        const platform::UINT other = platform::RegisterWindowMessage(QStringLiteral("OTHER_MESSAGE"));
+
+        QCOMPARE(window.Dispatch(platform::WM_MOUSEMOVE, 0, 517), platform::LRESULT(42));
+        QCOMPARE(window.Dispatch(other, 400, 0), platform::LRESULT(42));
+        QCOMPARE(window.Dispatch(m_testMessage, 400, 0), platform::LRESULT(0));
+        QCOMPARE(window.Dispatch(platform::WM_COPYDATA, 5, record.lParam()), platform::LRESULT(0));
+        modClient::UnhookStatusWindow(window);
+
+        QCOMPARE(previous, (QList<platform::UINT> { platform::WM_MOUSEMOVE, other }));
+        QVERIFY(hub->mnuBrowserBar->isChecked());
+        QCOMPARE(hub->listMessages->count(), 1);
+        // After the unhook everything reaches the window's own procedure again.
+        window.Dispatch(m_testMessage, 401, 0);
+        QCOMPARE(previous.size(), 3);
+        QVERIFY(hub->mnuBrowserBar->isChecked());
+    }
+
+    void beforeTheHookAndAfterTheUnhook_protocolMessagesAreIgnored()
+    {
+        m_hub = new frmStatus();
+        const auto sendBoth = [] {
+            sendFromOutside({ QStringLiteral("--code"), QStringLiteral("400") });
+            sendFromOutside({ QStringLiteral("--text"), QStringLiteral("line") });
+        };
+        sendBoth();
+        QVERIFY(!m_hub->mnuBrowserBar->isChecked());
+        QCOMPARE(m_hub->listMessages->count(), 0);
+
+        modClient::HookStatusWindow(*m_hub->statusWindow());
+        modClient::HookStatusWindow(*m_hub->statusWindow()); // a second hook changes nothing
+        sendBoth();
+        QVERIFY(m_hub->mnuBrowserBar->isChecked());
+        QCOMPARE(m_hub->listMessages->count(), 1);
+
+        modClient::UnhookStatusWindow(*m_hub->statusWindow());
+        m_hub->mnuBrowserBar->setChecked(false);
+        sendBoth();
+        QVERIFY(!m_hub->mnuBrowserBar->isChecked());
+        QCOMPARE(m_hub->listMessages->count(), 1);
+    }
+
+    void hungBrowser_sendReturnsAfterTheBound_withTheMissingPeerBox()
+    {
+        frmStatus *hub = hookedHub();
+        // A socket at the browser's endpoint that takes connections and never answers.
+        const platform::SocketHandle hung = wire::listenAt(platform::WindowEndpointPath(protocol::BrowserStatusTitle));
+        QVERIFY(frmStatus::BrowserRunning());
+        QElapsedTimer clock;
+        clock.start();
+        hub->mnuBrowserBar_Click();
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= 4900 && elapsed < 6500, qPrintable(QString::number(elapsed)));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].title, QStringLiteral("Send message failure..."));
+        QCOMPARE(m_boxes[0].style, 64);
+        QCOMPARE(m_boxes[0].prompt,
+            QStringLiteral("The target windows could not be found. Make sure you have the "
+                           "client window running and try again."));
+        QVERIFY(!hub->mnuBrowserBar->isChecked());
+    }
+
+    void sendBrowser_withoutBrowser_showsTheBoxAndSendsNothing()
+    {
+        frmStatus *hub = hookedHub();
+        hub->SendBrowser(QStringLiteral("Tarvel;"), protocol::CopyDataCode::CaptionAndIcon);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].title, QStringLiteral("Send message failure..."));
+        QCOMPARE(m_boxes[0].style, 64);
+    }
+
+    void sendBrowser_emptyText_sendsByteCount0()
+    {
+        frmStatus *hub = hookedHub();
+        Browser browser;
+        QVERIFY(browserFound());
+        hub->SendBrowser(QString(), protocol::CopyDataCode::OpenPage);
+        QTRY_COMPARE(browser.lines(), QStringList { QStringLiteral("copydata code=12 kind=100 bytes=0 text=") });
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void addToList_failing_showsZnt2100AndDropsTheText()
+    {
+        frmStatus *hub = hookedHub();
+        QListWidget *list = std::exchange(hub->listMessages, nullptr);
+        hub->AddToList(QStringLiteral("lost"));
+        hub->listMessages = list;
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].title, QStringLiteral("Error in AddToList()"));
+        QCOMPARE(m_boxes[0].style, 16);
+        QCOMPARE(m_boxes[0].prompt,
+            QStringLiteral("Zenta Encountered an Error, the error code is ZNT2100 (424)\r\nObject required"));
+        QCOMPARE(list->count(), 0);
+    }
+};
+
+QTEST_MAIN(tst_LauncherEndpoint)
+#include "tst_launcher_endpoint.moc"

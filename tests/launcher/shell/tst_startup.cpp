@@ -1,0 +1,94 @@
+// What the launcher settles at start from debug.txt and its command line.
+#include "launcher/shell/basExplorer.h"
+
+#include "common/basic/RuntimeError.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using launcher::basExplorer::ReadStartupValues;
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void debugFile_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("installPath"); // "<folder>" stands for the program folder
+        QTest::addColumn<bool>("debugMode");
+        QTest::newRow("absent") << false << QByteArray() << "<folder>" << false;
+        QTest::newRow("empty") << true << QByteArray() << "<folder>" << true;
+        QTest::newRow("path, CR LF") << true << QByteArray("/srv/shots\r\nsecond line\r\n") << "/srv/shots" << true;
+        QTest::newRow("path, CR alone") << true << QByteArray("/srv/shots\rsecond") << "/srv/shots" << true;
+        QTest::newRow("path, no line end") << true << QByteArray("/srv/shots") << "/srv/shots" << true;
+        // A LF alone does not end a line: the whole text up to a CR or the end is the first line.
+        QTest::newRow("LF-only line ends") << true << QByteArray("/srv/shots\nsecond\n") << "/srv/shots\nsecond\n" << true;
+        QTest::newRow("blanks kept") << true << QByteArray("  /srv/my shots  \r\n") << "  /srv/my shots  " << true;
+        QTest::newRow("empty first line") << true << QByteArray("\r\n/srv/other\r\n") << "<folder>" << true;
+    }
+    void debugFile()
+    {
+        QFETCH(bool, present);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, installPath);
+        QFETCH(bool, debugMode);
+        QTemporaryDir folder;
+        if (present) {
+            QFile file(folder.filePath("debug.txt"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const auto values = ReadStartupValues(folder.path(), QString());
+        installPath.replace("<folder>", folder.path());
+        QCOMPARE(values.installPath, installPath);
+        QCOMPARE(values.debugMode, debugMode);
+        QCOMPARE(values.safeMode, false);
+    }
+
+    void unreadableDebugFile_isRuntimeError()
+    {
+        if (geteuid() == 0)
+            QSKIP("root reads every file");
+        QTemporaryDir folder;
+        QFile file(folder.filePath("debug.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        file.setPermissions({});
+        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, ReadStartupValues(folder.path(), QString()));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<bool>("debugMode");
+        QTest::addColumn<bool>("safeMode");
+        QTest::newRow("none") << "" << false << false;
+        QTest::newRow("-debug") << "-debug" << true << false;
+        QTest::newRow("-safe") << "-safe" << false << true;
+        QTest::newRow("inside a word") << "x-debugger" << true << false;
+        QTest::newRow("safe inside a word") << "--unsafety" << false << false;
+        QTest::newRow("substring of a longer switch") << "--safemode" << false << true;
+        QTest::newRow("capitals") << "-DEBUG -SAFE" << false << false;
+        QTest::newRow("slash") << "/debug /safe" << false << false;
+        QTest::newRow("both") << "-safe -debug" << true << true;
+        QTest::newRow("both, other order, glued") << "-debug-safe" << true << true;
+    }
+    void commandLine()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(bool, debugMode);
+        QFETCH(bool, safeMode);
+        QTemporaryDir folder;
+        const auto values = ReadStartupValues(folder.path(), commandLine);
+        QCOMPARE(values.debugMode, debugMode);
+        QCOMPARE(values.safeMode, safeMode);
+        QCOMPARE(values.installPath, folder.path());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Startup)
+#include "tst_startup.moc"
