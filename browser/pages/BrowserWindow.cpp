@@ -2,16 +2,21 @@
 
 namespace browser {
 
+bool IsBrowser(const platform::Form *form)
+{
+    return qobject_cast<const BrowserWindow *>(form) != nullptr;
+}
+
 void CloseWindowOfFrameName(const QString &targetFrameName, const BrowserWindow *host)
 {
     if (targetFrameName.isEmpty())
         return;
-    const QList<BrowserForm *> forms = OpenForms();
+    const QList<platform::Form *> forms = platform::Form::Forms();
     for (qsizetype i = 1; i < forms.size(); ++i) {
-        BrowserForm *form = forms[i];
-        if (form->IsBrowser() && form->FrameNameOf() == targetFrameName) {
-            if (form != host)
-                form->Unload();
+        auto *window = qobject_cast<BrowserWindow *>(forms[i]);
+        if (window && window->FrameName == targetFrameName) {
+            if (window != host)
+                window->Unload();
             return;
         }
     }

@@ -49,7 +49,7 @@ QString searchAddress()
 
 } // namespace
 
-frmBrowser::frmBrowser() : BrowserForm(QStringLiteral("frmBrowser"))
+frmBrowser::frmBrowser() : platform::Form(QStringLiteral("frmBrowser"))
 {
     setWindowIcon(basExplorer::ProgramIcon());
     // The client area in the menu colour; the theme sheet paints over it.
@@ -114,7 +114,7 @@ void frmBrowser::Form_Unload()
     using namespace basExplorer;
     SaveWindowLayout();
     hide();
-    UnloadAllButFirst(this);
+    platform::UnloadAllButFirst(this);
     FrameRef = nullptr;
     if (WaitMode) {
         if (frmStatus *status = frmStatus::Current())
@@ -124,26 +124,26 @@ void frmBrowser::Form_Unload()
 
 void frmBrowser::resizeEvent(QResizeEvent *event)
 {
-    BrowserForm::resizeEvent(event);
+    platform::Form::resizeEvent(event);
     keepOuterSize();
     Form_Resize();
 }
 
 void frmBrowser::moveEvent(QMoveEvent *event)
 {
-    BrowserForm::moveEvent(event);
+    platform::Form::moveEvent(event);
     keepOuterSize();
 }
 
 void frmBrowser::showEvent(QShowEvent *event)
 {
-    BrowserForm::showEvent(event);
+    platform::Form::showEvent(event);
     keepOuterSize();
 }
 
 void frmBrowser::changeEvent(QEvent *event)
 {
-    BrowserForm::changeEvent(event);
+    platform::Form::changeEvent(event);
     // Minimising changes the state but not the size: the frame still hears of it.
     if (event->type() == QEvent::WindowStateChange)
         Form_Resize();
@@ -287,8 +287,8 @@ void frmBrowser::GotoURL(const QString &strurl, const QString &strPostData)
 
 void frmBrowser::CheckForms()
 {
-    for (const BrowserForm *form : OpenForms()) {
-        if (form->IsBrowser())
+    for (const platform::Form *form : platform::Form::Forms()) {
+        if (IsBrowser(form))
             return;
     }
     const int answer = modStuff::MsgBox(

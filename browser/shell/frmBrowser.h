@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/shell/BrowserForm.h"
+#include "common/gui/Form.h"
 
 #include <QPointer>
 #include <QString>
@@ -20,7 +20,7 @@ class frmTarvelBrowser;
 
 // The frame: page windows as tabs under the toolbar "Standard". At most one exists; it comes up with
 // the first page window or on a launcher command.
-class frmBrowser final : public BrowserForm
+class frmBrowser final : public platform::Form
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmBrowser)
@@ -30,8 +30,6 @@ public:
     static frmBrowser *Load();
 
     ~frmBrowser() override;
-
-    bool IsBrowser() const override { return false; }
 
     // Opens the address in a new page window; form data (URL-encoded form syntax) makes it a post.
     void GotoURL(const QString &strurl, const QString &strPostData);

@@ -6,19 +6,18 @@
 #include "browser/shell/frmBrowser.h"
 #include "browser/shell/modStuff.h"
 
+#include "common/basic/RuntimeError.h"
 #include "common/gui/PictureBox.h"
 #include "common/gui/WindowIcon.h"
 #include "common/platform/shell/NotifyIcon.h"
-#include "common/basic/RuntimeError.h"
 #include "common/platform/store/Settings.h"
-#include "common/platform/windows/StatusWindow.h"
 #include "common/protocol/Protocol.h"
-#include "common/gui/BasTray.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 
 namespace browser {
 namespace {
@@ -36,11 +35,22 @@ QFont tahoma(double points)
     return font;
 }
 
+// The tray icon: the program's own icon unless a custom one is set, the caption as its tip, and its
+// boxes through the browser's message routine.
+BasTray::TrayHost trayHost()
+{
+    return {nullptr,
+            basExplorer::ProgramIcon(),
+            [] { return basExplorer::CaptionText; },
+            [] { return basExplorer::IconPath; },
+            [](const QString &prompt, int style, const QString &title) { return modStuff::MsgBox(prompt, style, title); },
+            QStringLiteral("Message")};
+}
+
 } // namespace
 
-frmStatus::frmStatus() : BrowserForm(QStringLiteral("frmStatus"))
+frmStatus::frmStatus() : gui::StatusForm(QStringLiteral("frmStatus"), protocol::BrowserStatusTitle, trayHost())
 {
-    setWindowTitle(protocol::BrowserStatusTitle);
     setWindowIcon(basExplorer::ProgramIcon());
 
     listMessages = new QListWidget(this);
@@ -62,20 +72,6 @@ frmStatus::frmStatus() : BrowserForm(QStringLiteral("frmStatus"))
     mnuFile->setDefaultAction(mnuExit);
     connect(mnuOpen, &QAction::triggered, this, &frmStatus::mnuOpen_Click);
     connect(mnuExit, &QAction::triggered, this, &frmStatus::mnuExit_Click);
-
-    m_window = new platform::StatusWindow(
-        protocol::BrowserStatusTitle,
-        [this](platform::StatusWindow &, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
-            return ownWindowProc(message, wParam, lParam);
-        },
-        this);
-
-    BasTray::SetHost({m_window, windowIcon(), [] { return basExplorer::CaptionText; },
-                      [] { return basExplorer::IconPath; },
-                      [](const QString &prompt, int style, const QString &title) {
-                          return modStuff::MsgBox(prompt, style, title);
-                      },
-                      QStringLiteral("Message")});
 }
 
 frmStatus::~frmStatus() = default;
@@ -123,41 +119,10 @@ void frmStatus::Form_Unload()
     }
 }
 
-platform::LRESULT frmStatus::ownWindowProc(platform::UINT message, platform::WPARAM, platform::LPARAM lParam)
+void frmStatus::trayMouseMessage(int x)
 {
-    // The window's scale is pixels: the tray's mouse message arrives unchanged as x.
-    if (message == platform::WM_MOUSEMOVE)
-        Form_MouseMove(int(lParam));
-    return 0;
-}
-
-void frmStatus::AddIcon()
-{
-    if (IconShown)
-        return;
-    // Set first: a refused add still counts as shown.
-    IconShown = true;
-    BasTray::AddIconToTray();
-}
-
-void frmStatus::DeleteIcon()
-{
-    IconShown = false;
-    BasTray::DeleteIconFromTray();
-}
-
-void frmStatus::Form_MouseMove(int x)
-{
-    if (MouseBusy)
-        return;
-    MouseBusy = true;
-    try {
-        if (x == platform::WM_RBUTTONUP)
-            mnuFile->exec(QCursor::pos(), mnuExit);
-    } catch (const platform::RuntimeError &error) {
-        modStuff::ReportError(error, QStringLiteral("Error in Form_MouseMove()"));
-    }
-    MouseBusy = false;
+    if (x == platform::WM_RBUTTONUP)
+        mnuFile->exec(QCursor::pos(), mnuExit);
 }
 
 void frmStatus::mnuOpen_Click()
@@ -187,7 +152,7 @@ void frmStatus::mnuOpen_Click()
 
 void frmStatus::mnuExit_Click()
 {
-    UnloadAllButFirst(this);
+    platform::UnloadAllButFirst(this);
     Unload();
 }
 

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "browser/shell/BrowserForm.h"
-
-#include "common/platform/windows/WindowTypes.h"
-
-#include <QPointer>
+#include "common/gui/StatusForm.h"
 
 class QAction;
 class QListWidget;
@@ -13,16 +9,13 @@ class QMenu;
 namespace gui {
 class PictureBox;
 }
-namespace platform {
-class StatusWindow;
-}
 
 namespace browser {
 
 // The browser's hidden status window "Tarvel Status Bar": the first window of the program, the
 // owner of the tray icon and its menu, and the holder of the page-load ProgressBar that the
 // toolbar shows.
-class frmStatus final : public BrowserForm
+class frmStatus final : public gui::StatusForm
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmStatus)
@@ -37,36 +30,25 @@ public:
 
     ~frmStatus() override;
 
-    bool IsBrowser() const override { return false; }
-
-    void AddIcon();
-    void DeleteIcon();
     // "Open": show the frame (maximised if it exists) and make sure a page window is open.
     void mnuOpen_Click();
     // "Exit": close every window from the last opened back to the second, then this one.
     void mnuExit_Click();
-    // The tray icon's mouse actions arrive as x: 517 (right button released) shows mnuFile.
-    void Form_MouseMove(int x);
-
-    platform::StatusWindow *window() const { return m_window; }
 
     QListWidget *listMessages = nullptr;
     gui::PictureBox *ProgressBar = nullptr;
     QMenu *mnuFile = nullptr;
     QAction *mnuOpen = nullptr;
     QAction *mnuExit = nullptr;
-    bool IconShown = false;
-    bool MouseBusy = false;
 
 protected:
     void Form_Unload() override;
+    // 517 (right button released) shows mnuFile; anything else, the left double-click too, does nothing.
+    void trayMouseMessage(int x) override;
 
 private:
     frmStatus();
     void Form_Load();
-    platform::LRESULT ownWindowProc(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
-
-    platform::StatusWindow *m_window = nullptr;
 };
 
 } // namespace browser

@@ -58,4 +58,14 @@ bool IsFormLoaded(const QString &name)
     return false;
 }
 
+void UnloadAllButFirst(const Form *except)
+{
+    const QList<Form *> forms = loadedForms();
+    for (qsizetype i = forms.size() - 1; i >= 1; --i) {
+        // An unload may take others with it: only the ones still loaded.
+        if (forms[i] != except && loadedForms().contains(forms[i]))
+            forms[i]->Unload();
+    }
+}
+
 } // namespace platform

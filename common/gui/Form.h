@@ -36,4 +36,8 @@ private:
 // True when a loaded form of the program has that name, compared without regard to letter case.
 bool IsFormLoaded(const QString &name);
 
+// Unloads the loaded forms from the newest back to the second oldest, except the one given: a
+// program's first form is its status window, which closes last.
+void UnloadAllButFirst(const Form *except = nullptr);
+
 } // namespace platform
