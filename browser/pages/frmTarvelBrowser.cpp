@@ -1,16 +1,9 @@
 #include "browser/pages/frmTarvelBrowser.h"
 
-#include "browser/shell/StandardToolbar.h"
 #include "browser/shell/basExplorer.h"
-#include "browser/shell/basPercent.h"
 #include "browser/shell/frmBrowser.h"
 #include "browser/shell/modStuff.h"
-#include "browser/status/frmStatus.h"
 
-#include "common/commandbars/CommandBars.h"
-#include "common/commandbars/CommandBarControl.h"
-#include "common/commandbars/TabWorkspace.h"
-#include "common/gui/PictureBox.h"
 #include "common/basic/RuntimeError.h"
 #include "common/webbrowser/WebBrowser.h"
 
@@ -22,6 +15,12 @@ namespace {
 // 12105 x 9000 twips.
 constexpr QSize DesignSize(807, 600);
 constexpr int NoCacheFlags = platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache;
+
+// What the address box shows for an address: the home page for the game site's pages.
+QString addressBoxText(const QString &address)
+{
+    return basExplorer::IsGameSite(address) ? basExplorer::HomePage() : address;
+}
 
 QPointer<frmTarvelBrowser> &defaultPageWindow()
 {
@@ -65,7 +64,7 @@ frmTarvelBrowser *frmTarvelBrowser::Create()
     frmBrowser *frame = frmBrowser::Load();
     auto *page = new frmTarvelBrowser;
     page->hide();
-    frame->Workspace->AddWindow(page);
+    frame->AddPage(page);
     page->Form_Load();
     return page;
 }
@@ -95,8 +94,7 @@ void frmTarvelBrowser::Form_Load()
 
 void frmTarvelBrowser::Form_Unload()
 {
-    if (frmBrowser *frame = basExplorer::FrameRef; frame && frame->Workspace)
-        frame->Workspace->RemoveWindow(this);
+    emit Closing();
 }
 
 void frmTarvelBrowser::Navigate2(const QString &address, int intstuff)
@@ -121,16 +119,9 @@ void frmTarvelBrowser::ResizeIt()
 
 void frmTarvelBrowser::Form_Activate()
 {
-    showInAddressBox(Tag);
-    applyCommandState(platform::CSC_NAVIGATEBACK);
-    applyCommandState(platform::CSC_NAVIGATEFORWARD);
-}
-
-void frmTarvelBrowser::showInAddressBox(const QString &address) const
-{
-    frmBrowser *frame = basExplorer::FrameRef;
-    if (commandbars::CommandBarControl *box = frame ? frame->AddressBox() : nullptr)
-        box->SetText(basExplorer::IsGameSite(address) ? basExplorer::HomePage() : address);
+    emit AddressChanged(addressBoxText(Tag));
+    announceCommandState(platform::CSC_NAVIGATEBACK);
+    announceCommandState(platform::CSC_NAVIGATEFORWARD);
 }
 
 void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(platform::WebBrowser *pDisp, const QString &url, int flags,
@@ -145,7 +136,7 @@ void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(platform::WebBrowser *pDisp, co
     LastFlags = flags;
     LastHeaders = headers;
     LastPostData = postData;
-    showInAddressBox(url);
+    emit AddressChanged(addressBoxText(url));
     // Named before it shows, so that the tab it becomes reads the new address.
     Tag = url;
     FrameName = targetFrameName;
@@ -172,12 +163,7 @@ void frmTarvelBrowser::wbrTarvel_TitleChange(const QString &text)
 
 void frmTarvelBrowser::wbrTarvel_ProgressChange(int progress, int progressMax)
 {
-    QString text;
-    basPercent::ShowProgress(text, progress, progressMax);
-    if (progress == progressMax) {
-        if (gui::PictureBox *bar = frmStatus::ProgressBarOf())
-            bar->hide();
-    }
+    emit ProgressChanged(progress, progressMax);
 }
 
 void frmTarvelBrowser::wbrTarvel_CommandStateChange(int command, bool enable)
@@ -188,22 +174,18 @@ void frmTarvelBrowser::wbrTarvel_CommandStateChange(int command, bool enable)
         m_canGoForward = enable;
     else
         return;
-    // The buttons follow the page of the active tab; a page loading behind it keeps its state for
-    // when its tab is chosen.
-    frmBrowser *frame = basExplorer::FrameRef;
-    if (frame && (!frame->ActivePage() || frame->ActivePage() == this))
-        applyCommandState(command);
+    // The toolbar hears it while this is the active tab; a page loading behind it keeps its state
+    // for when its tab is chosen.
+    announceCommandState(command);
 }
 
-void frmTarvelBrowser::applyCommandState(int command) const
+void frmTarvelBrowser::announceCommandState(int command)
 {
-    frmBrowser *frame = basExplorer::FrameRef;
-    if (!frame || !frame->AddressBox())
-        return;
-    const bool back = command == platform::CSC_NAVIGATEBACK;
-    const int id = back ? ControlId::Back : ControlId::Forward;
-    if (commandbars::CommandBarControl *button = frame->CommandBars->FindControl(commandbars::xtpControlButton, id))
-        button->SetEnabled((back ? m_canGoBack : m_canGoForward) && !basExplorer::IsGameSite(Tag));
+    const bool offSite = !basExplorer::IsGameSite(Tag);
+    if (command == platform::CSC_NAVIGATEBACK)
+        emit BackEnabledChanged(m_canGoBack && offSite);
+    else
+        emit ForwardEnabledChanged(m_canGoForward && offSite);
 }
 
 void frmTarvelBrowser::wbrTarvel_WindowClosing(bool, bool &)

@@ -12,8 +12,8 @@ class WebBrowser;
 namespace browser {
 
 // A page window: one page in the HTML engine control, shown as a tab of the frame. It follows its
-// page's title, feeds the frame's address box and Back and Forward, shows the load progress and
-// closes when the page's script closes it.
+// page's title (its tab's caption) and closes when the page's script closes it; what the frame's
+// toolbar shows of it (address, Back and Forward, load progress) it tells through its signals.
 class frmTarvelBrowser final : public BrowserWindow
 {
     Q_OBJECT
@@ -30,7 +30,8 @@ public:
 
     // Navigates the control with the navigation flags intstuff.
     void Navigate2(const QString &address, int intstuff);
-    // The tab became the active one.
+    // The tab became the active one: tells the address of its last own navigation and its Back and
+    // Forward state again, for the toolbar that now follows it.
     void Form_Activate();
     // Fits the control to the client area.
     void ResizeIt();
@@ -47,6 +48,17 @@ public:
     int PopupLeft = 0;
     int PopupTop = 0;
 
+signals:
+    // The text for the address box: the address, or the game site's home page for the site's pages.
+    void AddressChanged(const QString &text);
+    // Back or Forward as this page can take them; never on the game site's pages.
+    void BackEnabledChanged(bool enabled);
+    void ForwardEnabledChanged(bool enabled);
+    // The page's load progress, as the engine reports it.
+    void ProgressChanged(int progress, int maximum);
+    // The window is unloading: its tab goes.
+    void Closing();
+
 protected:
     void Form_Unload() override;
     void resizeEvent(QResizeEvent *event) override;
@@ -62,10 +74,8 @@ private:
     void wbrTarvel_ProgressChange(int progress, int progressMax);
     void wbrTarvel_CommandStateChange(int command, bool enable);
     void wbrTarvel_WindowClosing(bool isChildWindow, bool &cancel);
-    // Shows the address in the frame's address box (the home page for the game site's pages).
-    void showInAddressBox(const QString &address) const;
-    // Back or Forward as this page can take them; never on the game site's pages.
-    void applyCommandState(int command) const;
+    // Tells Back or Forward (a command-state number) as this page can take it now.
+    void announceCommandState(int command);
 
     bool m_canGoBack = false;
     bool m_canGoForward = false;

@@ -2,8 +2,6 @@
 
 #include "browser/shell/modStuff.h"
 
-#include "browser/status/frmStatus.h"
-
 #include "common/gui/PictureBox.h"
 
 #include <algorithm>
@@ -19,9 +17,8 @@ void ShowPercentBar(gui::PictureBox *box, int percent, gui::ColourRef topColour,
                         [](const QString &prompt, int style, const QString &title) { modStuff::MsgBox(prompt, style, title); });
 }
 
-void ShowProgress(QString &text, int progress, int maximum)
+void ShowProgress(gui::PictureBox *bar, QString &text, int progress, int maximum)
 {
-    gui::PictureBox *bar = frmStatus::ProgressBarOf();
     int percent = 1;
     if (maximum != 0) {
         // Halves to the even neighbour, as the conversion to a whole number always did; anything

@@ -1,6 +1,7 @@
 #include "browser/shell/frmBrowser.h"
 
 #include "browser/shell/AddressSuggestions.h"
+#include "browser/shell/PageProgress.h"
 #include "browser/shell/StandardToolbar.h"
 #include "browser/shell/Themes.h"
 #include "browser/shell/WindowLayout.h"
@@ -8,16 +9,16 @@
 #include "browser/shell/modStuff.h"
 
 #include "browser/pages/frmTarvelBrowser.h"
-#include "browser/status/frmStatus.h"
 
+#include "common/basic/RuntimeError.h"
 #include "common/commandbars/CommandBar.h"
 #include "common/commandbars/CommandBarControl.h"
 #include "common/commandbars/CommandBars.h"
 #include "common/commandbars/TabWorkspace.h"
-#include "common/gui/PictureBox.h"
-#include "common/gui/WindowIcon.h"
 #include "common/gui/MessageBox.h"
-#include "common/basic/RuntimeError.h"
+#include "common/gui/PictureBox.h"
+#include "common/gui/StatusForm.h"
+#include "common/gui/WindowIcon.h"
 #include "common/platform/store/Settings.h"
 #include "common/platform/store/Sites.h"
 #include "common/webbrowser/PostData.h"
@@ -94,14 +95,18 @@ void frmBrowser::Form_Load()
     ApplyStyle(CommandBars, this);
     Workspace = CommandBars->ShowTabWorkspace(true);
     connect(Workspace, &commandbars::TabWorkspace::EmptyAreaClicked, this, &frmBrowser::CheckForms);
-    connect(Workspace, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *subWindow) {
-        if (auto *page = subWindow ? qobject_cast<frmTarvelBrowser *>(subWindow->widget()) : nullptr)
+    // No tab is reported active while another program is: the toolbar keeps following the last one.
+    connect(Workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *subWindow) {
+        if (auto *page = subWindow ? qobject_cast<frmTarvelBrowser *>(subWindow->widget()) : nullptr) {
+            followPage(page);
             page->Form_Activate();
+        }
     });
     setWindowTitle(CaptionText);
     show();
     CommandBars->ActiveMenuBar()->SetVisible(false);
-    AddStandardToolbar(CommandBars, frmStatus::ProgressBarOf());
+    PageProgress *progress = PageProgress::Current();
+    AddStandardToolbar(CommandBars, progress ? progress->Bar() : nullptr);
     LoadToolbarImages(CommandBars);
     CommandBars->AddKeyBinding(commandbars::FCONTROL, 'N', ControlId::New);
     if (!IconPath.isEmpty())
@@ -117,7 +122,7 @@ void frmBrowser::Form_Unload()
     platform::UnloadAllButFirst(this);
     FrameRef = nullptr;
     if (WaitMode) {
-        if (frmStatus *status = frmStatus::Current())
+        if (gui::StatusForm *status = gui::StatusForm::Loaded())
             status->Unload();
     }
 }
@@ -184,6 +189,53 @@ commandbars::CommandBarControl *frmBrowser::AddressBox() const
 frmTarvelBrowser *frmBrowser::ActivePage() const
 {
     return Workspace ? qobject_cast<frmTarvelBrowser *>(Workspace->ActiveWindow()) : nullptr;
+}
+
+void frmBrowser::AddPage(frmTarvelBrowser *page)
+{
+    Workspace->AddWindow(page);
+    if (PageProgress *progress = PageProgress::Current())
+        connect(page, &frmTarvelBrowser::ProgressChanged, progress, &PageProgress::ProgressChange);
+    connect(page, &frmTarvelBrowser::Closing, this, [this, page] {
+        if (m_followedPage == page)
+            followPage(nullptr);
+        if (Workspace)
+            Workspace->RemoveWindow(page);
+    });
+}
+
+void frmBrowser::followPage(frmTarvelBrowser *page)
+{
+    if (page == m_followedPage)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_followedSignals))
+        disconnect(connection);
+    m_followedSignals.clear();
+    m_followedPage = page;
+    if (!page)
+        return;
+    m_followedSignals = {
+        connect(page, &frmTarvelBrowser::AddressChanged, this, &frmBrowser::showAddress),
+        connect(page, &frmTarvelBrowser::BackEnabledChanged, this,
+                [this](bool enabled) { enableButton(ControlId::Back, enabled); }),
+        connect(page, &frmTarvelBrowser::ForwardEnabledChanged, this,
+                [this](bool enabled) { enableButton(ControlId::Forward, enabled); }),
+    };
+}
+
+void frmBrowser::showAddress(const QString &text)
+{
+    if (CommandBarControl *box = AddressBox())
+        box->SetText(text);
+}
+
+void frmBrowser::enableButton(int id, bool enabled)
+{
+    // Only once "Standard" is there (its address box stands for it).
+    if (!AddressBox())
+        return;
+    if (CommandBarControl *button = CommandBars->FindControl(commandbars::xtpControlButton, id))
+        button->SetEnabled(enabled);
 }
 
 void frmBrowser::CommandBars_Execute(CommandBarControl *control)

@@ -2,6 +2,8 @@
 
 #include "common/gui/Form.h"
 
+#include <QList>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 
@@ -19,7 +21,9 @@ namespace browser {
 class frmTarvelBrowser;
 
 // The frame: page windows as tabs under the toolbar "Standard". At most one exists; it comes up with
-// the first page window or on a launcher command.
+// the first page window or on a launcher command. The toolbar follows the active tab: the frame
+// listens to that page window's signals and to no other's, as a tab widget passes on its current
+// tab's; every tab's load progress goes to the progress bar.
 class frmBrowser final : public platform::Form
 {
     Q_OBJECT
@@ -35,6 +39,9 @@ public:
     void GotoURL(const QString &strurl, const QString &strPostData);
     // The question of the emptied frame.
     void CheckForms();
+    // Takes a new page window in as a tab (hidden until the page shows itself); its tab goes when
+    // it unloads.
+    void AddPage(frmTarvelBrowser *page);
 
     // The address box (combo box 701 of "Standard"), or none before the toolbar exists.
     commandbars::CommandBarControl *AddressBox() const;
@@ -61,6 +68,13 @@ private:
     void CommandBars_Update(commandbars::CommandBarControl *control);
     void tmUrls_Timer();
     void keepOuterSize();
+    // Makes the page the one the toolbar follows (none: no page), dropping the previous one's signals.
+    void followPage(frmTarvelBrowser *page);
+    void showAddress(const QString &text);
+    void enableButton(int id, bool enabled);
+
+    QPointer<frmTarvelBrowser> m_followedPage;
+    QList<QMetaObject::Connection> m_followedSignals;
 
     QMainWindow *m_host = nullptr;
     // The outer size asked for before the first show, kept once the window's frame is known.

@@ -1,6 +1,7 @@
 #include "browser/status/frmStatus.h"
 
 #include "browser/pages/frmTarvelBrowser.h"
+#include "browser/shell/PageProgress.h"
 #include "browser/shell/Themes.h"
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
@@ -64,6 +65,7 @@ frmStatus::frmStatus() : gui::StatusForm(QStringLiteral("frmStatus"), protocol::
     ProgressBar->setFont(tahoma(6.75));
     ProgressBar->setFixedSize(100, 15);
     ProgressBar->hide();
+    new PageProgress(ProgressBar, this);
 
     mnuFile = new QMenu(QStringLiteral("File"), this);
     mnuOpen = mnuFile->addAction(QStringLiteral("Open"));
@@ -88,12 +90,6 @@ frmStatus *frmStatus::Current()
 {
     frmStatus *form = current();
     return form && !form->isUnloaded() ? form : nullptr;
-}
-
-gui::PictureBox *frmStatus::ProgressBarOf()
-{
-    frmStatus *form = current();
-    return form ? form->ProgressBar : nullptr;
 }
 
 void frmStatus::Form_Load()

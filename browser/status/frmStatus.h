@@ -14,7 +14,7 @@ namespace browser {
 
 // The browser's hidden status window "Tarvel Status Bar": the first window of the program, the
 // owner of the tray icon and its menu, and the holder of the page-load ProgressBar that the
-// toolbar shows.
+// toolbar shows (its PageProgress draws it).
 class frmStatus final : public gui::StatusForm
 {
     Q_OBJECT
@@ -25,8 +25,6 @@ public:
     static frmStatus *Load();
     // The status window while it is loaded.
     static frmStatus *Current();
-    // Its ProgressBar, or none when the window is gone.
-    static gui::PictureBox *ProgressBarOf();
 
     ~frmStatus() override;
 

@@ -21,6 +21,15 @@ StatusForm::StatusForm(const QString &formName, const QString &title, BasTray::T
 
 StatusForm::~StatusForm() = default;
 
+StatusForm *StatusForm::Loaded()
+{
+    for (platform::Form *form : platform::Form::Forms()) {
+        if (auto *status = qobject_cast<StatusForm *>(form))
+            return status;
+    }
+    return nullptr;
+}
+
 void StatusForm::AddIcon()
 {
     if (m_iconShown)

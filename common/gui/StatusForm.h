@@ -25,6 +25,9 @@ public:
     StatusForm(const QString &formName, const QString &title, BasTray::TrayHost tray);
     ~StatusForm() override;
 
+    // The program's status window while it is loaded, or none.
+    static StatusForm *Loaded();
+
     platform::StatusWindow *statusWindow() const { return m_statusWindow; }
 
     // Adds the tray icon once; a refused add still counts as shown (the refusal is reported).
