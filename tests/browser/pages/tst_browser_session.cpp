@@ -1,12 +1,17 @@
 // The browser in this process against the local game site: tabs, the toolbar's commands, Back and
 // Forward, a page that closes itself, and the question of the emptied frame.
-#include "tests/support/BrowserTestSupport.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/BrowserProgramValues.h"
 #include "tests/support/GameSiteProcess.h"
+#include "tests/support/LoadedForms.h"
+#include "tests/support/SettingsReset.h"
+#include "tests/support/SitesFile.h"
 
 #include "browser/pages/frmTarvelBrowser.h"
 #include "browser/shell/Main.h"
 #include "browser/shell/StandardToolbar.h"
 #include "browser/shell/frmBrowser.h"
+#include "browser/shell/modStuff.h"
 #include "browser/status/frmStatus.h"
 
 #include "common/commandbars/CommandBarControl.h"
@@ -17,11 +22,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QStandardPaths>
 #include <QTabBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -105,18 +109,15 @@ private:
 void tst_BrowserSession::initTestCase()
 {
     QVERIFY(m_site.start());
-    QFile sites(m_folder.filePath(QStringLiteral("sites.ini")));
-    QVERIFY(sites.open(QIODevice::WriteOnly));
-    sites.write(QStringLiteral("[Sites]\nGame=%1\nSearch=%1/search?q=\n").arg(m_site.address()).toUtf8());
-    sites.close();
-    qputenv("TARVEL_SITES", sites.fileName().toLocal8Bit());
+    const QString sites = m_folder.filePath(QStringLiteral("sites.ini"));
+    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"Search", m_site.address() + "/search?q="}}));
+    useSitesFile(sites);
     modStuff::SetMessageLogFolder(m_folder.path());
 }
 
 void tst_BrowserSession::init()
 {
-    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tarvel"))
-        .removeRecursively();
+    RemoveAllSettings();
     m_boxes = std::make_unique<BoxRecorder>();
 }
 
@@ -389,10 +390,10 @@ void tst_BrowserSession::emptyFrameClicked_asksOpenNewWindow()
     QTRY_VERIFY(tabs().isEmpty());
     QVERIFY(!m_boxes->titles().contains(QStringLiteral("Open new Window")));
 
-    m_boxes->answers.insert(QStringLiteral("Open new Window"), answer);
+    m_boxes->answer(QStringLiteral("Open new Window"), answer);
     QTest::mouseClick(frame()->Workspace->viewport(), Qt::LeftButton);
     QCOMPARE(m_boxes->titles().count(QStringLiteral("Open new Window")), 1);
-    const RecordedBox &box = m_boxes->boxes.last();
+    const platform::MessageBoxRequest &box = m_boxes->last();
     QCOMPARE(box.style, 36);
     QCOMPARE(box.prompt, QStringLiteral("You have closed all your browser windows, do you wish to open a new one?\r\n\r\n"
                                         "If you click YES a new browser window will open, if you click NO this "
@@ -403,10 +404,7 @@ void tst_BrowserSession::emptyFrameClicked_asksOpenNewWindow()
         return;
     }
     QVERIFY(!frame());
-    QStringList left;
-    for (const platform::Form *form : platform::Form::Forms())
-        left << form->objectName();
-    QCOMPARE(left, waitMode ? QStringList() : QStringList{QStringLiteral("frmStatus")});
+    QCOMPARE(LoadedFormNames(), waitMode ? QStringList() : QStringList{QStringLiteral("frmStatus")});
 }
 
 int main(int argc, char *argv[])

@@ -1,5 +1,10 @@
 // Main in this process: wait mode against standalone, the values it reads, its error report.
-#include "tests/support/BrowserTestSupport.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/BrowserProgramValues.h"
+#include "tests/support/ClosedPort.h"
+#include "tests/support/LoadedForms.h"
+#include "tests/support/SettingsReset.h"
+#include "tests/support/SitesFile.h"
 
 #include "browser/pages/frmTarvelBrowser.h"
 #include "browser/shell/Main.h"
@@ -13,25 +18,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace browser;
-
-namespace {
-
-QStringList formNames()
-{
-    QStringList names;
-    for (const platform::Form *form : platform::Form::Forms())
-        names << form->objectName();
-    return names;
-}
-
-} // namespace
 
 class tst_BrowserStartup : public QObject
 {
@@ -57,23 +48,19 @@ private:
 void tst_BrowserStartup::initTestCase()
 {
     // A game site that is not there: pages fail at once instead of reaching the network.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const QString game = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
-    QFile sites(m_folder.filePath(QStringLiteral("sites.ini")));
-    QVERIFY(sites.open(QIODevice::WriteOnly));
-    sites.write(QStringLiteral("[Sites]\nGame=%1\nSearch=%1/search?q=\n").arg(game).toUtf8());
-    sites.close();
-    qputenv("TARVEL_SITES", sites.fileName().toLocal8Bit());
+    const quint16 port = closedLocalPort();
+    QVERIFY(port);
+    const QString game = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const QString sites = m_folder.filePath(QStringLiteral("sites.ini"));
+    QVERIFY(writeSitesFile(sites, {{"Game", game}, {"Search", game + "/search?q="}}));
+    useSitesFile(sites);
     m_home = game + QLatin1Char('/');
     modStuff::SetMessageLogFolder(m_folder.path());
 }
 
 void tst_BrowserStartup::init()
 {
-    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tarvel"))
-        .removeRecursively();
+    RemoveAllSettings();
 }
 
 void tst_BrowserStartup::cleanup()
@@ -102,14 +89,14 @@ void tst_BrowserStartup::commandLine_decidesWaitMode()
     Main();
     QCOMPARE(basExplorer::WaitMode, waitMode);
     QVERIFY(frmStatus::Current());
-    QCOMPARE(formNames().first(), QStringLiteral("frmStatus"));
+    QCOMPARE(LoadedFormNames().first(), QStringLiteral("frmStatus"));
     // No tray icon in wait mode.
-    QCOMPARE(frmStatus::Current()->IconShown, !waitMode);
+    QCOMPARE(frmStatus::Current()->IconShown(), !waitMode);
     if (waitMode) {
-        QCOMPARE(formNames(), QStringList{QStringLiteral("frmStatus")});
+        QCOMPARE(LoadedFormNames(), QStringList{QStringLiteral("frmStatus")});
         return;
     }
-    QCOMPARE(formNames(), (QStringList{QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"), QStringLiteral("frmTarvelBrowser")}));
+    QCOMPARE(LoadedFormNames(), (QStringList{QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"), QStringLiteral("frmTarvelBrowser")}));
     // The first page opens the home page, whatever the command line holds.
     auto *page = qobject_cast<frmTarvelBrowser *>(platform::Form::Forms().last());
     QTRY_COMPARE(page->Tag, m_home);
@@ -134,7 +121,7 @@ void tst_BrowserStartup::waitWithoutCaption_captionIsTheCommandLine()
     BoxRecorder boxes;
     Main();
     QCOMPARE(basExplorer::CaptionText, QStringLiteral("-wait"));
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(boxes.isEmpty());
 }
 
 void tst_BrowserStartup::actualStyleNotANumber_reportsErrorInMain_andLeavesNoWindow()
@@ -144,10 +131,10 @@ void tst_BrowserStartup::actualStyleNotANumber_reportsErrorInMain_andLeavesNoWin
     ResetProgramValues();
     BoxRecorder boxes;
     Main();
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes[0].title, QStringLiteral("Error in Main"));
-    QCOMPARE(boxes.boxes[0].prompt, QStringLiteral("Err - 13Type mismatch"));
-    QCOMPARE(boxes.boxes[0].style, 16);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("Error in Main"));
+    QCOMPARE(boxes[0].prompt, QStringLiteral("Err - 13Type mismatch"));
+    QCOMPARE(boxes[0].style, 16);
     // The program then has no window and ends.
     QVERIFY(platform::Form::Forms().isEmpty());
 }
@@ -181,7 +168,7 @@ void tst_BrowserStartup::open_withoutFrame_opensHomePage_withFrame_onlyMaximises
     BoxRecorder boxes;
     Main();
     frmStatus::Current()->mnuOpen_Click();
-    QCOMPARE(formNames(), (QStringList{QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"), QStringLiteral("frmTarvelBrowser")}));
+    QCOMPARE(LoadedFormNames(), (QStringList{QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"), QStringLiteral("frmTarvelBrowser")}));
     auto *page = qobject_cast<frmTarvelBrowser *>(platform::Form::Forms().last());
     QVERIFY(page->isVisible());
     QTRY_COMPARE(page->Tag, m_home);
@@ -190,8 +177,8 @@ void tst_BrowserStartup::open_withoutFrame_opensHomePage_withFrame_onlyMaximises
     frmStatus::Current()->mnuOpen_Click();
     QVERIFY(basExplorer::FrameRef->windowState() & Qt::WindowMaximized);
     QVERIFY(basExplorer::FrameRef->isVisible());
-    QCOMPARE(formNames().size(), 3);
-    QVERIFY(boxes.boxes.isEmpty());
+    QCOMPARE(LoadedFormNames().size(), 3);
+    QVERIFY(boxes.isEmpty());
 }
 
 int main(int argc, char *argv[])

@@ -1,8 +1,11 @@
 // MsgBox: the box, then its record in messages.log; a log that cannot be written.
-#include "tests/support/BrowserTestSupport.h"
+#include "tests/support/BoxRecorder.h"
+
+#include "browser/shell/modStuff.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 using browser::modStuff::MsgBox;
 
@@ -62,19 +65,19 @@ void tst_MsgBox::record()
     BoxRecorder boxes;
     QCOMPARE(MsgBox(prompt, platform::MB_OK, title, extra), int(platform::IDOK));
     QCOMPARE(log(), expected);
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes[0].prompt, prompt);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].prompt, prompt);
 }
 
 void tst_MsgBox::yesAnswer_returnedAfterTheRecordIsWritten()
 {
     BoxRecorder boxes;
-    boxes.answers.insert(QStringLiteral("Open new Window"), platform::IDYES);
+    boxes.answer(QStringLiteral("Open new Window"), platform::IDYES);
     const int answer = MsgBox(QStringLiteral("Open one?"), platform::MB_YESNO | platform::MB_ICONQUESTION,
                               QStringLiteral("Open new Window"));
     QCOMPARE(answer, int(platform::IDYES));
     QCOMPARE(log(), QByteArray("Open one? Open new Window\r\n\r\n\r\n"));
-    QCOMPARE(boxes.boxes[0].style, 36);
+    QCOMPARE(boxes[0].style, 36);
 }
 
 void tst_MsgBox::repeatedMessage_addsARecordEachTime()
@@ -90,14 +93,14 @@ void tst_MsgBox::unwritableFolder_showsSecondBox_andReturnsFirstAnswer()
     // Not even root can create a file in /proc.
     browser::modStuff::SetMessageLogFolder(QStringLiteral("/proc"));
     BoxRecorder boxes;
-    boxes.answers.insert(QStringLiteral("Open new Window"), platform::IDNO);
+    boxes.answer(QStringLiteral("Open new Window"), platform::IDNO);
     const int answer = MsgBox(QStringLiteral("Open one?"), platform::MB_YESNO | platform::MB_ICONQUESTION,
                               QStringLiteral("Open new Window"));
     QCOMPARE(answer, int(platform::IDNO));
     QCOMPARE(boxes.titles(), (QStringList{QStringLiteral("Open new Window"), QStringLiteral("Error in MsgBox()")}));
-    QCOMPARE(boxes.boxes[1].style, 16);
-    QVERIFY2(boxes.boxes[1].prompt.startsWith(QLatin1String("Err - ")), qPrintable(boxes.boxes[1].prompt));
-    QVERIFY(boxes.boxes[1].prompt.size() > 8);
+    QCOMPARE(boxes[1].style, 16);
+    QVERIFY2(boxes[1].prompt.startsWith(QLatin1String("Err - ")), qPrintable(boxes[1].prompt));
+    QVERIFY(boxes[1].prompt.size() > 8);
 }
 
 QTEST_GUILESS_MAIN(tst_MsgBox)

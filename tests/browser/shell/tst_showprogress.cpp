@@ -1,5 +1,6 @@
 // ShowProgress: the page-load progress on the status window's ProgressBar.
-#include "tests/support/BrowserTestSupport.h"
+#include "tests/support/BrowserProgramValues.h"
+#include "tests/support/LoadedForms.h"
 
 #include "browser/shell/basPercent.h"
 #include "browser/status/frmStatus.h"
@@ -7,6 +8,7 @@
 #include "common/gui/PictureBox.h"
 
 #include <QApplication>
+#include <QTest>
 
 using namespace browser;
 

@@ -1,5 +1,8 @@
 // The themes menu: choosing a theme checks it alone, applies it at once and stores it.
-#include "tests/support/BrowserTestSupport.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/BrowserProgramValues.h"
+#include "tests/support/LoadedForms.h"
+#include "tests/support/SettingsReset.h"
 
 #include "browser/shell/StandardToolbar.h"
 #include "browser/shell/Themes.h"
@@ -11,10 +14,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace browser;
 using commandbars::CommandBarControl;
@@ -67,8 +69,7 @@ private slots:
 
 void tst_Themes::init()
 {
-    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tarvel"))
-        .removeRecursively();
+    RemoveAllSettings();
     ResetProgramValues();
     SetStylesFolder(QStringLiteral(TARVEL_BIN_DIR "/Styles"));
 }
@@ -93,7 +94,7 @@ void tst_Themes::choosingBlack_checksItAlone_appliesAtOnce_stores2()
     QVERIFY(frame->CommandBars->StyleSheetInEffect().contains(QLatin1String("Office 2007 Black")));
     QCOMPARE(platform::ReadSetting(Shared, Section, QStringLiteral("ActualStyle")), QStringLiteral("2"));
     QCOMPARE(checks(frame), (QList<bool>{false, true, false}));
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(boxes.isEmpty());
 }
 
 void tst_Themes::storedThemeOutOfRange_checksNone_data()
@@ -123,7 +124,7 @@ void tst_Themes::missingStyleFile_leavesBuiltInLook_reportsNothing()
     QCOMPARE(basExplorer::ActualStyle, 3);
     QVERIFY(showsBuiltInLook(frame));
     QCOMPARE(checks(frame), (QList<bool>{false, false, true}));
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(boxes.isEmpty());
 }
 
 QTEST_MAIN(tst_Themes)

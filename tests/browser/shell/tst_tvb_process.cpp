@@ -2,6 +2,8 @@
 // tvb runs from a copy in the test's folder, so that its messages.log is the test's.
 #include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedBoxes.h"
+#include "tests/support/SettingsReset.h"
+#include "tests/support/SitesFile.h"
 
 #include "common/platform/store/Settings.h"
 #include "common/platform/windows/WindowMessages.h"
@@ -20,14 +22,7 @@ namespace {
 
 const QString StatusTitle = QStringLiteral("Tarvel Status Bar");
 
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
+using desktop::run;
 
 QStringList windowsOf(qint64 pid)
 {
@@ -41,7 +36,7 @@ QStringList windowsOf(qint64 pid)
 QString trayIconWindow(qint64 pid)
 {
     for (const QString &window : windowsOf(pid)) {
-        const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
+        const QString geometry = desktop::geometry(window);
         const QString size = geometry.section(QStringLiteral("Geometry: "), 1).section(QLatin1Char('\n'), 0, 0);
         if (size.section(QLatin1Char('x'), 0, 0).toInt() <= 48 && size.section(QLatin1Char('x'), 1).toInt() <= 48)
             return window;
@@ -55,7 +50,7 @@ bool pointerOn(const QString &window)
     static const QRegularExpression place(QStringLiteral("Position: (\\d+),(\\d+).*Geometry: (\\d+)x(\\d+)"),
                                           QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression pointer(QStringLiteral("x:(\\d+) y:(\\d+)"));
-    const QRegularExpressionMatch box = place.match(run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window}));
+    const QRegularExpressionMatch box = place.match(desktop::geometry(window));
     const QRegularExpressionMatch at = pointer.match(run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}));
     if (!box.hasMatch() || !at.hasMatch())
         return false;
@@ -81,7 +76,7 @@ bool openTrayMenu(qint64 pid)
         for (int wait = 0; wait < 20; ++wait) {
             QTest::qWait(100);
             for (const QString &window : windowsOf(pid)) {
-                const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
+                const QString geometry = desktop::geometry(window);
                 if (!before.contains(window) && geometry.section(QLatin1Char('x'), -1).trimmed().toInt() < 100)
                     return true;
             }
@@ -115,9 +110,7 @@ void tst_TvbProcess::initTestCase()
     QFile::remove(m_program);
     QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_program));
     // A game site that is not there: pages fail at once.
-    QFile sites(QDir::current().filePath(QStringLiteral("sites.ini")));
-    QVERIFY(sites.open(QIODevice::WriteOnly));
-    sites.write("[Sites]\nGame=http://127.0.0.1:9\n");
+    QVERIFY(writeSitesFile(QDir::current().filePath(QStringLiteral("sites.ini")), {{"Game", "http://127.0.0.1:9"}}));
 }
 
 void tst_TvbProcess::init()
@@ -125,8 +118,7 @@ void tst_TvbProcess::init()
     m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
     QFile::remove(m_boxes);
     QFile::remove(QDir::current().filePath(QStringLiteral("messages.log")));
-    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tarvel"))
-        .removeRecursively();
+    RemoveAllSettings();
 }
 
 void tst_TvbProcess::start(QProcess &process, const QStringList &arguments)

@@ -1,5 +1,7 @@
 // The frame's layout in the settings: saved on every change and at close, restored at creation.
-#include "tests/support/BrowserTestSupport.h"
+#include "tests/support/BrowserProgramValues.h"
+#include "tests/support/LoadedForms.h"
+#include "tests/support/SettingsReset.h"
 
 #include "browser/shell/WindowLayout.h"
 #include "browser/shell/frmBrowser.h"
@@ -7,8 +9,7 @@
 #include "common/platform/store/Settings.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QStandardPaths>
+#include <QTest>
 
 using namespace browser;
 
@@ -53,8 +54,7 @@ private slots:
 
 void tst_WindowLayout::init()
 {
-    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tarvel"))
-        .removeRecursively();
+    RemoveAllSettings();
     ResetProgramValues();
 }
 

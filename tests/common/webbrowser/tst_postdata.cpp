@@ -1,4 +1,6 @@
 // Form data to post bodies, and form values to their encoded form.
+#include "tests/support/BoxRecorder.h"
+
 #include "common/gui/MessageBox.h"
 #include "common/webbrowser/PostData.h"
 
@@ -10,7 +12,6 @@ class tst_PostData : public QObject
 
 private slots:
     void init();
-    void cleanup();
     void buildPostData_convertsEachCharacter_data();
     void buildPostData_convertsEachCharacter();
     void buildPostData_emptyText_leavesBytesUntouched();
@@ -22,22 +23,12 @@ private slots:
     void formUrlEncode_encodesValue();
 
 private:
-    QList<platform::MessageBoxRequest> m_boxes;
-    platform::MessageBoxPresenter m_previous;
+    BoxRecorder m_boxes;
 };
 
 void tst_PostData::init()
 {
     m_boxes.clear();
-    m_previous = platform::SetMessageBoxPresenter([this](const platform::MessageBoxRequest &request) {
-        m_boxes << request;
-        return int(platform::IDOK);
-    });
-}
-
-void tst_PostData::cleanup()
-{
-    platform::SetMessageBoxPresenter(m_previous);
 }
 
 void tst_PostData::buildPostData_convertsEachCharacter_data()

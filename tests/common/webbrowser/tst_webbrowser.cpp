@@ -1,6 +1,8 @@
 // The HTML engine control against the local game site.
-#include "tests/support/GameSiteProcess.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/EngineWait.h"
+#include "tests/support/GameSiteProcess.h"
+#include "tests/support/ShellRecorder.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/platform/shell/Shell.h"
@@ -14,7 +16,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QWebEnginePage>
 #include <QtTest>
 
@@ -202,10 +203,8 @@ void tst_WebBrowser::navigateError_reportsStatus_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<int>("status");
     QTest::newRow("missing page") << m_site.url(QStringLiteral("/nowhere.asp")) << 404;
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const quint16 port = closedLocalPort();
+    QVERIFY(port);
     QTest::newRow("refused connection") << QStringLiteral("http://127.0.0.1:%1/launcher.asp").arg(port)
                                         << platform::INET_E_CANNOT_CONNECT;
 }
@@ -349,11 +348,7 @@ void tst_WebBrowser::windowClosing_pageClosesItself()
 
 void tst_WebBrowser::openInNewWindow_postGoesThroughOneShotPage()
 {
-    QList<platform::ShellRequest> opened;
-    const auto previous = platform::SetShellHandler([&](const platform::ShellRequest &request) {
-        opened << request;
-        return true;
-    });
+    ShellRecorder opened;
     auto control = newControl();
     const QString target = m_site.url(QStringLiteral("/tqchar.asp"));
     const QByteArray body = "name=Ann+Lee&password=p%26ss%3D%2B%25%3B&Browser=QMB";
@@ -361,7 +356,6 @@ void tst_WebBrowser::openInNewWindow_postGoesThroughOneShotPage()
     control->Navigate2(target, platform::navOpenInNewWindow, QString(), body,
                        QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n"));
 
-    platform::SetShellHandler(previous);
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened[0].kind, platform::ShellRequest::OpenAddress);
     const QUrl page(opened[0].target);

@@ -1,4 +1,5 @@
 // The transport between two processes, with statusmsg as the other program.
+#include "tests/support/StatusMsgListener.h"
 #include "tests/support/WireClient.h"
 
 #include <QElapsedTimer>
@@ -17,8 +18,6 @@
 using namespace platform;
 
 namespace {
-
-const QString StatusMsg = QStringLiteral(TARVEL_BIN_DIR "/statusmsg");
 
 struct Received
 {
@@ -39,65 +38,6 @@ std::unique_ptr<StatusWindow> recordingWindow(const QString &title, QList<Receiv
             return LRESULT(0);
         });
 }
-
-// statusmsg --listen as another program's status window.
-class Listener
-{
-public:
-    explicit Listener(const QString &title, const QStringList &extra = {})
-        : m_title(title)
-    {
-        // A file, not a pipe: a long line must not block the listener while this process sends.
-        m_output.open();
-        m_process.setStandardOutputFile(m_output.fileName());
-        m_process.start(StatusMsg, QStringList { QStringLiteral("--listen"), title } + extra);
-    }
-    ~Listener()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            m_process.waitForFinished(3000);
-        }
-    }
-
-    bool waitUntilFound()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 5000) {
-            if (FindWindow(m_title))
-                return true;
-            QTest::qWait(10);
-        }
-        return false;
-    }
-
-    QString nextLine(int timeoutMs = 5000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            m_pending += m_output.readAll();
-            const qsizetype end = m_pending.indexOf('\n');
-            if (end >= 0) {
-                const QByteArray line = m_pending.left(end);
-                m_pending.remove(0, end + 1);
-                return QString::fromUtf8(line);
-            }
-            if (clock.elapsed() > timeoutMs)
-                return {};
-            QTest::qWait(5);
-        }
-    }
-
-    QProcess &process() { return m_process; }
-
-private:
-    QString m_title;
-    QTemporaryFile m_output;
-    QByteArray m_pending;
-    QProcess m_process;
-};
 
 mode_t modeOf(const QByteArray &path)
 {
@@ -130,7 +70,8 @@ private slots:
     {
         QList<Received> received;
         const auto launcher = recordingWindow(protocol::LauncherStatusTitle, received);
-        Listener browser(protocol::BrowserStatusTitle, { QStringLiteral("--answer"), QStringLiteral("400=400,401") });
+        StatusMsgListener browser(
+            protocol::BrowserStatusTitle, { QStringLiteral("--answer"), QStringLiteral("400=400,401") });
         QVERIFY(browser.waitUntilFound());
 
         for (const int expected : { 400, 401 }) {
@@ -151,7 +92,7 @@ private slots:
     void textsToAnotherProgram_arriveUnchanged()
     {
         QFETCH(QString, text);
-        Listener browser(protocol::BrowserStatusTitle);
+        StatusMsgListener browser(protocol::BrowserStatusTitle);
         QVERIFY(browser.waitUntilFound());
         const protocol::CopyDataRecord record(text);
         const SendResult sent
@@ -173,7 +114,7 @@ private slots:
         file.close();
 
         QProcess sender;
-        sender.start(StatusMsg,
+        sender.start(StatusMsgProgram,
             { protocol::LauncherStatusTitle, QStringLiteral("--text-file"), file.fileName(), QStringLiteral("--code"),
                 QStringLiteral("12") });
         QTRY_COMPARE_WITH_TIMEOUT(sender.state(), QProcess::NotRunning, 10000);
@@ -195,7 +136,8 @@ private slots:
 
         // Another program sends to us while we wait for a peer that never answers.
         QProcess sender;
-        sender.start(StatusMsg, { protocol::LauncherStatusTitle, QStringLiteral("--code"), QStringLiteral("77") });
+        sender.start(
+            StatusMsgProgram, { protocol::LauncherStatusTitle, QStringLiteral("--code"), QStringLiteral("77") });
         QVERIFY(sender.waitForStarted());
         const SendResult sent = TrySendMessage(
             FindWindow(QStringLiteral("Hung Bar")), m_testMessage, 55, 0, std::chrono::milliseconds(2000));
@@ -213,7 +155,7 @@ private slots:
         const QString title = QStringLiteral("Killed Bar");
         const QByteArray path = WindowEndpointPath(title);
         {
-            Listener first(title);
+            StatusMsgListener first(title);
             QVERIFY(first.waitUntilFound());
             first.process().kill();
             QVERIFY(first.process().waitForFinished(3000));
@@ -221,7 +163,7 @@ private slots:
         QVERIFY(S_ISSOCK(modeOf(path)));
         QVERIFY(!FindWindow(title));
 
-        Listener second(title);
+        StatusMsgListener second(title);
         QVERIFY(second.waitUntilFound());
         QCOMPARE(int(TrySendMessage(FindWindow(title), m_testMessage, 5, 0).status), int(SendStatus::Delivered));
         QVERIFY(second.nextLine().endsWith(QLatin1String("code=5 lparam=0")));
@@ -230,7 +172,7 @@ private slots:
     void endedProgram_removesItsFile_andIsNoLongerReached()
     {
         const QString title = QStringLiteral("Ending Bar");
-        auto listener = std::make_unique<Listener>(title);
+        auto listener = std::make_unique<StatusMsgListener>(title);
         QVERIFY(listener->waitUntilFound());
         const WindowHandle found = FindWindow(title);
         listener.reset(); // SIGTERM: it ends its event loop and closes its window
@@ -259,11 +201,12 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, output);
-        Listener answering(QStringLiteral("Answering Bar"), { QStringLiteral("--result"), QStringLiteral("-3") });
+        StatusMsgListener answering(
+            QStringLiteral("Answering Bar"), { QStringLiteral("--result"), QStringLiteral("-3") });
         QVERIFY(answering.waitUntilFound());
         const SocketHandle hung = wire::listenAt(WindowEndpointPath(QStringLiteral("Hung Bar")));
         QProcess sender;
-        sender.start(StatusMsg, arguments);
+        sender.start(StatusMsgProgram, arguments);
         QVERIFY(sender.waitForFinished(10000));
         QCOMPARE(sender.exitCode(), exitCode);
         QCOMPARE(sender.readAllStandardOutput(), output);

@@ -1,25 +1,11 @@
 // The wire format of window messages: what the decoder accepts, refuses and waits for.
+#include "tests/support/WireClient.h"
+
 #include <QTest>
-#include <QtEndian>
 #include "common/platform/windows/WindowFrame.h"
 #include "common/platform/windows/WindowMessages.h"
 
 using namespace platform;
-
-namespace {
-
-QByteArray header(const char *magic, quint32 message, qint32 wParam, qint32 lParam, quint32 count)
-{
-    QByteArray out(magic, 4);
-    for (const quint32 value : { message, quint32(wParam), quint32(lParam), count }) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        out.append(bytes, 4);
-    }
-    return out;
-}
-
-} // namespace
 
 class tst_WindowFrame : public QObject
 {
@@ -35,31 +21,31 @@ private slots:
         const int complete = int(FrameState::Complete);
         const int incomplete = int(FrameState::Incomplete);
         const int malformed = int(FrameState::Malformed);
-        const QByteArray registered = header("TWM1", 0xC123, 400, 0, 0);
-        const QByteArray copyData = header("TWM1", WM_COPYDATA, 12, 100, 4) + QByteArray("a\0b\0", 4);
+        const QByteArray registered = wire::header(0xC123, 400, 0, 0);
+        const QByteArray copyData = wire::header(WM_COPYDATA, 12, 100, 4) + QByteArray("a\0b\0", 4);
 
         QTest::newRow("registered message: whole") << registered << complete << 20;
-        QTest::newRow("registered message: last id 0xFFFF") << header("TWM1", 0xFFFF, 1, 2, 0) << complete << 20;
+        QTest::newRow("registered message: last id 0xFFFF") << wire::header(0xFFFF, 1, 2, 0) << complete << 20;
         QTest::newRow("copy-data: whole") << copyData << complete << 24;
-        QTest::newRow("copy-data: empty text") << header("TWM1", WM_COPYDATA, 5, 100, 0) << complete << 20;
+        QTest::newRow("copy-data: empty text") << wire::header(WM_COPYDATA, 5, 100, 0) << complete << 20;
         QTest::newRow("copy-data: exactly 1 MiB announced, header only")
-            << header("TWM1", WM_COPYDATA, 5, 100, 1024 * 1024) << incomplete << 20 + 1024 * 1024;
+            << wire::header(WM_COPYDATA, 5, 100, 1024 * 1024) << incomplete << 20 + 1024 * 1024;
         QTest::newRow("copy-data: text cut short") << copyData.left(22) << incomplete << 24;
         QTest::newRow("nothing yet") << QByteArray() << incomplete << 0;
         QTest::newRow("half a header") << registered.left(10) << incomplete << 0;
         QTest::newRow("trailing bytes are not part of the frame") << registered + "xyz" << complete << 20;
 
-        QTest::newRow("wrong magic") << header("TWM2", 0xC123, 1, 0, 0) << malformed << 0;
+        QTest::newRow("wrong magic") << wire::header(0xC123, 1, 0, 0, "TWM2") << malformed << 0;
         QTest::newRow("wrong magic, first byte alone") << QByteArray("X") << malformed << 0;
-        QTest::newRow("odd byte count") << header("TWM1", WM_COPYDATA, 12, 100, 3) + "abc" << malformed << 0;
+        QTest::newRow("odd byte count") << wire::header(WM_COPYDATA, 12, 100, 3) + "abc" << malformed << 0;
         QTest::newRow("byte count over 1 MiB")
-            << header("TWM1", WM_COPYDATA, 12, 100, 1024 * 1024 + 2) << malformed << 0;
-        QTest::newRow("byte count 0xFFFFFFFE") << header("TWM1", WM_COPYDATA, 12, 100, 0xFFFFFFFE) << malformed << 0;
-        QTest::newRow("registered message with bytes") << header("TWM1", 0xC123, 1, 0, 2) + "ab" << malformed << 0;
-        QTest::newRow("message below the registered range") << header("TWM1", 0xBFFF, 1, 0, 0) << malformed << 0;
-        QTest::newRow("message above the registered range") << header("TWM1", 0x10000, 1, 0, 0) << malformed << 0;
+            << wire::header(WM_COPYDATA, 12, 100, 1024 * 1024 + 2) << malformed << 0;
+        QTest::newRow("byte count 0xFFFFFFFE") << wire::header(WM_COPYDATA, 12, 100, 0xFFFFFFFE) << malformed << 0;
+        QTest::newRow("registered message with bytes") << wire::header(0xC123, 1, 0, 2) + "ab" << malformed << 0;
+        QTest::newRow("message below the registered range") << wire::header(0xBFFF, 1, 0, 0) << malformed << 0;
+        QTest::newRow("message above the registered range") << wire::header(0x10000, 1, 0, 0) << malformed << 0;
         QTest::newRow("mouse move does not travel")
-            << header("TWM1", WM_MOUSEMOVE, 0, 515, 0).left(8) << malformed << 0;
+            << wire::header(WM_MOUSEMOVE, 0, 515, 0).left(8) << malformed << 0;
     }
 
     void parse()
@@ -74,7 +60,7 @@ private slots:
 
     void parse_completeFrame_givesItsFields()
     {
-        const QByteArray bytes = header("TWM1", WM_COPYDATA, -7, 100, 4) + QByteArray("\x3d\xd8\x00\xde", 4);
+        const QByteArray bytes = wire::header(WM_COPYDATA, -7, 100, 4) + QByteArray("\x3d\xd8\x00\xde", 4);
         const FrameParse parse = ParseWindowFrame(bytes.constData(), std::size_t(bytes.size()));
         QCOMPARE(int(parse.state), int(FrameState::Complete));
         QCOMPARE(parse.frame.message, WM_COPYDATA);
@@ -91,7 +77,7 @@ private slots:
         frame.lParam = 100;
         frame.data = QByteArray("W\0o\0o\0t\0", 8);
         const QByteArray bytes = EncodeWindowFrame(frame);
-        QCOMPARE(bytes, header("TWM1", WM_COPYDATA, 400, 100, 8) + frame.data);
+        QCOMPARE(bytes, wire::header(WM_COPYDATA, 400, 100, 8) + frame.data);
         const FrameParse parse = ParseWindowFrame(bytes.constData(), std::size_t(bytes.size()));
         QCOMPARE(parse.frame.data, frame.data);
         QCOMPARE(parse.frame.wParam, 400);

@@ -1,6 +1,7 @@
 // The launcher window in one process, with its news panel against the local game site.
+#include "tests/support/ClosedPort.h"
 #include "tests/support/EngineWait.h"
-#include "tests/support/LauncherTestEnvironment.h"
+#include "tests/support/TestDesktop.h"
 
 #include "launcher/access/frmLauncher.h"
 #include "common/platform/store/Settings.h"
@@ -21,7 +22,6 @@
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 
@@ -100,7 +100,7 @@ private:
         return reply->readAll();
     }
 
-    LauncherTestEnvironment m_env;
+    TestDesktop m_env;
     QNetworkAccessManager m_network;
     QList<QPointer<frmLauncher>> m_windows;
     std::unique_ptr<launcher::frmStatus> m_hub;
@@ -320,7 +320,7 @@ void tst_frmLauncher::newsPanel_missingPage_asksPageNotFound()
 {
     QFETCH(int, answer);
     QFETCH(bool, communityOpened);
-    m_env.answers.insert(QStringLiteral("Page not Found"), answer);
+    m_env.boxes.answer(QStringLiteral("Page not Found"), answer);
     frmLauncher *window = newWindow();
     QVERIFY(newsShown(window));
     const QString missing = m_env.site.url(QStringLiteral("/news/missing.asp"));
@@ -349,10 +349,9 @@ void tst_frmLauncher::newsPanel_otherFailure_showsNoBox()
 {
     frmLauncher *window = newWindow();
     QSignalSpy errors(window->wbrNew, &platform::WebBrowser::NavigateError);
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const QString refused = QStringLiteral("http://127.0.0.1:%1/launcher.asp").arg(closed.serverPort());
-    closed.close();
+    const quint16 port = closedLocalPort();
+    QVERIFY(port);
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/launcher.asp").arg(port);
 
     window->wbrNew->Navigate2(refused);
 

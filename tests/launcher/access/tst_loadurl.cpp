@@ -1,6 +1,6 @@
 // LoadUrl: the desktop's default web browser from its command, the desktop's own handler, or the
 // error box when no command names a program in double quotes.
-#include "tests/support/LauncherTestEnvironment.h"
+#include "tests/support/TestDesktop.h"
 
 #include "launcher/shell/basExplorer.h"
 
@@ -11,19 +11,13 @@ class tst_LoadUrl : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void loadUrl_followsDefaultBrowserCommand_data();
     void loadUrl_followsDefaultBrowserCommand();
 
 private:
-    LauncherTestEnvironment m_env;
+    TestDesktop m_env;
 };
-
-void tst_LoadUrl::initTestCase()
-{
-    m_env.installSeams();
-}
 
 void tst_LoadUrl::init()
 {

@@ -2,7 +2,10 @@
 // the codes it receives, the bound on the wait, and the debug log. Each case runs in a child: a
 // copy of this test program in its own program folder, so that "tvb" and "logged.log" beside it
 // are the test's own.
+#include "tests/support/BoxRecorder.h"
 #include "tests/support/GameSiteProcess.h"
+#include "tests/support/ShellRecorder.h"
+#include "tests/support/SitesFile.h"
 
 #include "launcher/access/frmLauncher.h"
 #include "common/gui/MessageBox.h"
@@ -75,37 +78,23 @@ private:
     GameSiteProcess m_site;
     QTemporaryDir m_dir;
     int m_folders = 0;
+    // What the child's program showed and asked of the shell: addresses are only recorded, programs
+    // (the game browser) really start.
+    BoxRecorder m_boxes;
+    ShellRecorder m_shell{ShellRecorder::StartPrograms};
     // Child only.
-    QList<platform::MessageBoxRequest> m_boxes;
-    QList<platform::ShellRequest> m_shell;
     launcher::frmStatus *m_hub = nullptr;
     QPointer<frmLauncher> m_window;
 };
 
 void tst_PageOpening::initTestCase()
 {
-    if (inChild()) {
-        platform::SetMessageBoxPresenter([this](const platform::MessageBoxRequest &request) {
-            m_boxes << request;
-            return platform::DefaultAnswer(request.style);
-        });
-        // Addresses are only recorded; programs (the game browser) really start.
-        platform::SetShellHandler([this](const platform::ShellRequest &request) {
-            m_shell << request;
-            if (request.kind == platform::ShellRequest::StartProgram)
-                return QProcess::startDetached(request.target, request.arguments);
-            return true;
-        });
+    if (inChild())
         return;
-    }
     QVERIFY(m_site.start());
     const QString sites = m_dir.path() + QStringLiteral("/sites.ini");
-    QFile file(sites);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Sites]\nGame=" + m_site.address().toUtf8() + "\nCommunity=" + m_site.address().toUtf8()
-               + "/community\n");
-    file.close();
-    qputenv("TARVEL_SITES", sites.toUtf8());
+    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"Community", m_site.address() + "/community"}}));
+    useSitesFile(sites);
 }
 
 QString tst_PageOpening::programFolder()

@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QTimer>
 #include <cstring>
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/LoadedForms.h"
+#include "tests/support/StatusMsgListener.h"
 #include "tests/support/WireClient.h"
 
 #include "launcher/messaging/modClient.h"
@@ -29,35 +32,6 @@ namespace modClient = launcher::modClient;
 
 namespace {
 
-const QString StatusMsg = QStringLiteral(TARVEL_BIN_DIR "/statusmsg");
-
-// statusmsg --listen standing in for the browser's status window; what it prints goes to a file.
-class Browser
-{
-public:
-    explicit Browser(const QStringList &extra = {}, const QString &title = protocol::BrowserStatusTitle)
-    {
-        m_output.open();
-        m_process.setStandardOutputFile(m_output.fileName());
-        m_process.start(StatusMsg, QStringList { QStringLiteral("--listen"), title } + extra);
-    }
-    ~Browser()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(3000);
-    }
-    // Lines printed so far, one per message received.
-    QStringList lines()
-    {
-        m_output.seek(0);
-        return QString::fromUtf8(m_output.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    QTemporaryFile m_output;
-    QProcess m_process;
-};
-
 bool browserFound()
 {
     QElapsedTimer clock;
@@ -74,7 +48,7 @@ bool browserFound()
 int sendFromOutside(const QStringList &arguments)
 {
     QProcess sender;
-    sender.start(StatusMsg, QStringList { protocol::LauncherStatusTitle } + arguments);
+    sender.start(StatusMsgProgram, QStringList { protocol::LauncherStatusTitle } + arguments);
     sender.waitForStarted();
     QElapsedTimer clock;
     clock.start();
@@ -90,7 +64,7 @@ class tst_LauncherEndpoint : public QObject
     Q_OBJECT
 
 private:
-    QList<platform::MessageBoxRequest> m_boxes;
+    BoxRecorder m_boxes;
     frmStatus *m_hub = nullptr;
     const platform::UINT m_testMessage = platform::RegisterWindowMessage(protocol::TestMessageName);
 
@@ -102,24 +76,13 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        platform::SetMessageBoxPresenter([this](const platform::MessageBoxRequest &request) {
-            m_boxes << request;
-            return platform::DefaultAnswer(request.style);
-        });
-    }
-
     void init() { m_boxes.clear(); }
 
     void cleanup()
     {
         if (m_hub)
             modClient::UnhookStatusWindow(*m_hub->statusWindow());
-        const auto forms = platform::Form::Forms();
-        for (qsizetype i = forms.size() - 1; i >= 0; --i)
-            forms[i]->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UnloadAllForms();
         m_hub = nullptr;
     }
 
@@ -132,7 +95,8 @@ private slots:
     void skinnyMode_browserAnswers400ThenAnother401_checkMarkFollowsBeforeTheSendReturns()
     {
         frmStatus *hub = hookedHub();
-        Browser browser({ QStringLiteral("--answer"), QStringLiteral("400=400,401") });
+        StatusMsgListener browser(
+            protocol::BrowserStatusTitle, { QStringLiteral("--answer"), QStringLiteral("400=400,401") });
         QVERIFY(browserFound());
 
         hub->mnuBrowserBar_Click();
@@ -187,7 +151,8 @@ private slots:
     void heartbeat_withBrowser_answersOnceAndRestartsTheTimer()
     {
         frmStatus *hub = hookedHub();
-        Browser browser({ QStringLiteral("--answer"), QStringLiteral("55=11") });
+        StatusMsgListener browser(
+            protocol::BrowserStatusTitle, { QStringLiteral("--answer"), QStringLiteral("55=11") });
         QVERIFY(browserFound());
         QVERIFY(!hub->tmLastHeartbeat->isActive());
 
@@ -297,7 +262,7 @@ private slots:
     void sendBrowser_emptyText_sendsByteCount0()
     {
         frmStatus *hub = hookedHub();
-        Browser browser;
+        StatusMsgListener browser(protocol::BrowserStatusTitle);
         QVERIFY(browserFound());
         hub->SendBrowser(QString(), protocol::CopyDataCode::OpenPage);
         QTRY_COMPARE(browser.lines(), QStringList { QStringLiteral("copydata code=12 kind=100 bytes=0 text=") });

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include "tests/support/DesktopInput.h"
+#include "tests/support/RecordedBoxes.h"
 
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
@@ -70,7 +71,7 @@ private slots:
         // Each toggle was answered from inside its handling and reached the launcher's hub.
         QVERIFY(lines(answers).contains("statusmsg: answered 400 to \"Launcher Status Bar\": delivered"));
         QVERIFY(lines(answers).contains("statusmsg: answered 401 to \"Launcher Status Bar\": delivered"));
-        QVERIFY(lines(boxes).isEmpty());
+        QVERIFY(readBoxes(boxes).isEmpty());
         browser.terminate();
         browser.waitForFinished(3000);
     }

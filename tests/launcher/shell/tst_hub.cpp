@@ -1,4 +1,7 @@
 // The launcher's status hub: its load and unload sequences, menu, tray events and tray icon.
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/LoadedForms.h"
+
 #include "launcher/messaging/modClient.h"
 #include "launcher/shell/basExplorer.h"
 #include "launcher/shell/frmStatus.h"
@@ -58,8 +61,7 @@ class tst_Hub : public QObject
     Q_OBJECT
 
 private:
-    QList<platform::MessageBoxRequest> m_boxes;
-    QMap<QString, int> m_answers;
+    BoxRecorder m_boxes;
     frmStatus *m_hub = nullptr;
 
     frmStatus *loadHub()
@@ -70,34 +72,19 @@ private:
     }
     void unloadAll()
     {
-        const auto forms = platform::Form::Forms();
-        for (qsizetype i = forms.size() - 1; i >= 0; --i)
-            forms[i]->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UnloadAllForms();
         m_hub = nullptr;
-    }
-    QStringList boxTitles() const
-    {
-        QStringList titles;
-        for (const auto &box : m_boxes)
-            titles << box.title;
-        return titles;
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(QSystemTrayIcon::isSystemTrayAvailable(), "these tests need a notification area (trayer)");
-        platform::SetMessageBoxPresenter([this](const platform::MessageBoxRequest &request) {
-            m_boxes << request;
-            return m_answers.value(request.title, platform::DefaultAnswer(request.style));
-        });
     }
 
     void init()
     {
         m_boxes.clear();
-        m_answers.clear();
         QFile::remove(platform::SettingsFilePath(App));
         basExplorer::SafeMode = false;
         basExplorer::CaptionText.clear();
@@ -174,9 +161,9 @@ private slots:
         if (!loading.isEmpty())
             setSetting("Loading", loading);
         basExplorer::SafeMode = safeSwitch;
-        m_answers["Confirmation"] = answer;
+        m_boxes.answer("Confirmation", answer);
         loadHub();
-        QCOMPARE(boxTitles(), asked ? QStringList{"Confirmation"} : QStringList{});
+        QCOMPARE(m_boxes.titles(), asked ? QStringList{"Confirmation"} : QStringList{});
         if (asked) {
             QCOMPARE(m_boxes[0].style, 36);
             QVERIFY(m_boxes[0].prompt.startsWith("There may have been a problem using the new skinning system"));
@@ -210,7 +197,7 @@ private slots:
         // A folder where the settings file should be: writing "Loading" fails.
         QDir().mkpath(platform::SettingsFilePath(App));
         frmStatus *hub = loadHub();
-        QCOMPARE(boxTitles(), QStringList{"Error in Form_Load()"});
+        QCOMPARE(m_boxes.titles(), QStringList{"Error in Form_Load()"});
         QVERIFY(m_boxes[0].prompt.startsWith("Err - 75"));
         QCOMPARE(m_boxes[0].style, 16);
         QCOMPARE(hub->completedLoadSteps(), (QStringList{"play list path", "caption", "safe mode question"}));
@@ -353,7 +340,7 @@ private slots:
         taken.uID = 1;
         QVERIFY(platform::Shell_NotifyIcon(platform::NIM_ADD, taken));
         hub->Form_Load();
-        QCOMPARE(boxTitles(), QStringList{platform::ProgramTitle()});
+        QCOMPARE(m_boxes.titles(), QStringList{platform::ProgramTitle()});
         QCOMPARE(m_boxes[0].prompt, QString("Unable to add icon to system tray!"));
         QCOMPARE(m_boxes[0].style, 0);
         QVERIFY(hub->IconShown());

@@ -1,18 +1,18 @@
 #pragma once
 
-// What the launcher window's tests share: the game site, a sites file pointing at it, a desktop
-// browser command for LoadUrl, and recording seams for message boxes and the shell.
+// The desktop a program under test sees in this process: the game site with a sites file naming
+// it, the desktop's default web browser, and message boxes and shell requests recorded instead of
+// shown or carried out (from construction on).
 
+#include "tests/support/BoxRecorder.h"
 #include "tests/support/GameSiteProcess.h"
-
-#include "common/gui/MessageBox.h"
-#include "common/platform/shell/Shell.h"
+#include "tests/support/ShellRecorder.h"
+#include "tests/support/SitesFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMap>
 
-class LauncherTestEnvironment
+class TestDesktop
 {
 public:
     // Starts the site and writes the sites file; call before anything reads the sites.
@@ -20,31 +20,16 @@ public:
     {
         if (!site.start())
             return false;
-        installSeams();
         const QString sitesPath = root + QStringLiteral("/sites.ini");
-        QFile sites(sitesPath);
-        if (!sites.open(QIODevice::WriteOnly))
+        const QString address = site.address();
+        if (!writeSitesFile(sitesPath, {{"Game", address},
+                                        {"GameDomain", "127.0.0.1"},
+                                        {"Community", address + "/community"},
+                                        {"Vote", address + "/vote"},
+                                        {"Search", address + "/search?q="}}))
             return false;
-        sites.write("[Sites]\nGame=" + site.address().toUtf8() + "\nGameDomain=127.0.0.1\nCommunity="
-                    + site.address().toUtf8() + "/community\nVote=" + site.address().toUtf8() + "/vote\nSearch="
-                    + site.address().toUtf8() + "/search?q=\n");
-        sites.close();
-        qputenv("TARVEL_SITES", sitesPath.toUtf8());
+        useSitesFile(sitesPath);
         return true;
-    }
-
-    // Boxes and shell requests are recorded, not shown or carried out.
-    void installSeams()
-    {
-        root = qEnvironmentVariable("TARVEL_TEST_ROOT");
-        platform::SetMessageBoxPresenter([this](const platform::MessageBoxRequest &request) {
-            boxes << request;
-            return answers.value(request.title, platform::DefaultAnswer(request.style));
-        });
-        platform::SetShellHandler([this](const platform::ShellRequest &request) {
-            shell << request;
-            return true;
-        });
     }
 
     // The desktop's default browser is the program at that path (which need not exist).
@@ -68,16 +53,15 @@ public:
         QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
     }
 
+    // Forgets the boxes, their answers and the shell requests so far.
     void clear()
     {
         boxes.clear();
         shell.clear();
-        answers.clear();
     }
 
     GameSiteProcess site;
-    QString root;
-    QList<platform::MessageBoxRequest> boxes;
-    QList<platform::ShellRequest> shell;
-    QMap<QString, int> answers; // box title -> answer
+    const QString root = qEnvironmentVariable("TARVEL_TEST_ROOT"); // the test's own folder
+    BoxRecorder boxes;
+    ShellRecorder shell;
 };
