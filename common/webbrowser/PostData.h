@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// The request header of every form post, as the engine takes it.
+inline const QString FormPostHeader = QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n");
+
 // How BuildPostData reports a failure: a box (prompt, style, title). The launcher shows its box
 // directly; the browser passes its MsgBox, which also logs it.
 using PostDataReporter = std::function<void(const QString &prompt, int style, const QString &title)>;

@@ -1,5 +1,6 @@
 // Opening a plain address in the desktop's default web browser.
-#include "launcher/shell/basExplorer.h"
+#include "launcher/access/LoadUrl.h"
+
 #include "launcher/shell/basRegistry.h"
 
 #include "common/gui/MessageBox.h"

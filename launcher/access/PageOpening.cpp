@@ -5,12 +5,12 @@
 #include "common/gui/MessageBox.h"
 #include "common/basic/ProgramFolder.h"
 #include "common/basic/RuntimeError.h"
-#include "common/platform/store/Settings.h"
 #include "common/platform/shell/Shell.h"
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
 #include "launcher/shell/basExplorer.h"
-#include "launcher/shell/frmStatus.h"
+#include "launcher/messaging/BrowserLink.h"
+#include "launcher/shell/LauncherSettings.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -49,12 +49,11 @@ WaitOutcome waitForBrowserWindow()
     return WaitOutcome::Found;
 }
 
-void sendBrowser(const QString &text, int code)
+void sendBrowser(BrowserLink *link, const QString &text, int code)
 {
-    frmStatus *hub = frmStatus::Instance();
-    if (!hub)
+    if (!link)
         throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
-    hub->SendBrowser(text, code);
+    link->SendBrowser(text, code);
 }
 
 QString timeStamp()
@@ -70,7 +69,7 @@ QString timeStamp()
 
 } // namespace
 
-bool LoadUrlInBrowser(const QString &address, int, const QString &postData, const QString &)
+bool LoadUrlInBrowser(BrowserLink *link, const QString &address, int, const QString &postData, const QString &)
 {
     try {
         if (!platform::FindWindow(protocol::BrowserStatusTitle)) {
@@ -90,9 +89,9 @@ bool LoadUrlInBrowser(const QString &address, int, const QString &postData, cons
         }
         QString caption = CaptionText;
         caption.remove(QLatin1Char(';'));
-        const QString icon = platform::ReadSetting(SettingsApplication, SettingsSection, QStringLiteral("Icon"));
-        sendBrowser(caption + QLatin1Char(';') + icon, protocol::CopyDataCode::CaptionAndIcon);
-        sendBrowser(address + QLatin1Char(';') + postData, protocol::CopyDataCode::OpenPage);
+        const QString icon = LauncherSettings::Icon.read();
+        sendBrowser(link, caption + QLatin1Char(';') + icon, protocol::CopyDataCode::CaptionAndIcon);
+        sendBrowser(link, address + QLatin1Char(';') + postData, protocol::CopyDataCode::OpenPage);
     } catch (const platform::RuntimeError &error) {
         platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in LoadUrl()"));
     }

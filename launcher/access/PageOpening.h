@@ -2,20 +2,24 @@
 
 #include <QString>
 
+namespace launcher {
+class BrowserLink;
+}
+
 // How the launcher opens pages: in the game browser (LoadUrlInBrowser), in the desktop's default
-// web browser (LoadUrl, declared with the program-wide values), and the debug log of requests.
+// web browser (LoadUrl.h), and the debug log of requests.
 namespace launcher::basExplorer {
 
 // How long LoadUrlInBrowser waits for a started game browser's window.
 constexpr int BrowserWaitLimitMs = 30000;
 
-// Opens the address with the form data in the game browser: starts "tvb -wait" from the program
+// Opens the address with the form data in the game browser, through the hub's link: starts "tvb -wait" from the program
 // folder when "Tarvel Status Bar" is missing and waits for it (the launcher's messages keep running),
 // then sends code 10 (caption and icon) and code 12 (address and form data). Flags and headers are
 // not used. Failures show "Error in LoadUrl()". Returns false only when the browser's window did
 // not appear within the wait limit (an information box says so and nothing is sent) or the wait
 // was cut short because the launcher is ending.
-bool LoadUrlInBrowser(const QString &address, int flags, const QString &postData, const QString &headers);
+bool LoadUrlInBrowser(BrowserLink *link, const QString &address, int flags, const QString &postData, const QString &headers);
 
 // In debug mode, appends one entry to "logged.log" in the program folder: the local date and time,
 // 75 "-", the text (passwords of form data masked), each line ended by CR LF. A file that cannot be

@@ -1,7 +1,10 @@
 #include "launcher/access/frmLauncher.h"
 
 #include "launcher/access/GameRequests.h"
+#include "launcher/access/LauncherHost.h"
+#include "launcher/access/LoadUrl.h"
 #include "launcher/access/PageOpening.h"
+#include "launcher/shell/LauncherSettings.h"
 
 #include "common/gui/WindowIcon.h"
 #include "common/basic/BasicText.h"
@@ -12,7 +15,6 @@
 #include "common/platform/store/Sites.h"
 #include "launcher/screenshot/basScreenshot.h"
 #include "launcher/shell/basExplorer.h"
-#include "launcher/shell/frmStatus.h"
 #include "common/webbrowser/PostData.h"
 #include "common/webbrowser/WebBrowser.h"
 
@@ -38,18 +40,6 @@ constexpr int KeyCtrlC = 3;
 constexpr int KeyCtrlV = 22;
 constexpr int KeyCtrlX = 24;
 constexpr int KeyEnter = 13;
-
-const QString FormPostHeader = QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n");
-
-QString setting(const QString &key)
-{
-    return platform::ReadSetting(basExplorer::SettingsApplication, basExplorer::SettingsSection, key);
-}
-
-void writeSetting(const QString &key, const QString &text)
-{
-    platform::WriteSetting(basExplorer::SettingsApplication, basExplorer::SettingsSection, key, text);
-}
 
 void report(const RuntimeError &error, const QString &title)
 {
@@ -86,9 +76,10 @@ QString communityDomain()
 
 } // namespace
 
-frmLauncher::frmLauncher()
+frmLauncher::frmLauncher(LauncherHost *host)
     : platform::Form(QStringLiteral("frmLauncher"), nullptr,
-                     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+                     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_host(host)
 {
     createControls();
     connect(chkremember, &QCheckBox::stateChanged, this, &frmLauncher::chkremember_Click);
@@ -112,11 +103,11 @@ void frmLauncher::Form_Load()
         wbrNew->Navigate(platform::Sites::current().game + QStringLiteral("/launcher.asp"),
                          platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache);
         setWindowTitle(QStringLiteral("Emberhold"));
-        setValue(chkremember, setting(QStringLiteral("Remember")));
-        setValue(chkIE, setting(QStringLiteral("IE")));
+        setValue(chkremember, LauncherSettings::Remember.read());
+        setValue(chkIE, LauncherSettings::IE.read());
         if (chkremember->checkState() != Qt::Checked)
             return;
-        txtName->setText(platform::TrimBlanks(setting(QStringLiteral("AccountName"))).left(20));
+        txtName->setText(platform::TrimBlanks(LauncherSettings::AccountName.read()).left(20));
     } catch (const RuntimeError &error) {
         report(error, QStringLiteral("Error in Form_Load()"));
     }
@@ -125,7 +116,7 @@ void frmLauncher::Form_Load()
 void frmLauncher::chkremember_Click()
 {
     try {
-        writeSetting(QStringLiteral("Remember"), valueText(chkremember));
+        LauncherSettings::Remember.write(valueText(chkremember));
     } catch (const RuntimeError &error) {
         report(error, QStringLiteral("Error in chkremember_Click()"));
     }
@@ -134,7 +125,7 @@ void frmLauncher::chkremember_Click()
 void frmLauncher::chkIE_Click()
 {
     try {
-        writeSetting(QStringLiteral("IE"), valueText(chkIE));
+        LauncherSettings::IE.write(valueText(chkIE));
     } catch (const RuntimeError &error) {
         report(error, QStringLiteral("Error in chkIE_Click()"));
     }
@@ -196,14 +187,13 @@ void frmLauncher::cmdButton_Click(int Index)
             AccountRequest();
             break;
         case 4: {
-            frmStatus *hub = frmStatus::Instance();
             QImage local;
             hide();
             // The window must be gone from the screen before it is captured.
             QEventLoop settle;
             QTimer::singleShot(150, &settle, &QEventLoop::quit);
             settle.exec(QEventLoop::ExcludeUserInputEvents);
-            basScreenshot::TakeScreenshot(hub ? hub->picScreenshot : local);
+            basScreenshot::TakeScreenshot(m_host ? m_host->ScreenshotPicture() : local);
             show();
             break;
         }
@@ -211,8 +201,8 @@ void frmLauncher::cmdButton_Click(int Index)
             platform::ShellExecute(QString(), basExplorer::InstallPath, QString(), QString(), platform::SW_SHOWNORMAL);
             break;
         case 6:
-            if (frmStatus *hub = frmStatus::Instance())
-                hub->mnuO_Click();
+            if (m_host)
+                m_host->ShowOptions();
             break;
         default:
             break;
@@ -226,7 +216,7 @@ void frmLauncher::LoginRequest()
 {
     if (m_waitingForBrowser)
         return;
-    writeSetting(QStringLiteral("AccountName"), chkremember->checkState() == Qt::Checked ? txtName->text() : QString());
+    LauncherSettings::AccountName.write(chkremember->checkState() == Qt::Checked ? txtName->text() : QString());
     GotoURL(platform::Sites::current().game + QStringLiteral("/tqchar.asp"),
             GameRequests::LoginFormData(txtName->text(), txtPassword->text()));
 }
@@ -244,8 +234,8 @@ void frmLauncher::Quit()
 {
     // Failures are ignored: the process ends all the same.
     try {
-        if (frmStatus *hub = frmStatus::Instance())
-            hub->Unload();
+        if (m_host)
+            m_host->UnloadHub();
     } catch (const RuntimeError &) {
     }
     try {
@@ -272,7 +262,7 @@ void frmLauncher::GotoURL(const QString &strurl, const QString &strPostData)
         step = 60;
         const QByteArray postData = bytes;
         step = 65;
-        const QString headers = FormPostHeader;
+        const QString headers = platform::FormPostHeader;
         step = 80;
         if (chkIE->checkState() == Qt::Checked) {
             step = 85;
@@ -281,7 +271,7 @@ void frmLauncher::GotoURL(const QString &strurl, const QString &strPostData)
             step = 90;
             m_waitingForBrowser = true;
             const int flags = platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache;
-            const bool handedOver = basExplorer::LoadUrlInBrowser(strurl, flags, strPostData, headers);
+            const bool handedOver = basExplorer::LoadUrlInBrowser(m_host ? m_host->Link() : nullptr, strurl, flags, strPostData, headers);
             if (!self)
                 return;
             m_waitingForBrowser = false;

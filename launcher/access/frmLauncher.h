@@ -16,6 +16,8 @@ class WebBrowser;
 
 namespace launcher {
 
+class LauncherHost;
+
 // The login window: log in or create an account on the game site, the site's news below, and the
 // buttons Screenshot, Browse, Options and Quit. A fixed tool window; constructing it runs its load
 // sequence (news page, title, check boxes, remembered name), and the hub then shows it.
@@ -27,7 +29,9 @@ public:
     static constexpr int ClientWidth = 619;
     static constexpr int ClientHeight = 475;
 
-    frmLauncher();
+    // host: the hub that shows the window; without one, Screenshot keeps its picture to itself and
+    // Options, Quit's hub unload and the game browser are out of reach.
+    explicit frmLauncher(LauncherHost *host = nullptr);
     ~frmLauncher() override;
 
     // Sends a form post to the game browser, or with "Use Internet Explorer" ticked to the desktop's
@@ -80,6 +84,7 @@ private:
     void Quit();
 
     // A request waits for the game browser: further requests are refused meanwhile.
+    LauncherHost *m_host = nullptr;
     bool m_waitingForBrowser = false;
     bool m_centred = false;
 };

@@ -1,19 +1,23 @@
 #include "launcher/messaging/modClient.h"
 
+#include "launcher/messaging/BrowserLink.h"
 #include "launcher/messaging/modShared.h"
-
-#include "launcher/shell/frmStatus.h"
 
 namespace launcher::modClient {
 
 platform::WindowProc OldWindowProc;
 
-void HookStatusWindow(platform::StatusWindow &window)
+namespace {
+BrowserLink *Receiver = nullptr;
+}
+
+void HookStatusWindow(platform::StatusWindow &window, BrowserLink &link)
 {
     // A second hook would keep our own procedure as the "previous" one, and every other message
     // would then go round in circles.
     if (OldWindowProc)
         return;
+    Receiver = &link;
     OldWindowProc = window.SetWindowProc(&StatusWindowProc);
 }
 
@@ -21,20 +25,29 @@ void UnhookStatusWindow(platform::StatusWindow &window)
 {
     if (OldWindowProc)
         window.SetWindowProc(std::exchange(OldWindowProc, nullptr));
+    Receiver = nullptr;
+}
+
+void ForgetLink(const BrowserLink &link)
+{
+    if (Receiver == &link) {
+        Receiver = nullptr;
+        OldWindowProc = nullptr;
+    }
 }
 
 platform::LRESULT StatusWindowProc(
     platform::StatusWindow &window, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam)
 {
-    // The protocol's two messages go to the hub and never on to the previous procedure.
+    // The protocol's two messages go to the link and never on to the previous procedure.
     if (message == modShared::GetProtocolMessageId()) {
-        if (frmStatus *hub = frmStatus::Instance())
-            hub->GotMessage(int(wParam));
+        if (Receiver)
+            Receiver->GotMessage(int(wParam));
         return 0;
     }
     if (message == platform::WM_COPYDATA) {
-        if (frmStatus *hub = frmStatus::Instance())
-            hub->GotData(lParam, wParam);
+        if (Receiver)
+            Receiver->GotData(lParam, wParam);
         return 0;
     }
     return platform::CallWindowProc(OldWindowProc, window, message, wParam, lParam);

@@ -16,10 +16,6 @@ inline QString CaptionText;
 // The existing custom icon file, or empty.
 inline QString IconPath;
 
-// The launcher's application name in the settings store.
-inline const QString SettingsApplication = QStringLiteral("Tarvel Explorer Standard");
-inline const QString SettingsSection = QStringLiteral("Settings");
-
 } // namespace launcher::basExplorer
 
 namespace launcher::basExplorer {
@@ -43,8 +39,5 @@ QString CommandLine();
 // The launcher's entry: refuses a second instance, settles the program-wide values and loads the
 // hub. False when the process must end at once (no window is loaded).
 bool Main();
-
-// Opens an address in the desktop's default web browser.
-void LoadUrl(const QString &address);
 
 } // namespace launcher::basExplorer

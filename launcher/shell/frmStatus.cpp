@@ -3,16 +3,16 @@
 #include "launcher/shell/basExplorer.h"
 
 #include "launcher/access/frmLauncher.h"
-#include "launcher/messaging/modClient.h"
+#include "launcher/access/LoadUrl.h"
+#include "launcher/messaging/BrowserLink.h"
+#include "launcher/shell/LauncherSettings.h"
 #include "launcher/screenshot/basScreenshot.h"
 
 #include "common/gui/MessageBox.h"
 #include "common/protocol/Protocol.h"
-#include "common/basic/ProgramFolder.h"
 #include "common/basic/RuntimeError.h"
 #include "common/platform/store/Settings.h"
 #include "common/platform/store/Sites.h"
-#include "common/platform/windows/StatusWindow.h"
 #include "common/gui/BasTray.h"
 #include "common/gui/WindowIcon.h"
 
@@ -31,21 +31,6 @@ static void initLauncherResources()
 
 namespace launcher {
 namespace {
-
-frmStatus *g_instance = nullptr;
-
-using platform::ReadSetting;
-using platform::WriteSetting;
-
-QString setting(const QString &key, const QString &defaultValue = {})
-{
-    return ReadSetting(basExplorer::SettingsApplication, basExplorer::SettingsSection, key, defaultValue);
-}
-
-void writeSetting(const QString &key, const QString &text)
-{
-    WriteSetting(basExplorer::SettingsApplication, basExplorer::SettingsSection, key, text);
-}
 
 void reportError(const platform::RuntimeError &error, const QString &title)
 {
@@ -66,46 +51,34 @@ QString voteCaption()
     return domain + QStringLiteral(" Vote");
 }
 
+BasTray::TrayHost trayHost()
+{
+    // The form's own icon, not the window icon a custom icon may have replaced.
+    return BasTray::TrayHost{nullptr, frmStatus::ProgramIcon(), [] { return basExplorer::CaptionText; },
+                             [] { return basExplorer::IconPath; }, nullptr, QString()};
+}
+
 } // namespace
 
-frmStatus::frmStatus() : platform::Form(QStringLiteral("frmStatus"))
+frmStatus::frmStatus() : gui::StatusForm(QStringLiteral("frmStatus"), protocol::LauncherStatusTitle, trayHost())
 {
-    g_instance = this;
     initLauncherResources();
-    setWindowTitle(protocol::LauncherStatusTitle);
     setWindowIcon(ProgramIcon());
 
-    listMessages = new QListWidget(this);
-    listMessages->setFont(QFont(QStringLiteral("Tahoma"), 8));
-    listMessages->hide();
     lstPlayer = new QListWidget(this);
     lstPlayer->hide();
-    tmLastHeartbeat = new QTimer(this);
-    tmLastHeartbeat->setInterval(3000);
 
+    m_browserLink = new BrowserLink(*statusWindow(), this);
+    connect(m_browserLink, &BrowserLink::toolbarStateAnswered, this,
+            [this](bool hidden) { mnuBrowserBar->setChecked(hidden); });
     createMenu();
-    m_statusWindow = new platform::StatusWindow(
-        protocol::LauncherStatusTitle,
-        [this](platform::StatusWindow &, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
-            return ownWindowProc(message, wParam, lParam);
-        },
-        this);
 }
 
-frmStatus::~frmStatus()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
+frmStatus::~frmStatus() = default;
 
 QIcon frmStatus::ProgramIcon()
 {
     return QIcon(QStringLiteral(":/launcher/qellauncher.svg"));
-}
-
-frmStatus *frmStatus::Instance()
-{
-    return g_instance;
 }
 
 void frmStatus::createMenu()
@@ -149,11 +122,11 @@ void frmStatus::Form_Load()
 {
     m_completedLoadSteps.clear();
     try {
-        m_playListPath = setting(QStringLiteral("LastPlayList"), platform::ProgramFolder() + QStringLiteral("/PlayList.txt"));
+        m_playListPath = LauncherSettings::PlayListPath();
         completed("play list path");
-        basExplorer::CaptionText = setting(QStringLiteral("Caption"), basExplorer::SettingsApplication);
+        basExplorer::CaptionText = LauncherSettings::Caption.read();
         completed("caption");
-        if (setting(QStringLiteral("Loading"), QStringLiteral("0")) == QLatin1String("1") && !basExplorer::SafeMode) {
+        if (LauncherSettings::Loading.read() == QLatin1String("1") && !basExplorer::SafeMode) {
             if (platform::ShowMessageBox(SafeModeQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION,
                                          QStringLiteral("Confirmation"))
                 == platform::IDYES)
@@ -161,11 +134,11 @@ void frmStatus::Form_Load()
         }
         completed("safe mode question");
         // "1" then at once "0": a start that dies between the two is noticed by the next one.
-        writeSetting(QStringLiteral("Loading"), QStringLiteral("1"));
+        LauncherSettings::Loading.write(QStringLiteral("1"));
         completed("loading 1");
-        writeSetting(QStringLiteral("Loading"), QStringLiteral("0"));
+        LauncherSettings::Loading.write(QStringLiteral("0"));
         completed("loading 0");
-        basExplorer::IconPath = platform::LoadIconSetting(this, basExplorer::SettingsApplication);
+        basExplorer::IconPath = platform::LoadIconSetting(this, LauncherSettings::Application);
         completed("icon setting");
         AddIcon();
         completed("tray icon");
@@ -177,18 +150,18 @@ void frmStatus::Form_Load()
 
     // From here on a failure is ignored and the sequence goes on.
     try {
-        m_musicSwitch = platform::ReadAsNumber(setting(QStringLiteral("Music"), QStringLiteral("0"))) != 0;
+        m_musicSwitch = LauncherSettings::MusicSwitch();
     } catch (const platform::RuntimeError &) {
     }
     completed("music switch");
     try {
         m_randomSwitch = false;
-        m_randomSwitch = platform::ReadAsTruthValue(setting(QStringLiteral("Random"), QStringLiteral("True")));
+        m_randomSwitch = LauncherSettings::RandomSwitch();
     } catch (const platform::RuntimeError &) {
     }
     completed("random switch");
     try {
-        modClient::HookStatusWindow(*m_statusWindow);
+        m_browserLink->Hook();
         completed("hook");
     } catch (const platform::RuntimeError &) {
     }
@@ -207,56 +180,23 @@ void frmStatus::Form_Unload()
     } catch (const platform::RuntimeError &) {
     }
     try {
-        modClient::UnhookStatusWindow(*m_statusWindow);
+        m_browserLink->Unhook();
     } catch (const platform::RuntimeError &) {
     }
 }
 
-void frmStatus::AddIcon()
+void frmStatus::trayMouseMessage(int x)
 {
-    if (m_iconShown)
-        return;
-    // Set before the attempt: a refused add still counts as shown.
-    m_iconShown = true;
-    // The form's own icon, not the window icon a custom icon may have replaced.
-    BasTray::SetHost(BasTray::TrayHost{m_statusWindow, ProgramIcon(), [] { return basExplorer::CaptionText; },
-                                       [] { return basExplorer::IconPath; }, nullptr, QString()});
-    BasTray::AddIconToTray();
-}
-
-void frmStatus::DeleteIcon()
-{
-    m_iconShown = false;
-    BasTray::DeleteIconFromTray();
-}
-
-platform::LRESULT frmStatus::ownWindowProc(platform::UINT message, platform::WPARAM, platform::LPARAM lParam)
-{
-    if (message == platform::WM_MOUSEMOVE)
-        Form_MouseMove(0, 0, int(lParam & 0xFFFF), 0);
-    return 0;
-}
-
-void frmStatus::Form_MouseMove(int, int, int x, int)
-{
-    if (m_mouseBusy)
-        return;
-    m_mouseBusy = true;
-    try {
-        switch (x) {
-        case 515:
-            mnuOpen_Click();
-            break;
-        case 517:
-            mnuFile->exec(QCursor::pos());
-            break;
-        default:
-            break;
-        }
-    } catch (const platform::RuntimeError &error) {
-        reportError(error, QStringLiteral("Error in Form_MouseMove()"));
+    switch (x) {
+    case 515:
+        mnuOpen_Click();
+        break;
+    case 517:
+        mnuFile->exec(QCursor::pos());
+        break;
+    default:
+        break;
     }
-    m_mouseBusy = false;
 }
 
 void frmStatus::mnuLink_Click(int index)
@@ -294,8 +234,8 @@ void frmStatus::mnuPlayList_Click()
 void frmStatus::mnuBrowserBar_Click()
 {
     try {
-        if (BrowserRunning())
-            SendBrowser(protocol::ToggleToolbarText, protocol::CopyDataCode::ToggleToolbar);
+        if (BrowserLink::BrowserRunning())
+            m_browserLink->SendBrowser(protocol::ToggleToolbarText, protocol::CopyDataCode::ToggleToolbar);
     } catch (const platform::RuntimeError &error) {
         reportError(error, QStringLiteral("Error in mnuBrowserBar_Click"));
     }
@@ -309,8 +249,8 @@ void frmStatus::mnuO_Click()
 void frmStatus::mnuOpen_Click()
 {
     try {
-        if (BrowserRunning())
-            SendBrowser(protocol::RestoreText, protocol::CopyDataCode::Restore);
+        if (BrowserLink::BrowserRunning())
+            m_browserLink->SendBrowser(protocol::RestoreText, protocol::CopyDataCode::Restore);
         else
             showLauncherWindow();
     } catch (const platform::RuntimeError &) {
@@ -320,8 +260,8 @@ void frmStatus::mnuOpen_Click()
 void frmStatus::mnuExit_Click()
 {
     try {
-        if (BrowserRunning())
-            SendBrowser(protocol::ExitText, protocol::CopyDataCode::Exit);
+        if (BrowserLink::BrowserRunning())
+            m_browserLink->SendBrowser(protocol::ExitText, protocol::CopyDataCode::Exit);
     } catch (const platform::RuntimeError &) {
     }
     // Newest first, down to the second form loaded; the hub, loaded first, goes last.
@@ -342,7 +282,7 @@ void frmStatus::showLauncherWindow()
             break;
     }
     if (!window)
-        window = new frmLauncher();
+        window = new frmLauncher(this);
     window->show();
     window->raise();
     window->activateWindow();

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "common/gui/Form.h"
-#include "common/platform/windows/WindowTypes.h"
+#include "launcher/access/LauncherHost.h"
+
+#include "common/gui/StatusForm.h"
 
 #include <QImage>
 #include <QStringList>
@@ -9,18 +10,15 @@
 class QAction;
 class QListWidget;
 class QMenu;
-class QTimer;
-
-namespace platform {
-class StatusWindow;
-}
 
 namespace launcher {
 
+class BrowserLink;
+
 // The launcher's hidden status hub: runs the start-up after Main, owns the tray icon whose pop-up is
-// the launcher's main menu, is the launcher's end of the messages with the game browser, and runs
-// the shut-down when it unloads. Never shown.
-class frmStatus final : public platform::Form
+// the launcher's main menu and the link with the game browser, and runs the shut-down when it
+// unloads. Never shown.
+class frmStatus final : public gui::StatusForm, public LauncherHost
 {
     Q_OBJECT
 
@@ -28,30 +26,12 @@ public:
     frmStatus();
     ~frmStatus() override;
 
-    // The hub while it is loaded, else null.
-    static frmStatus *Instance();
     // The icon stored with the hub: the program's icon.
     static QIcon ProgramIcon();
 
     // The load sequence. Steps 1-9 stop at the first failure with "Error in Form_Load()"; later
     // steps go on regardless.
     void Form_Load();
-
-    // Tray icon.
-    void AddIcon();
-    void DeleteIcon();
-    bool IconShown() const { return m_iconShown; }
-
-    // The owner's mouse-move handler: x carries the mouse message that happened over the tray icon.
-    void Form_MouseMove(int button, int shift, int x, int y);
-
-    // Messages with the game browser (launcher/messaging).
-    void GotMessage(int code);
-    void GotData(platform::LPARAM recordAddress, platform::WPARAM code);
-    void AddToList(const QString &text);
-    void SendBrowser(const QString &text, int code);
-    // True when the game browser's status window exists.
-    static bool BrowserRunning();
 
     // Menu commands.
     void mnuLink_Click(int index);
@@ -62,7 +42,7 @@ public:
     void mnuOpen_Click();
     void mnuExit_Click();
 
-    platform::StatusWindow *statusWindow() const { return m_statusWindow; }
+    BrowserLink *browserLink() const { return m_browserLink; }
     QMenu *menu() const { return mnuFile; }
     // The steps of the last load that completed, by name, in order.
     const QStringList &completedLoadSteps() const { return m_completedLoadSteps; }
@@ -70,10 +50,14 @@ public:
     bool randomSwitch() const { return m_randomSwitch; }
     const QString &playListPath() const { return m_playListPath; }
 
+    // LauncherHost: what the login window asks of the hub.
+    QImage &ScreenshotPicture() override { return picScreenshot; }
+    BrowserLink *Link() override { return m_browserLink; }
+    void ShowOptions() override { mnuO_Click(); }
+    void UnloadHub() override { Unload(); }
+
     // Controls of the hidden window.
-    QListWidget *listMessages = nullptr;
     QListWidget *lstPlayer = nullptr;
-    QTimer *tmLastHeartbeat = nullptr;
     QImage picScreenshot;
 
     QMenu *mnuFile = nullptr;
@@ -89,20 +73,17 @@ public:
 
 protected:
     void Form_Unload() override;
+    // 515 (double-click) opens, 517 (context click) shows the main menu.
+    void trayMouseMessage(int x) override;
 
 private:
     void createMenu();
     void showLauncherWindow();
-    // The hub's own window procedure: tray mouse messages reach Form_MouseMove.
-    platform::LRESULT ownWindowProc(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
     void completed(const char *step) { m_completedLoadSteps << QLatin1String(step); }
 
-    platform::StatusWindow *m_statusWindow = nullptr;
-    QString m_outgoingText;
+    BrowserLink *m_browserLink = nullptr;
     QString m_playListPath;
     QStringList m_completedLoadSteps;
-    bool m_iconShown = false;
-    bool m_mouseBusy = false;
     bool m_musicSwitch = false;
     bool m_randomSwitch = false;
 };

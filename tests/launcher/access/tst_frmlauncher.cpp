@@ -77,7 +77,7 @@ private:
     // A new launcher window, shown; the test owns it until it unloads itself.
     frmLauncher *newWindow()
     {
-        auto *window = new frmLauncher();
+        auto *window = new frmLauncher(m_hub.get());
         window->show();
         m_windows << window;
         return window;

@@ -3,6 +3,7 @@
 #include "tests/support/TestDesktop.h"
 
 #include "launcher/shell/basExplorer.h"
+#include "launcher/access/LoadUrl.h"
 
 #include <QtTest>
 

@@ -16,6 +16,7 @@
 #include "common/platform/store/Sites.h"
 #include "launcher/shell/basExplorer.h"
 #include "launcher/shell/frmStatus.h"
+#include "launcher/shell/LauncherSettings.h"
 #include "common/webbrowser/WebProfile.h"
 
 #include <QApplication>
@@ -217,7 +218,7 @@ void tst_PageOpening::debugLog_entriesPerRequest()
 void tst_PageOpening::startChildWindow()
 {
     m_hub = new launcher::frmStatus();
-    m_window = new frmLauncher();
+    m_window = new frmLauncher(m_hub);
     m_window->show();
     m_window->txtName->setText(QStringLiteral(" Hero "));
     m_window->txtPassword->setText(QStringLiteral("a;b&c d"));
@@ -228,8 +229,7 @@ void tst_PageOpening::child_login()
     if (!inChild())
         QSKIP("child case");
     launcher::basExplorer::CaptionText = QStringLiteral("Tarvel; Explorer");
-    platform::WriteSetting(launcher::basExplorer::SettingsApplication, launcher::basExplorer::SettingsSection,
-                           QStringLiteral("Icon"), QStringLiteral("/icons/hero.ico"));
+    launcher::LauncherSettings::Icon.write(QStringLiteral("/icons/hero.ico"));
     startChildWindow();
 
     QTest::mouseClick(m_window->cmdButton[0], Qt::LeftButton);

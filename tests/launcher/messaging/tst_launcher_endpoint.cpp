@@ -22,6 +22,7 @@
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
 #include "common/protocol/ProtocolText.h"
+#include "launcher/messaging/BrowserLink.h"
 #include "launcher/shell/frmStatus.h"
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -37,7 +38,7 @@ bool browserFound()
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 5000) {
-        if (frmStatus::BrowserRunning())
+        if (launcher::BrowserLink::BrowserRunning())
             return true;
         QTest::qWait(10);
     }
@@ -71,7 +72,7 @@ private:
     frmStatus *hookedHub()
     {
         m_hub = new frmStatus();
-        modClient::HookStatusWindow(*m_hub->statusWindow());
+        m_hub->browserLink()->Hook();
         return m_hub;
     }
 
@@ -81,7 +82,7 @@ private slots:
     void cleanup()
     {
         if (m_hub)
-            modClient::UnhookStatusWindow(*m_hub->statusWindow());
+            m_hub->browserLink()->Unhook();
         UnloadAllForms();
         m_hub = nullptr;
     }
@@ -144,8 +145,8 @@ private slots:
         file.write(text.toUtf8());
         file.close();
         QCOMPARE(sendFromOutside(QStringList { QStringLiteral("--text-file"), file.fileName() } + options), 0);
-        QCOMPARE(hub->listMessages->count(), 1);
-        QCOMPARE(hub->listMessages->item(0)->text(), text);
+        QCOMPARE(hub->browserLink()->listMessages->count(), 1);
+        QCOMPARE(hub->browserLink()->listMessages->item(0)->text(), text);
     }
 
     void heartbeat_withBrowser_answersOnceAndRestartsTheTimer()
@@ -154,12 +155,12 @@ private slots:
         StatusMsgListener browser(
             protocol::BrowserStatusTitle, { QStringLiteral("--answer"), QStringLiteral("55=11") });
         QVERIFY(browserFound());
-        QVERIFY(!hub->tmLastHeartbeat->isActive());
+        QVERIFY(!hub->browserLink()->tmLastHeartbeat->isActive());
 
         QCOMPARE(sendFromOutside({ QStringLiteral("--code"), QStringLiteral("55") }), 0);
-        QVERIFY(hub->tmLastHeartbeat->isActive());
-        QCOMPARE(hub->tmLastHeartbeat->interval(), 3000);
-        QVERIFY(hub->tmLastHeartbeat->remainingTime() > 2000);
+        QVERIFY(hub->browserLink()->tmLastHeartbeat->isActive());
+        QCOMPARE(hub->browserLink()->tmLastHeartbeat->interval(), 3000);
+        QVERIFY(hub->browserLink()->tmLastHeartbeat->remainingTime() > 2000);
         QTest::qWait(300); // the browser's 11 is ignored: no second 55 follows
         QCOMPARE(browser.lines(),
             QStringList { QStringLiteral("registered message=0xFF5A name=MSG_TESTMESSAGE code=55 lparam=0") });
@@ -169,11 +170,11 @@ private slots:
     void heartbeat_withoutBrowser_leavesTheTimerAlone()
     {
         frmStatus *hub = hookedHub();
-        hub->tmLastHeartbeat->start();
+        hub->browserLink()->tmLastHeartbeat->start();
         QTest::qWait(1200);
         QCOMPARE(sendFromOutside({ QStringLiteral("--code"), QStringLiteral("55") }), 0);
-        QVERIFY(hub->tmLastHeartbeat->isActive());
-        QVERIFY(hub->tmLastHeartbeat->remainingTime() < 2000); // not restarted
+        QVERIFY(hub->browserLink()->tmLastHeartbeat->isActive());
+        QVERIFY(hub->browserLink()->tmLastHeartbeat->remainingTime() < 2000); // not restarted
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -187,7 +188,7 @@ private slots:
                 previous << message;
                 return platform::LRESULT(42);
             });
-        modClient::HookStatusWindow(window);
+        modClient::HookStatusWindow(window, *hub->browserLink());
         const protocol::CopyDataRecord record(QStringLiteral("text"));
         const platform::UINT other = platform::RegisterWindowMessage(QStringLiteral("OTHER_MESSAGE"));
 
@@ -199,7 +200,7 @@ private slots:
 
         QCOMPARE(previous, (QList<platform::UINT> { platform::WM_MOUSEMOVE, other }));
         QVERIFY(hub->mnuBrowserBar->isChecked());
-        QCOMPARE(hub->listMessages->count(), 1);
+        QCOMPARE(hub->browserLink()->listMessages->count(), 1);
         // After the unhook everything reaches the window's own procedure again.
         window.Dispatch(m_testMessage, 401, 0);
         QCOMPARE(previous.size(), 3);
@@ -215,19 +216,19 @@ private slots:
         };
         sendBoth();
         QVERIFY(!m_hub->mnuBrowserBar->isChecked());
-        QCOMPARE(m_hub->listMessages->count(), 0);
+        QCOMPARE(m_hub->browserLink()->listMessages->count(), 0);
 
-        modClient::HookStatusWindow(*m_hub->statusWindow());
-        modClient::HookStatusWindow(*m_hub->statusWindow()); // a second hook changes nothing
+        m_hub->browserLink()->Hook();
+        m_hub->browserLink()->Hook(); // a second hook changes nothing
         sendBoth();
         QVERIFY(m_hub->mnuBrowserBar->isChecked());
-        QCOMPARE(m_hub->listMessages->count(), 1);
+        QCOMPARE(m_hub->browserLink()->listMessages->count(), 1);
 
-        modClient::UnhookStatusWindow(*m_hub->statusWindow());
+        m_hub->browserLink()->Unhook();
         m_hub->mnuBrowserBar->setChecked(false);
         sendBoth();
         QVERIFY(!m_hub->mnuBrowserBar->isChecked());
-        QCOMPARE(m_hub->listMessages->count(), 1);
+        QCOMPARE(m_hub->browserLink()->listMessages->count(), 1);
     }
 
     void hungBrowser_sendReturnsAfterTheBound_withTheMissingPeerBox()
@@ -235,7 +236,7 @@ private slots:
         frmStatus *hub = hookedHub();
         // A socket at the browser's endpoint that takes connections and never answers.
         const platform::SocketHandle hung = wire::listenAt(platform::WindowEndpointPath(protocol::BrowserStatusTitle));
-        QVERIFY(frmStatus::BrowserRunning());
+        QVERIFY(launcher::BrowserLink::BrowserRunning());
         QElapsedTimer clock;
         clock.start();
         hub->mnuBrowserBar_Click();
@@ -253,7 +254,7 @@ private slots:
     void sendBrowser_withoutBrowser_showsTheBoxAndSendsNothing()
     {
         frmStatus *hub = hookedHub();
-        hub->SendBrowser(QStringLiteral("Tarvel;"), protocol::CopyDataCode::CaptionAndIcon);
+        hub->browserLink()->SendBrowser(QStringLiteral("Tarvel;"), protocol::CopyDataCode::CaptionAndIcon);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].title, QStringLiteral("Send message failure..."));
         QCOMPARE(m_boxes[0].style, 64);
@@ -264,7 +265,7 @@ private slots:
         frmStatus *hub = hookedHub();
         StatusMsgListener browser(protocol::BrowserStatusTitle);
         QVERIFY(browserFound());
-        hub->SendBrowser(QString(), protocol::CopyDataCode::OpenPage);
+        hub->browserLink()->SendBrowser(QString(), protocol::CopyDataCode::OpenPage);
         QTRY_COMPARE(browser.lines(), QStringList { QStringLiteral("copydata code=12 kind=100 bytes=0 text=") });
         QVERIFY(m_boxes.isEmpty());
     }
@@ -272,9 +273,9 @@ private slots:
     void addToList_failing_showsZnt2100AndDropsTheText()
     {
         frmStatus *hub = hookedHub();
-        QListWidget *list = std::exchange(hub->listMessages, nullptr);
-        hub->AddToList(QStringLiteral("lost"));
-        hub->listMessages = list;
+        QListWidget *list = std::exchange(hub->browserLink()->listMessages, nullptr);
+        hub->browserLink()->AddToList(QStringLiteral("lost"));
+        hub->browserLink()->listMessages = list;
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].title, QStringLiteral("Error in AddToList()"));
         QCOMPARE(m_boxes[0].style, 16);

@@ -1,24 +1,50 @@
-// The hub's end of the messages with the game browser.
+#include "launcher/messaging/BrowserLink.h"
+
+#include "launcher/messaging/modClient.h"
 #include "launcher/messaging/modShared.h"
 
-#include <QAction>
-#include <QListWidget>
-#include <QTimer>
-#include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
+#include "common/gui/MessageBox.h"
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
 #include "common/protocol/ProtocolText.h"
-#include "launcher/shell/frmStatus.h"
+
+#include <QListWidget>
+#include <QTimer>
 
 namespace launcher {
 
-bool frmStatus::BrowserRunning()
+BrowserLink::BrowserLink(platform::StatusWindow &window, QWidget *hub) : QObject(hub), m_window(window)
+{
+    listMessages = new QListWidget(hub);
+    listMessages->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    listMessages->hide();
+    tmLastHeartbeat = new QTimer(this);
+    tmLastHeartbeat->setInterval(3000);
+}
+
+BrowserLink::~BrowserLink()
+{
+    // The status window may already be gone: only forget the hook, never touch the window.
+    modClient::ForgetLink(*this);
+}
+
+void BrowserLink::Hook()
+{
+    modClient::HookStatusWindow(m_window, *this);
+}
+
+void BrowserLink::Unhook()
+{
+    modClient::UnhookStatusWindow(m_window);
+}
+
+bool BrowserLink::BrowserRunning()
 {
     return !platform::FindWindow(protocol::BrowserStatusTitle).isNull();
 }
 
-void frmStatus::GotMessage(int code)
+void BrowserLink::GotMessage(int code)
 {
     switch (code) {
     case protocol::MessageCode::Heartbeat: {
@@ -31,17 +57,17 @@ void frmStatus::GotMessage(int code)
         break;
     }
     case protocol::MessageCode::ToolbarHidden:
-        mnuBrowserBar->setChecked(true);
+        emit toolbarStateAnswered(true);
         break;
     case protocol::MessageCode::ToolbarShown:
-        mnuBrowserBar->setChecked(false);
+        emit toolbarStateAnswered(false);
         break;
     default: // the browser's acknowledgement 11 among them
         break;
     }
 }
 
-void frmStatus::GotData(platform::LPARAM recordAddress, platform::WPARAM)
+void BrowserLink::GotData(platform::LPARAM recordAddress, platform::WPARAM)
 {
     // The data kind and the code are not looked at; the text is taken as it came.
     const auto *record = reinterpret_cast<const platform::COPYDATASTRUCT *>(recordAddress);
@@ -50,7 +76,7 @@ void frmStatus::GotData(platform::LPARAM recordAddress, platform::WPARAM)
     AddToList(protocol::DecodeCopyDataText(*record));
 }
 
-void frmStatus::AddToList(const QString &text)
+void BrowserLink::AddToList(const QString &text)
 {
     try {
         if (!listMessages)
@@ -63,9 +89,8 @@ void frmStatus::AddToList(const QString &text)
     }
 }
 
-void frmStatus::SendBrowser(const QString &text, int code)
+void BrowserLink::SendBrowser(const QString &text, int code)
 {
-    // Kept at the hub for as long as the send lasts.
     m_outgoingText = text;
     const platform::WindowHandle browser = platform::FindWindow(protocol::BrowserStatusTitle);
     if (!browser.isNull()) {

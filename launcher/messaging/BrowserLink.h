@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/platform/windows/WindowTypes.h"
+
+#include <QObject>
+#include <QString>
+
+class QListWidget;
+class QTimer;
+class QWidget;
+
+namespace platform {
+class StatusWindow;
+}
+
+namespace launcher {
+
+// The launcher's end of the messages with the game browser, owned by the hub: what the browser
+// sends to the hub's status window, and what the launcher sends to the browser's.
+class BrowserLink final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BrowserLink)
+
+public:
+    // hub: the hidden window that holds the link's hidden controls.
+    BrowserLink(platform::StatusWindow &window, QWidget *hub);
+    ~BrowserLink() override;
+
+    // Puts the protocol's window procedure in front of the status window's own, and takes it away.
+    void Hook();
+    void Unhook();
+
+    // The registered message: 55 is the heartbeat (answered with 11 when the browser runs), 400 and
+    // 401 are the browser's answers to "Skinny Mode".
+    void GotMessage(int code);
+    // A copy-data record: its text goes to listMessages as it came.
+    void GotData(platform::LPARAM recordAddress, platform::WPARAM code);
+    void AddToList(const QString &text);
+    // Sends the text with the code to "Tarvel Status Bar"; a missing or hung browser gets the
+    // information box. The text is kept here for as long as the send lasts.
+    void SendBrowser(const QString &text, int code);
+    // True when the game browser's status window exists.
+    static bool BrowserRunning();
+
+    // Hidden controls: the copy-data texts that arrived, and the heartbeat's 3000 ms count.
+    QListWidget *listMessages = nullptr;
+    QTimer *tmLastHeartbeat = nullptr;
+
+signals:
+    // The browser's toolbar is now hidden (true) or shown: the "Skinny Mode" check mark follows it.
+    void toolbarStateAnswered(bool hidden);
+
+private:
+    platform::StatusWindow &m_window;
+    QString m_outgoingText;
+};
+
+} // namespace launcher

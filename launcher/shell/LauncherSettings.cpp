@@ -1,0 +1,28 @@
+#include "launcher/shell/LauncherSettings.h"
+
+#include "common/basic/ProgramFolder.h"
+#include "common/platform/store/Settings.h"
+
+namespace launcher::LauncherSettings {
+
+QString DefaultPlayListPath()
+{
+    return platform::ProgramFolder() + QStringLiteral("/PlayList.txt");
+}
+
+QString PlayListPath()
+{
+    return LastPlayList.read(DefaultPlayListPath());
+}
+
+bool MusicSwitch()
+{
+    return platform::ReadAsNumber(Music.read()) != 0;
+}
+
+bool RandomSwitch()
+{
+    return platform::ReadAsTruthValue(Random.read());
+}
+
+} // namespace launcher::LauncherSettings
