@@ -1,5 +1,6 @@
 #include "browser/shell/Main.h"
 
+#include "browser/shell/BrowserSettings.h"
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/modStuff.h"
 
@@ -8,7 +9,6 @@
 
 #include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
-#include "common/platform/store/Settings.h"
 #include "common/platform/windows/SingleInstance.h"
 
 namespace browser {
@@ -25,9 +25,8 @@ void Main()
                              platform::MB_ICONINFORMATION, QStringLiteral("Failed to Load"));
             return;
         }
-        ActualStyle = ToLong(platform::ReadSetting(SharedApplication, SettingsSection, QStringLiteral("ActualStyle"),
-                                                   QStringLiteral("1")));
-        CaptionText = platform::ReadSetting(BrowserApplication, SettingsSection, QStringLiteral("Caption"), CommandLine);
+        ActualStyle = ToLong(BrowserSettings::ActualStyle.read());
+        CaptionText = BrowserSettings::Caption.read(CommandLine);
         if (CommandLine == QStringLiteral("-wait")) {
             WaitMode = true;
             frmStatus::Load();

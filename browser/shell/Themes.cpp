@@ -1,10 +1,10 @@
 #include "browser/shell/Themes.h"
 
+#include "browser/shell/BrowserSettings.h"
 #include "browser/shell/basExplorer.h"
 
-#include "common/commandbars/CommandBars.h"
 #include "common/basic/ProgramFolder.h"
-#include "common/platform/store/Settings.h"
+#include "common/commandbars/CommandBars.h"
 
 namespace browser {
 namespace {
@@ -31,7 +31,7 @@ void SetStylesFolder(const QString &folder)
 void ApplyStyle(commandbars::CommandBars *bars, QWidget *)
 {
     using namespace basExplorer;
-    const QString customStyle = platform::ReadSetting(SharedApplication, SettingsSection, QStringLiteral("CustomStyle"));
+    const QString customStyle = BrowserSettings::CustomStyle.read();
     if (customStyle.isEmpty() && ActualStyle == ThemeCustomSkin)
         ActualStyle = ThemeBlue;
     // A custom skin file (".ini" descriptions name a folder and a file) would go to a skin framework;

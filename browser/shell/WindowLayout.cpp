@@ -1,5 +1,6 @@
 #include "browser/shell/WindowLayout.h"
 
+#include "browser/shell/BrowserSettings.h"
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
 
@@ -21,16 +22,6 @@ void step(const std::function<void()> &action)
         action();
     } catch (const platform::RuntimeError &) {
     }
-}
-
-void store(const QString &key, const QString &text)
-{
-    platform::WriteSetting(basExplorer::BrowserApplication, basExplorer::SettingsSection, key, text);
-}
-
-QString read(const QString &key, const QString &defaultValue)
-{
-    return platform::ReadSetting(basExplorer::BrowserApplication, basExplorer::SettingsSection, key, defaultValue);
 }
 
 // A size or position in twips, written as a single-precision number.
@@ -75,21 +66,21 @@ void SaveWindowLayout()
     if (!frame)
         return;
     const int state = stateOf(frame);
-    step([&] { store(QStringLiteral("WindowState"), QString::number(state)); });
+    step([&] { BrowserSettings::WindowState.write(QString::number(state)); });
     if (state != StateNormal)
         return;
     const QRect outer = frame->frameGeometry();
-    step([&] { store(QStringLiteral("Left"), twipsText(outer.x())); });
-    step([&] { store(QStringLiteral("Top"), twipsText(outer.y())); });
-    step([&] { store(QStringLiteral("Width"), twipsText(outer.width())); });
-    step([&] { store(QStringLiteral("Height"), twipsText(outer.height())); });
+    step([&] { BrowserSettings::Left.write(twipsText(outer.x())); });
+    step([&] { BrowserSettings::Top.write(twipsText(outer.y())); });
+    step([&] { BrowserSettings::Width.write(twipsText(outer.width())); });
+    step([&] { BrowserSettings::Height.write(twipsText(outer.height())); });
 }
 
 void LoadWindowLayout(QWidget *window)
 {
     if (!window)
         return;
-    const int state = int(std::nearbyint(platform::ReadAsNumber(read(QStringLiteral("WindowState"), QStringLiteral("0")))));
+    const int state = int(std::nearbyint(platform::ReadAsNumber(BrowserSettings::WindowState.read())));
     if (state != StateNormal && state != StateMinimised) {
         if (state == StateMaximised)
             window->setWindowState(Qt::WindowMaximized);
@@ -97,10 +88,10 @@ void LoadWindowLayout(QWidget *window)
     }
     window->setWindowState(Qt::WindowNoState);
     QRect outer = window->frameGeometry();
-    step([&] { outer.moveLeft(pixelsFrom(read(QStringLiteral("Left"), twipsText(outer.x())))); });
-    step([&] { outer.moveTop(pixelsFrom(read(QStringLiteral("Top"), twipsText(outer.y())))); });
-    step([&] { outer.setWidth(sizeFrom(read(QStringLiteral("Width"), twipsText(outer.width())))); });
-    step([&] { outer.setHeight(sizeFrom(read(QStringLiteral("Height"), twipsText(outer.height())))); });
+    step([&] { outer.moveLeft(pixelsFrom(BrowserSettings::Left.read(twipsText(outer.x())))); });
+    step([&] { outer.moveTop(pixelsFrom(BrowserSettings::Top.read(twipsText(outer.y())))); });
+    step([&] { outer.setWidth(sizeFrom(BrowserSettings::Width.read(twipsText(outer.width())))); });
+    step([&] { outer.setHeight(sizeFrom(BrowserSettings::Height.read(twipsText(outer.height())))); });
     window->move(outer.topLeft());
     // The outer size: the frame's margins are known once it has been shown (none before).
     window->resize(outer.size() - (window->frameGeometry().size() - window->size()));

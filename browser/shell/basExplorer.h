@@ -30,10 +30,10 @@ inline QString CommandLine;
 
 inline const QString SkipMarker = QStringLiteral("skip");
 
-// Application names in the settings store and the one section the browser uses.
+// Application names in the settings store (the keys are in BrowserSettings): the browser's own,
+// which is its product name, and the one it shares with the launcher.
 inline const QString BrowserApplication = QStringLiteral("Tarvel Browser");
 inline const QString SharedApplication = QStringLiteral("Qel Shared");
-inline const QString SettingsSection = QStringLiteral("Settings");
 
 // The game site's home page: its root page "/".
 QString HomePage();

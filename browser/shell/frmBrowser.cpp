@@ -1,6 +1,7 @@
 #include "browser/shell/frmBrowser.h"
 
 #include "browser/shell/AddressSuggestions.h"
+#include "browser/shell/BrowserSettings.h"
 #include "browser/shell/PageProgress.h"
 #include "browser/shell/StandardToolbar.h"
 #include "browser/shell/Themes.h"
@@ -19,7 +20,6 @@
 #include "common/gui/PictureBox.h"
 #include "common/gui/StatusForm.h"
 #include "common/gui/WindowIcon.h"
-#include "common/platform/store/Settings.h"
 #include "common/platform/store/Sites.h"
 #include "common/webbrowser/PostData.h"
 #include "common/webbrowser/WebBrowser.h"
@@ -275,8 +275,7 @@ void frmBrowser::CommandBars_Execute(CommandBarControl *control)
         basExplorer::ActualStyle = id - ControlId::Themes;
         ApplyThemeImages(CommandBars);
         try {
-            platform::WriteSetting(basExplorer::SharedApplication, basExplorer::SettingsSection,
-                                   QStringLiteral("ActualStyle"), QString::number(basExplorer::ActualStyle));
+            BrowserSettings::ActualStyle.write(QString::number(basExplorer::ActualStyle));
         } catch (const platform::RuntimeError &) {
         }
         break;

@@ -1,6 +1,7 @@
 #include "browser/status/frmStatus.h"
 
 #include "browser/pages/frmTarvelBrowser.h"
+#include "browser/shell/BrowserSettings.h"
 #include "browser/shell/PageProgress.h"
 #include "browser/shell/Themes.h"
 #include "browser/shell/basExplorer.h"
@@ -11,7 +12,6 @@
 #include "common/gui/PictureBox.h"
 #include "common/gui/WindowIcon.h"
 #include "common/platform/shell/NotifyIcon.h"
-#include "common/platform/store/Settings.h"
 #include "common/protocol/Protocol.h"
 
 #include <QAction>
@@ -97,9 +97,8 @@ void frmStatus::Form_Load()
     try {
         ApplyStyle(nullptr, this);
         if (!basExplorer::WaitMode) {
-            basExplorer::CaptionText = platform::ReadSetting(basExplorer::BrowserApplication, basExplorer::SettingsSection,
-                                                             QStringLiteral("Caption"), basExplorer::BrowserApplication);
-            basExplorer::IconPath = platform::LoadIconSetting(this, basExplorer::BrowserApplication);
+            basExplorer::CaptionText = BrowserSettings::Caption.read();
+            basExplorer::IconPath = platform::LoadIconSetting(this, BrowserSettings::Icon.application);
             AddIcon();
         }
     } catch (const platform::RuntimeError &error) {
