@@ -134,13 +134,13 @@ void FillGradient(PictureBox *box, ColourRef topColour, ColourRef bottomColour, 
 }
 
 void ShowPercentBar(PictureBox *box, int percent, ColourRef topColour, ColourRef bottomColour, const QString &text,
-                    PercentBarCopy copy, const ErrorReporter &report)
+                    PercentBarLook look, const ErrorReporter &report)
 {
     try {
         if (!box)
             throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
-        const bool browser = copy == PercentBarCopy::Browser;
-        if (browser)
+        const bool blackOnWhite = look == PercentBarLook::BlackOnWhite;
+        if (blackOnWhite)
             box->Cls();
         FillGradient(box, topColour, bottomColour, percent);
         const int width = box->ScaleWidth();
@@ -150,7 +150,8 @@ void ShowPercentBar(PictureBox *box, int percent, ColourRef topColour, ColourRef
         if (percent < 100) {
             const int coverLeft = std::max(0, toWhole((width - 2) / 100.0 * percent));
             if (coverLeft <= width - 1)
-                painter.fillRect(QRect(QPoint(coverLeft, 0), QPoint(width - 1, height - 1)), browser ? Qt::white : Qt::black);
+                painter.fillRect(QRect(QPoint(coverLeft, 0), QPoint(width - 1, height - 1)),
+                                 blackOnWhite ? Qt::white : Qt::black);
         }
         painter.setPen(QColor(0x40, 0x40, 0x40));
         painter.setBrush(Qt::NoBrush);
@@ -164,7 +165,7 @@ void ShowPercentBar(PictureBox *box, int percent, ColourRef topColour, ColourRef
         if (top <= 0)
             top = 1;
         const int left = toWhole((width - metrics.horizontalAdvance(QString::number(percent))) / 2.0);
-        painter.setPen(browser ? Qt::black : Qt::white);
+        painter.setPen(blackOnWhite ? Qt::black : Qt::white);
         painter.drawText(QPoint(left, top + metrics.ascent()), text);
         painter.end();
         box->update();

@@ -25,16 +25,17 @@ ColourRef TranslateSysColor(ColourRef colour);
 // colour at y = H + percent * H / 100 (beyond the box for any percentage above 0).
 void FillGradient(PictureBox *box, ColourRef topColour, ColourRef bottomColour, int percent);
 
-// The two copies of the percent bar: the launcher's draws on what is there, covers in black and
-// writes in white; the browser's clears first, covers in white and writes in black.
-enum class PercentBarCopy { Launcher, Browser };
+// The two looks of the bar: WhiteOnBlack draws over what the box shows, covers the part beyond the
+// percentage in black and writes in white; BlackOnWhite clears the box first, covers in white and
+// writes in black.
+enum class PercentBarLook { WhiteOnBlack, BlackOnWhite };
 
-// How a copy reports its failures (prompt, style, title); empty: a plain message box.
+// How the caller reports the drawing's failures (prompt, style, title); empty: a plain message box.
 using ErrorReporter = std::function<void(const QString &prompt, int style, const QString &title)>;
 
 // Draws the bar: gradient, the cover beyond the percentage (below 100 only), the frame in 0x404040,
 // the text centred on the width of the percentage's digits; the text becomes the box's tip.
 void ShowPercentBar(PictureBox *box, int percent, ColourRef topColour, ColourRef bottomColour, const QString &text,
-                    PercentBarCopy copy, const ErrorReporter &report = {});
+                    PercentBarLook look, const ErrorReporter &report = {});
 
 } // namespace gui

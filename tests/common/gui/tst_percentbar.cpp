@@ -63,7 +63,7 @@ void tst_PercentBar::showPercentBar()
     box.resize(W, H);
     box.Surface().fill(Qt::green); // cleared first by the browser's copy
     const QString text = QString::number(percent) + QLatin1Char('%');
-    ShowPercentBar(&box, percent, Top, Bottom, text, PercentBarCopy::Browser);
+    ShowPercentBar(&box, percent, Top, Bottom, text, PercentBarLook::BlackOnWhite);
     const QImage &image = box.Surface();
 
     const QColor frame(0x40, 0x40, 0x40);
@@ -97,7 +97,7 @@ void tst_PercentBar::launcherCopy_drawsOnWhatIsThereInBlackAndWhite()
     PictureBox box;
     box.resize(W, H);
     box.Surface().fill(Qt::green);
-    ShowPercentBar(&box, 37, Top, Bottom, QStringLiteral("Track"), PercentBarCopy::Launcher);
+    ShowPercentBar(&box, 37, Top, Bottom, QStringLiteral("Track"), PercentBarLook::WhiteOnBlack);
     const QImage &image = box.Surface();
     QCOMPARE(QColor(image.pixel(W - 2, 1)), QColor(Qt::black));
     QCOMPARE(QColor(image.pixel(1, 1)), gradientAt(1, 21));
@@ -137,7 +137,7 @@ void tst_PercentBar::translateSysColor()
 void tst_PercentBar::missingBox_reportsThroughTheCopysRoutine()
 {
     QStringList reports;
-    ShowPercentBar(nullptr, 10, Top, Bottom, QStringLiteral("10%"), PercentBarCopy::Browser,
+    ShowPercentBar(nullptr, 10, Top, Bottom, QStringLiteral("10%"), PercentBarLook::BlackOnWhite,
                    [&reports](const QString &prompt, int style, const QString &title) {
                        reports << QStringLiteral("%1|%2|%3").arg(prompt).arg(style).arg(title);
                    });
