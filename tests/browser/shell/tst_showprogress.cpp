@@ -52,10 +52,10 @@ void tst_ShowProgress::showProgress()
     QFETCH(QString, text);
     QFETCH(bool, visible);
     QFETCH(int, coverLeft);
-    gui::PictureBox *bar = frmStatus::ProgressBarOf();
+    gui::PictureBox *bar = frmStatus::Current()->ProgressBar;
     bar->setVisible(!visible);
     QString shown;
-    basPercent::ShowProgress(shown, progress, maximum);
+    basPercent::ShowProgress(bar, shown, progress, maximum);
     QCOMPARE(shown, text);
     QCOMPARE(!bar->isHidden(), visible);
     QCOMPARE(bar->toolTip(), text);
