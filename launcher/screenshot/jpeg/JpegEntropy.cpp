@@ -2,78 +2,10 @@
 
 #include "launcher/screenshot/jpeg/JpegVector.h"
 
-#include <bit>
 #include <cstring>
 
 namespace launcher::jpeg {
 namespace {
-
-constexpr int EndOfBlock = 0x00;
-constexpr int ZeroRunLength = 0xF0;
-
-// A value's magnitude category and its extra bits (T.81 F.1.2.1 and F.1.2.2).
-struct Magnitude
-{
-    int size;
-    uint32_t bits;
-};
-
-JPEG_ALWAYS_INLINE Magnitude MagnitudeOf(int value)
-{
-    const int sign = value >> 31; // -1 for negative values
-    const auto absolute = static_cast<uint32_t>((value ^ sign) - sign);
-    const int size = std::bit_width(absolute);
-    // Negative values are sent as value - 1 in size bits.
-    return { size, static_cast<uint32_t>(value + sign) & ((1u << size) - 1) };
-}
-
-// The symbols of one block, handed to an emitter; a dummy block (nullptr) repeats the prediction
-// and has no AC coefficients.
-template <typename Emitter>
-JPEG_ALWAYS_INLINE void CodeBlock(const CoefficientBlock *block, int &prediction, Emitter &out)
-{
-    const int dc = block ? block->c[0] : prediction;
-    out.Dc(dc - prediction);
-    prediction = dc;
-    if (!block) {
-        out.Ac(EndOfBlock, { 0, 0 });
-        return;
-    }
-
-    uint64_t pending = NonZeroBits(block->c) & ~uint64_t(1);
-    int last = 0;
-    while (pending) {
-        const int k = std::countr_zero(pending);
-        int run = k - last - 1;
-        for (; run > 15; run -= 16)
-            out.Ac(ZeroRunLength, { 0, 0 });
-        const Magnitude m = MagnitudeOf(block->c[k]);
-        out.Ac((run << 4) | m.size, m);
-        last = k;
-        pending &= pending - 1;
-    }
-    if (last != 63)
-        out.Ac(EndOfBlock, { 0, 0 });
-}
-
-struct SymbolCounter
-{
-    SymbolCounts *dc = nullptr;
-    SymbolCounts *ac = nullptr;
-    uint64_t extraBits = 0;
-
-    JPEG_ALWAYS_INLINE void Dc(int difference)
-    {
-        const Magnitude m = MagnitudeOf(difference);
-        ++(*dc)[size_t(m.size)];
-        extraBits += uint64_t(m.size);
-    }
-    JPEG_ALWAYS_INLINE void Ac(int symbol, Magnitude m)
-    {
-        ++(*ac)[size_t(symbol)];
-        extraBits += uint64_t(m.size);
-    }
-};
 
 // Collects bits most significant first in a 64-bit word and moves them out 32 at a time.
 class BitWriter final
@@ -148,28 +80,69 @@ struct SymbolWriter
         const Magnitude m = MagnitudeOf(difference);
         bits->Put((uint32_t(dc->code[size_t(m.size)]) << m.size) | m.bits, dc->length[size_t(m.size)] + m.size);
     }
-    JPEG_ALWAYS_INLINE void Ac(int symbol, Magnitude m)
+    JPEG_ALWAYS_INLINE void Ac(int symbol, int size, uint32_t magnitudeBits)
     {
-        bits->Put((uint32_t(ac->code[size_t(symbol)]) << m.size) | m.bits, ac->length[size_t(symbol)] + m.size);
+        bits->Put((uint32_t(ac->code[size_t(symbol)]) << size) | magnitudeBits, ac->length[size_t(symbol)] + size);
     }
 };
+
+// One block's symbols; a dummy block (nullptr) repeats the prediction and has no AC coefficients.
+JPEG_ALWAYS_INLINE void WriteBlock(const CodedBlock *block, int &prediction, SymbolWriter &out)
+{
+    if (!block) {
+        out.Dc(0);
+        out.Ac(EndOfBlock, 0, 0);
+        return;
+    }
+    out.Dc(block->dc - prediction);
+    prediction = block->dc;
+    for (const uint8_t *entry = block->ac;;) {
+        const uint8_t symbol = *entry++;
+        const int size = symbol & 15;
+        if (size == 0) {
+            if (symbol == ZeroRunLength) {
+                out.Ac(symbol, 0, 0);
+                continue;
+            }
+            if (symbol == EndOfBlock)
+                out.Ac(symbol, 0, 0);
+            return;
+        }
+        uint32_t magnitudeBits = entry[0];
+        if (size > 8)
+            magnitudeBits |= uint32_t(entry[1]) << 8;
+        entry += size > 8 ? 2 : 1;
+        out.Ac(symbol, size, magnitudeBits);
+    }
+}
 
 } // namespace
 
 void CountScanSymbols(const JpegFrame &frame, const JpegScan &scan, SymbolStatistics &statistics)
 {
-    std::array<SymbolCounter, 4> counters;
+    // The blocks' AC symbols were counted as they were made; the DC differences depend on the
+    // order of the scan, and each dummy block adds a difference of 0 and an EOB.
+    std::array<size_t, 4> tables {};
     for (size_t slot = 0; slot < scan.components.size(); ++slot) {
-        const int table = frame.components[size_t(scan.components[slot])].table;
-        counters[slot].dc = &statistics.dc[size_t(table)];
-        counters[slot].ac = &statistics.ac[size_t(table)];
+        const JpegComponent &component = frame.components[size_t(scan.components[slot])];
+        tables[slot] = size_t(component.table);
+        for (size_t symbol = 0; symbol < 256; ++symbol)
+            statistics.ac[tables[slot]][symbol] += component.blocks.acCounts()[symbol];
+        statistics.extraBits += component.blocks.acExtraBits();
     }
     std::array<int, 4> predictions {};
-    ForEachScanBlock(frame, scan, [&](int slot, const CoefficientBlock *block) JPEG_ALWAYS_INLINE_LAMBDA {
-        CodeBlock(block, predictions[size_t(slot)], counters[size_t(slot)]);
+    ForEachScanBlock(frame, scan, [&](int slot, const CodedBlock *block) JPEG_ALWAYS_INLINE_LAMBDA {
+        const size_t table = tables[size_t(slot)];
+        if (!block) {
+            ++statistics.dc[table][0];
+            ++statistics.ac[table][EndOfBlock];
+            return;
+        }
+        const Magnitude m = MagnitudeOf(block->dc - predictions[size_t(slot)]);
+        predictions[size_t(slot)] = block->dc;
+        ++statistics.dc[table][size_t(m.size)];
+        statistics.extraBits += uint64_t(m.size);
     });
-    for (const SymbolCounter &counter : counters)
-        statistics.extraBits += counter.extraBits;
 }
 
 uint64_t CodedBits(const SymbolStatistics &statistics, const HuffmanCoders &coders)
@@ -193,8 +166,8 @@ void EncodeScan(const JpegFrame &frame, const JpegScan &scan, const HuffmanCoder
         writers[slot] = { &coders.dc[size_t(table)], &coders.ac[size_t(table)], &bits };
     }
     std::array<int, 4> predictions {};
-    ForEachScanBlock(frame, scan, [&](int slot, const CoefficientBlock *block) JPEG_ALWAYS_INLINE_LAMBDA {
-        CodeBlock(block, predictions[size_t(slot)], writers[size_t(slot)]);
+    ForEachScanBlock(frame, scan, [&](int slot, const CodedBlock *block) JPEG_ALWAYS_INLINE_LAMBDA {
+        WriteBlock(block, predictions[size_t(slot)], writers[size_t(slot)]);
     });
     bits.Finish();
 }

@@ -1,12 +1,6 @@
 #include "launcher/screenshot/jpeg/JpegFrame.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace launcher::jpeg {
 namespace {
@@ -20,27 +14,6 @@ int CeilDiv(int64_t a, int64_t b)
 }
 
 } // namespace
-
-void CoefficientBuffer::Allocate(size_t count)
-{
-    // Whole 2 MiB pages let the system map the buffer in large pages: a 1080p screenshot's
-    // coefficients would otherwise take thousands of page faults.
-    constexpr size_t LargePage = size_t(2) << 20;
-    const size_t bytes = (count * sizeof(CoefficientBlock) + LargePage - 1) / LargePage * LargePage;
-    void *memory = std::aligned_alloc(LargePage, std::max(bytes, LargePage));
-    if (!memory)
-        throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-    madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-    m_blocks.reset(static_cast<CoefficientBlock *>(memory));
-    m_count = count;
-}
-
-void CoefficientBuffer::Release::operator()(CoefficientBlock *blocks) const
-{
-    std::free(blocks);
-}
 
 JpegFrame LayOutFrame(int width, int height, const std::vector<SamplingFactors> &factors)
 {

@@ -1,39 +1,13 @@
 #pragma once
 
-#include <cstddef>
+#include "launcher/screenshot/jpeg/JpegCodedBlocks.h"
+
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 // What the encoder keeps between sampling and saving: the frame's components with their
-// quantized coefficients, and how the components are grouped into scans.
+// quantized blocks, and how the components are grouped into scans.
 namespace launcher::jpeg {
-
-// 64 quantized coefficients in zig-zag order.
-struct alignas(32) CoefficientBlock
-{
-    int16_t c[64];
-};
-
-// Storage for a component's blocks, left uninitialised: the transform writes every block.
-class CoefficientBuffer final
-{
-public:
-    void Allocate(size_t count);
-    size_t size() const { return m_count; }
-    CoefficientBlock *data() { return m_blocks.get(); }
-    const CoefficientBlock *begin() const { return m_blocks.get(); }
-    const CoefficientBlock *end() const { return m_blocks.get() + m_count; }
-    const CoefficientBlock &operator[](size_t index) const { return m_blocks[index]; }
-
-private:
-    struct Release
-    {
-        void operator()(CoefficientBlock *blocks) const;
-    };
-    std::unique_ptr<CoefficientBlock[], Release> m_blocks;
-    size_t m_count = 0;
-};
 
 struct SamplingFactors
 {
@@ -50,7 +24,7 @@ struct JpegComponent
     int height = 0;
     int blocksWide = 0; // the padded plane in blocks
     int blocksHigh = 0;
-    CoefficientBuffer blocks; // raster order over the padded plane
+    CodedBlocks blocks; // raster order over the padded plane
 };
 
 struct JpegFrame
@@ -65,6 +39,13 @@ struct JpegFrame
     int mcusWide() const { return (width + 8 * hMax - 1) / (8 * hMax); }
     int mcusHigh() const { return (height + 8 * vMax - 1) / (8 * vMax); }
 };
+
+inline constexpr int MaxFrameSide = 65535; // SOF0 holds 16-bit sizes
+
+inline bool FitsFrame(int width, int height)
+{
+    return width >= 1 && height >= 1 && width <= MaxFrameSide && height <= MaxFrameSide;
+}
 
 // Lays out the components of a width x height picture: plane sizes ceil(width * H / Hmax) by
 // ceil(height * V / Vmax), padded to whole blocks; identifiers 1, 2, 3; tables 0, 1, 1.
@@ -86,8 +67,13 @@ std::vector<JpegScan> GroupScans(const JpegFrame &frame);
 template <typename Visit> void ForEachScanBlock(const JpegFrame &frame, const JpegScan &scan, Visit &&visit)
 {
     if (!scan.isInterleaved()) {
-        for (const CoefficientBlock &block : frame.components[scan.components.front()].blocks)
-            visit(0, &block);
+        const JpegComponent &component = frame.components[size_t(scan.components.front())];
+        for (int y = 0; y < component.blocksHigh; ++y) {
+            for (int x = 0; x < component.blocksWide; ++x) {
+                const CodedBlock block = component.blocks.At(x, y);
+                visit(0, &block);
+            }
+        }
         return;
     }
     const int mcusWide = frame.mcusWide();
@@ -95,13 +81,17 @@ template <typename Visit> void ForEachScanBlock(const JpegFrame &frame, const Jp
     for (int my = 0; my < mcusHigh; ++my) {
         for (int mx = 0; mx < mcusWide; ++mx) {
             for (int slot = 0; slot < static_cast<int>(scan.components.size()); ++slot) {
-                const JpegComponent &component = frame.components[scan.components[slot]];
+                const JpegComponent &component = frame.components[size_t(scan.components[size_t(slot)])];
                 const int h = component.factors.h;
                 const int v = component.factors.v;
                 for (int y = my * v; y < (my + 1) * v; ++y) {
                     for (int x = mx * h; x < (mx + 1) * h; ++x) {
-                        const bool inside = x < component.blocksWide && y < component.blocksHigh;
-                        visit(slot, inside ? &component.blocks[size_t(y) * component.blocksWide + x] : nullptr);
+                        if (x < component.blocksWide && y < component.blocksHigh) {
+                            const CodedBlock block = component.blocks.At(x, y);
+                            visit(slot, &block);
+                        } else {
+                            visit(slot, static_cast<const CodedBlock *>(nullptr));
+                        }
                     }
                 }
             }

@@ -104,6 +104,12 @@ TransposedQuantizer MakeQuantizer(const DivisorTable &divisors)
     return q;
 }
 
+// 64 quantized coefficients in zig-zag order.
+struct alignas(32) CoefficientBlock
+{
+    int16_t c[64];
+};
+
 JPEG_ALWAYS_INLINE void Quantize(const Block &b, const TransposedQuantizer &q, CoefficientBlock &out)
 {
     // Adding and taking away 1.5 * 2^23 rounds to the nearest integer, half to even.
@@ -131,11 +137,11 @@ struct PixelBlock
     V8f blue[8];
 };
 
-JPEG_ALWAYS_INLINE void LoadPixels(const uchar *topLeft, qsizetype bytesPerLine, PixelBlock &p)
+JPEG_ALWAYS_INLINE void LoadPixels(const uint32_t *topLeft, qsizetype stride, PixelBlock &p)
 {
     for (int y = 0; y < 8; ++y) {
         V8i pixels;
-        std::memcpy(&pixels, topLeft + y * bytesPerLine, sizeof pixels);
+        std::memcpy(&pixels, topLeft + y * stride, sizeof pixels);
         p.red[y] = __builtin_convertvector((pixels >> 16) & 0xFF, V8f);
         p.green[y] = __builtin_convertvector((pixels >> 8) & 0xFF, V8f);
         p.blue[y] = __builtin_convertvector(pixels & 0xFF, V8f);
@@ -150,32 +156,26 @@ JPEG_ALWAYS_INLINE void ConvertColour(const PixelBlock &p, const ColourWeights &
 
 } // namespace
 
-JPEG_VECTOR_CLONES void QuantizePlane(const QImage &plane, const BlockTarget *targets, int targetCount)
+JPEG_VECTOR_CLONES void QuantizeBand(
+    const uint32_t *band, qsizetype stride, int blocksWide, const BlockTarget *targets, int targetCount)
 {
     constexpr int MaxTargets = 3;
     TransposedQuantizer quantizers[MaxTargets];
     for (int t = 0; t < targetCount && t < MaxTargets; ++t)
         quantizers[t] = MakeQuantizer(*targets[t].divisors);
 
-    const int blocksWide = plane.width() / 8;
-    const int blocksHigh = plane.height() / 8;
-    const qsizetype bytesPerLine = plane.bytesPerLine();
-    const uchar *bits = plane.constBits();
-
     PixelBlock pixels;
     Block block;
-    for (int by = 0; by < blocksHigh; ++by) {
-        const uchar *row = bits + qsizetype(by) * 8 * bytesPerLine;
-        for (int bx = 0; bx < blocksWide; ++bx) {
-            LoadPixels(row + bx * 32, bytesPerLine, pixels);
-            const size_t index = size_t(by) * blocksWide + bx;
-            for (int t = 0; t < targetCount && t < MaxTargets; ++t) {
-                ConvertColour(pixels, targets[t].weights, block);
-                ForwardDctColumns(block);
-                Transpose(block);
-                ForwardDctColumns(block);
-                Quantize(block, quantizers[t], targets[t].blocks[index]);
-            }
+    CoefficientBlock coefficients;
+    for (int bx = 0; bx < blocksWide; ++bx) {
+        LoadPixels(band + qsizetype(bx) * 8, stride, pixels);
+        for (int t = 0; t < targetCount && t < MaxTargets; ++t) {
+            ConvertColour(pixels, targets[t].weights, block);
+            ForwardDctColumns(block);
+            Transpose(block);
+            ForwardDctColumns(block);
+            Quantize(block, quantizers[t], coefficients);
+            targets[t].blocks->Append(coefficients.c);
         }
     }
 }

@@ -3,7 +3,8 @@
 #include "launcher/screenshot/jpeg/JpegFrame.h"
 #include "launcher/screenshot/jpeg/JpegQuantization.h"
 
-#include <QImage>
+#include <QtGlobal>
+#include <cstdint>
 
 // Colour conversion, forward DCT and quantization of 8 x 8 blocks.
 namespace launcher::jpeg {
@@ -26,13 +27,14 @@ struct BlockTarget
 {
     ColourWeights weights;
     const DivisorTable *divisors = nullptr;
-    CoefficientBlock *blocks = nullptr; // (plane width / 8) x (plane height / 8), raster order
+    CodedBlocks *blocks = nullptr; // takes the blocks in raster order
 };
 
-// For every 8 x 8 block of an RGB32 plane whose sides are multiples of 8, and for every target:
-// the component's values, their forward DCT (the AAN factorization in single precision, its scale
-// factors being part of the divisors), each coefficient times its divisor rounded half to even,
-// stored in zig-zag order. Components that share a plane are made in one pass over its pixels.
-void QuantizePlane(const QImage &plane, const BlockTarget *targets, int targetCount);
+// For every 8 x 8 block of a band of 8 rows of 0x??RRGGBB pixels, blocksWide blocks wide and rows
+// `stride` pixels apart, and for every target (at most three): the component's values, their
+// forward DCT (the AAN factorization in single precision, its scale factors being part of the
+// divisors), each coefficient times its divisor rounded half to even, in zig-zag order, appended to
+// the target's blocks. Components that share a plane are made in one pass over its pixels.
+void QuantizeBand(const uint32_t *band, qsizetype stride, int blocksWide, const BlockTarget *targets, int targetCount);
 
 } // namespace launcher::jpeg

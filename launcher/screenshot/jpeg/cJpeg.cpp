@@ -2,15 +2,17 @@
 
 #include "launcher/screenshot/jpeg/JpegEntropy.h"
 #include "launcher/screenshot/jpeg/JpegErrors.h"
-#include "launcher/screenshot/jpeg/JpegPlanes.h"
+#include "launcher/screenshot/jpeg/JpegPicture.h"
+#include "launcher/screenshot/jpeg/JpegSampling.h"
 #include "launcher/screenshot/jpeg/JpegSegments.h"
-#include "launcher/screenshot/jpeg/JpegTransform.h"
 #include "common/basic/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <new>
 
 namespace launcher {
@@ -20,7 +22,6 @@ using namespace jpeg;
 namespace {
 
 constexpr int MaxCommentLength = 65533;
-constexpr int MaxFrameSide = 65535; // SOF0 holds 16-bit sizes
 constexpr int ErrOutOfMemory = 7;
 
 bool IsValidFactor(int factor)
@@ -51,13 +52,31 @@ bool NameExists(const QString &fileName)
     }
 }
 
-void AllocateBlocks(JpegComponent &component)
+[[noreturn]] void RaiseOutOfMemory()
 {
-    try {
-        component.blocks.Allocate(size_t(component.blocksWide) * size_t(component.blocksHigh));
-    } catch (const std::bad_alloc &) {
-        throw platform::RuntimeError(ErrOutOfMemory, QStringLiteral("Out of memory"));
+    throw platform::RuntimeError(ErrOutOfMemory, QStringLiteral("Out of memory"));
+}
+
+// The components made from one plane: all those of the same plane size.
+struct PlaneGroup
+{
+    int width = 0;
+    int height = 0;
+    std::vector<int> components;
+};
+
+std::vector<PlaneGroup> GroupByPlane(const JpegFrame &frame)
+{
+    std::vector<PlaneGroup> groups;
+    for (int i = 0; i < static_cast<int>(frame.components.size()); ++i) {
+        const JpegComponent &component = frame.components[size_t(i)];
+        auto group = std::find_if(groups.begin(), groups.end(),
+            [&](const PlaneGroup &g) { return g.width == component.width && g.height == component.height; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), PlaneGroup { component.width, component.height, {} });
+        group->components.push_back(i);
     }
+    return groups;
 }
 
 struct HuffmanTables
@@ -118,42 +137,59 @@ void cJpeg::SetSamplingFrequencies(int h1, int v1, int h2, int v2, int h3, int v
         m_factors = { { h1, v1 }, { h2, v2 }, { h3, v3 } };
 }
 
-int cJpeg::SampleHDC(const QImage &hdc, int width, int height, int sourceLeft, int sourceTop)
+void cJpeg::ClearSample()
 {
     m_frame = {};
     m_precision = 8;
-    if (width < 1 || height < 1 || width > MaxFrameSide || height > MaxFrameSide)
+}
+
+bool cJpeg::NeedsDrawnPlanes(int width, int height) const
+{
+    if (!FitsFrame(width, height))
+        return false;
+    const JpegFrame frame = LayOutFrame(width, height, m_factors);
+    return std::any_of(frame.components.begin(), frame.components.end(),
+        [&](const JpegComponent &c) { return c.width != width || c.height != height; });
+}
+
+int cJpeg::SamplePicture(PictureSource &picture)
+{
+    ClearSample();
+    const int width = picture.width();
+    const int height = picture.height();
+    if (!FitsFrame(width, height))
         return 1;
 
     JpegFrame frame = LayOutFrame(width, height, m_factors);
-    const QImage picture = TakePicture(hdc, width, height, sourceLeft, sourceTop);
-    if (picture.isNull())
-        return 1;
-
     const ColourWeights grayWeights[] = { LuminanceWeights };
     const ColourWeights colourWeights[] = { LuminanceWeights, BlueDifferenceWeights, RedDifferenceWeights };
     const ColourWeights *weights = frame.components.size() == 1 ? grayWeights : colourWeights;
 
-    // Components of the same plane size share one plane and one pass over its pixels.
-    const int count = static_cast<int>(frame.components.size());
-    for (int first = 0; first < count;) {
-        JpegComponent &lead = frame.components[size_t(first)];
-        int end = first + 1;
-        while (end < count && frame.components[size_t(end)].width == lead.width
-            && frame.components[size_t(end)].height == lead.height)
-            ++end;
-
-        const QImage plane = MakePlane(picture, lead.width, lead.height, lead.blocksWide * 8, lead.blocksHigh * 8);
-        if (plane.isNull())
-            return 1;
-        BlockTarget targets[3];
-        for (int i = first; i < end; ++i) {
-            JpegComponent &component = frame.components[size_t(i)];
-            AllocateBlocks(component);
-            targets[i - first] = { weights[i], &m_divisors[size_t(component.table)], component.blocks.data() };
+    // Components of the same plane size share one plane and one pass over its pixels. The smaller
+    // planes are drawn first: the picture's own rows may be read only once.
+    std::vector<PlaneGroup> groups = GroupByPlane(frame);
+    std::stable_partition(
+        groups.begin(), groups.end(), [&](const PlaneGroup &g) { return g.width != width || g.height != height; });
+    try {
+        for (const PlaneGroup &group : groups) {
+            std::unique_ptr<PictureSource> drawn;
+            if (group.width != width || group.height != height) {
+                drawn = picture.Drawn(group.width, group.height);
+                if (!drawn || drawn->width() != group.width || drawn->height() != group.height)
+                    return 1;
+            }
+            BlockTarget targets[3];
+            int count = 0;
+            for (const int i : group.components) {
+                JpegComponent &component = frame.components[size_t(i)];
+                component.blocks.Allocate(component.blocksWide, component.blocksHigh);
+                targets[count++] = { weights[i], &m_divisors[size_t(component.table)], &component.blocks };
+            }
+            if (!SamplePlane(drawn ? *drawn : picture, targets, count))
+                return 1;
         }
-        QuantizePlane(plane, targets, end - first);
-        first = end;
+    } catch (const std::bad_alloc &) {
+        RaiseOutOfMemory();
     }
     m_frame = std::move(frame);
     return 0;

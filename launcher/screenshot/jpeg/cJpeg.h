@@ -4,19 +4,26 @@
 #include "launcher/screenshot/jpeg/JpegQuantization.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <array>
 #include <vector>
 
+class QImage;
+
 namespace launcher {
+
+namespace jpeg {
+class PictureSource;
+}
 
 // The launcher's JPEG encoder: samples a picture from a device context (an RGB32 image), compresses
 // it as baseline sequential JPEG with Huffman tables made for the picture, and saves it as a
 // JFIF 1.01 file. Its own errors are run-time errors number 1 (jpeg::JpegError).
-// Order of use: Quality and SetSamplingFrequencies, then SampleHDC, then SaveFile (again for
-// another name if wanted). SaveFile writes the tables in force, so the quality must not change
-// between sampling and saving.
+// Order of use: Quality and SetSamplingFrequencies, then SampleHDC (or SamplePicture), then
+// SaveFile (again for another name if wanted). SaveFile writes the tables in force, so the quality
+// must not change between sampling and saving.
+// The class needs QtCore only, but SampleHDC, which takes a QImage, is in the launcher_jpeg
+// library, which adds QtGui to launcher_jpeg_core.
 class cJpeg final
 {
 public:
@@ -36,6 +43,15 @@ public:
     // coefficients. 0 on success; 1 when the working bitmap cannot be made.
     int SampleHDC(const QImage &hdc, int width, int height, int sourceLeft, int sourceTop);
 
+    // Samples the whole of a picture read row by row, as SampleHDC samples the whole of its device
+    // context. 0 on success; 1 when the picture is no frame's size (1..65535 a side), its rows
+    // cannot be read, or a component needs a smaller copy of it that it cannot draw.
+    int SamplePicture(jpeg::PictureSource &picture);
+
+    // Whether sampling a width x height picture with the factors in force needs smaller copies of
+    // it (jpeg::PictureSource::Drawn).
+    bool NeedsDrawnPlanes(int width, int height) const;
+
     // Written as a comment segment of the next saved file; empty means none. More than 65533
     // characters raise "Illegal Comment Length".
     QString Comment() const { return m_comment; }
@@ -53,6 +69,7 @@ public:
 
 private:
     QByteArray CommentBytes() const;
+    void ClearSample();
 
     int m_quality = 75;
     std::array<jpeg::QuantizationTable, 2> m_tables {};

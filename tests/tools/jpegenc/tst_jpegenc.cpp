@@ -16,10 +16,12 @@ struct Run
     QString errors;
 };
 
-Run RunJpegenc(const QStringList &arguments, const QString &folder)
+Run RunJpegenc(const QStringList &arguments, const QString &folder, const QProcessEnvironment &environment = {})
 {
     QProcess process;
     process.setWorkingDirectory(folder);
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TARVEL_BIN_DIR "/jpegenc"), arguments);
     if (!process.waitForFinished(30000))
         return {};
@@ -31,6 +33,19 @@ QByteArray ReadAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The file jpegenc writes for the input with the options, or nothing when it fails.
+QByteArray Encoded(const QStringList &options, const QString &input, const QString &folder, const QString &output)
+{
+    const Run run = RunJpegenc(options + QStringList { input, output }, folder);
+    return run.exitCode == 0 ? ReadAll(folder + QLatin1Char('/') + output) : QByteArray();
 }
 
 } // namespace
@@ -45,6 +60,9 @@ private slots:
     void encodes();
     void refuses_data();
     void refuses();
+    void samePicture_sameFileWhicheverWayRead_data();
+    void samePicture_sameFileWhicheverWayRead();
+    void plainPpmWithoutSubsampling_loadsNoQtGui();
 
 private:
     QTemporaryDir m_folder;
@@ -60,6 +78,14 @@ void tst_Jpegenc::initTestCase()
     QVERIFY(picture.save(m_folder.filePath(QStringLiteral("in.ppm")), "PPM"));
     QVERIFY(picture.save(m_folder.filePath(QStringLiteral("in.png")), "PNG"));
     QVERIFY(ReadAll(m_folder.filePath(QStringLiteral("in.ppm"))).startsWith("P6"));
+
+    // The same pixels with a comment in the header, and with the last row cut short.
+    const QByteArray plain = ReadAll(m_folder.filePath(QStringLiteral("in.ppm")));
+    const qsizetype pixels = plain.size() - 40 * 30 * 3;
+    QVERIFY(plain.left(pixels) == "P6\n40 30\n255\n");
+    QVERIFY(WriteAll(
+        m_folder.filePath(QStringLiteral("commented.ppm")), "P6\n# by hand\n40 30\n255\n" + plain.mid(pixels)));
+    QVERIFY(WriteAll(m_folder.filePath(QStringLiteral("short.ppm")), plain.left(plain.size() - 1)));
 }
 
 void tst_Jpegenc::encodes_data()
@@ -104,6 +130,8 @@ void tst_Jpegenc::refuses_data()
                               << QStringLiteral("Err - 1Invalid Sampling Value");
     QTest::newRow("not a picture") << QStringList { "missing.ppm", "x.jpg" } << QStringLiteral("cannot open");
     QTest::newRow("no output named") << QStringList { "in.ppm" } << QStringLiteral("usage:");
+    QTest::newRow("short PPM") << QStringList { "-s", "1x1,1x1,1x1", "short.ppm", "x.jpg" }
+                               << QStringLiteral("cannot read short.ppm");
 }
 
 void tst_Jpegenc::refuses()
@@ -117,6 +145,53 @@ void tst_Jpegenc::refuses()
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
     QVERIFY(!QFile::exists(m_folder.filePath(QStringLiteral("x.jpg"))));
     QCOMPARE(ReadAll(m_folder.filePath(QStringLiteral("in.png"))), pngBefore);
+}
+
+// Plain PPM files without subsampling are streamed by the program itself, everything else goes
+// through Qt's image readers and scaling in its QtGui module: both give the same file.
+void tst_Jpegenc::samePicture_sameFileWhicheverWayRead_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("screenshot settings") << QStringList { "-q", "50", "-s", "1x1,1x1,1x1" };
+    QTest::newRow("grayscale") << QStringList { "-s", "1x1,0x0,0x0" };
+    QTest::newRow("defaults (subsampled)") << QStringList();
+    QTest::newRow("luminance 2x1") << QStringList { "-q", "90", "-s", "2x1,1x1,1x1" };
+}
+
+void tst_Jpegenc::samePicture_sameFileWhicheverWayRead()
+{
+    QFETCH(QStringList, options);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString folder = m_folder.path();
+    const QByteArray fromPpm = Encoded(options, QStringLiteral("in.ppm"), folder, tag + QStringLiteral("_ppm.jpg"));
+    QVERIFY(!fromPpm.isEmpty());
+    QCOMPARE(Encoded(options, QStringLiteral("in.png"), folder, tag + QStringLiteral("_png.jpg")), fromPpm);
+    QCOMPARE(
+        Encoded(options, QStringLiteral("commented.ppm"), folder, tag + QStringLiteral("_commented.jpg")), fromPpm);
+}
+
+// Loading QtGui takes longer than encoding a screenshot: the screenshot settings on a plain PPM
+// must not load it (glibc's loader names each library it loads when LD_DEBUG=files).
+void tst_Jpegenc::plainPpmWithoutSubsampling_loadsNoQtGui()
+{
+#if defined(__GLIBC__)
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const QString qtGui = QStringLiteral("file=libQt6Gui");
+
+    const Run plain
+        = RunJpegenc({ "-q", "50", "-s", "1x1,1x1,1x1", "in.ppm", "plain_no_gui.jpg" }, m_folder.path(), environment);
+    QCOMPARE(plain.exitCode, 0);
+    QVERIFY2(plain.errors.contains(QStringLiteral("file=libQt6Core")), "the loader's notes are not there");
+    QVERIFY2(!plain.errors.contains(qtGui), "QtGui was loaded for a plain PPM");
+
+    const Run png
+        = RunJpegenc({ "-q", "50", "-s", "1x1,1x1,1x1", "in.png", "png_gui.jpg" }, m_folder.path(), environment);
+    QCOMPARE(png.exitCode, 0);
+    QVERIFY(png.errors.contains(qtGui));
+#else
+    QSKIP("the loader's notes are glibc's");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_Jpegenc)

@@ -1,6 +1,5 @@
-#include "launcher/screenshot/jpeg/JpegPlanes.h"
+#include "launcher/screenshot/jpeg/JpegImagePicture.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace launcher::jpeg {
@@ -36,27 +35,30 @@ QImage TakePicture(const QImage &hdc, int width, int height, int left, int top)
     return picture;
 }
 
-QImage MakePlane(const QImage &picture, int width, int height, int paddedWidth, int paddedHeight)
+ImagePicture::ImagePicture(QImage picture)
+    : m_picture(std::move(picture))
 {
-    const bool ownSize = picture.width() == width && picture.height() == height;
-    if (ownSize && width == paddedWidth && height == paddedHeight)
-        return picture;
+    if (!m_picture.isNull() && !IsRgb32Layout(m_picture.format()))
+        m_picture = m_picture.convertToFormat(QImage::Format_RGB32);
+}
 
-    QImage drawn = ownSize ? picture : picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+bool ImagePicture::ReadRows(uint32_t *to, qsizetype stride, int count)
+{
+    if (count < 0 || count > m_picture.height() - m_nextRow)
+        return false;
+    for (int y = 0; y < count; ++y, ++m_nextRow)
+        std::memcpy(to + qsizetype(y) * stride, m_picture.constScanLine(m_nextRow), size_t(m_picture.width()) * 4);
+    return true;
+}
+
+std::unique_ptr<PictureSource> ImagePicture::Drawn(int width, int height) const
+{
+    const QImage drawn = m_picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (drawn.isNull())
-        return drawn;
-    if (!IsRgb32Layout(drawn.format()))
-        drawn = drawn.convertToFormat(QImage::Format_RGB32);
-
-    QImage plane(paddedWidth, paddedHeight, QImage::Format_RGB32);
-    if (plane.isNull())
-        return plane;
-    for (int y = 0; y < paddedHeight; ++y) {
-        const auto *from = reinterpret_cast<const uint32_t *>(drawn.constScanLine(std::min(y, height - 1)));
-        auto *to = reinterpret_cast<uint32_t *>(plane.scanLine(y));
-        std::memcpy(to, from, size_t(width) * 4);
-        std::fill(to + width, to + paddedWidth, from[width - 1]);
-    }
+        return nullptr;
+    auto plane = std::make_unique<ImagePicture>(drawn);
+    if (plane->m_picture.isNull())
+        return nullptr;
     return plane;
 }
 
