@@ -12,7 +12,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("tvb"));
-    platform::PrepareWebEngine();
+    webbrowser::PrepareWebEngine();
     QApplication app(argc, argv);
     // Not Qt's display name: Qt would append it to every window title.
     platform::SetProgramTitle(browser::basExplorer::BrowserApplication);

@@ -6,7 +6,7 @@
 
 int main(int argc, char *argv[])
 {
-    platform::PrepareWebEngine();
+    webbrowser::PrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qellauncher"));
     platform::SetProgramTitle(QStringLiteral("Tarvel Explorer Standard"));

@@ -14,7 +14,7 @@ namespace {
 
 // 12105 x 9000 twips.
 constexpr QSize DesignSize(807, 600);
-constexpr int NoCacheFlags = platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache;
+constexpr int NoCacheFlags = webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache;
 
 // What the address box shows for an address: the home page for the game site's pages.
 QString addressBoxText(const QString &address)
@@ -39,20 +39,20 @@ frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBr
     setPalette(background);
     resize(DesignSize);
 
-    wbrTarvel = new platform::WebBrowser(this);
-    connect(wbrTarvel, &platform::WebBrowser::BeforeNavigate2, this, &frmTarvelBrowser::wbrTarvel_BeforeNavigate2);
-    connect(wbrTarvel, &platform::WebBrowser::NewWindow2, this, &frmTarvelBrowser::wbrTarvel_NewWindow2);
-    connect(wbrTarvel, &platform::WebBrowser::TitleChange, this, &frmTarvelBrowser::wbrTarvel_TitleChange);
-    connect(wbrTarvel, &platform::WebBrowser::ProgressChange, this, &frmTarvelBrowser::wbrTarvel_ProgressChange);
-    connect(wbrTarvel, &platform::WebBrowser::CommandStateChange, this, &frmTarvelBrowser::wbrTarvel_CommandStateChange);
-    connect(wbrTarvel, &platform::WebBrowser::WindowClosing, this, &frmTarvelBrowser::wbrTarvel_WindowClosing);
+    wbrTarvel = new webbrowser::WebBrowser(this);
+    connect(wbrTarvel, &webbrowser::WebBrowser::BeforeNavigate2, this, &frmTarvelBrowser::wbrTarvel_BeforeNavigate2);
+    connect(wbrTarvel, &webbrowser::WebBrowser::NewWindow2, this, &frmTarvelBrowser::wbrTarvel_NewWindow2);
+    connect(wbrTarvel, &webbrowser::WebBrowser::TitleChange, this, &frmTarvelBrowser::wbrTarvel_TitleChange);
+    connect(wbrTarvel, &webbrowser::WebBrowser::ProgressChange, this, &frmTarvelBrowser::wbrTarvel_ProgressChange);
+    connect(wbrTarvel, &webbrowser::WebBrowser::CommandStateChange, this, &frmTarvelBrowser::wbrTarvel_CommandStateChange);
+    connect(wbrTarvel, &webbrowser::WebBrowser::WindowClosing, this, &frmTarvelBrowser::wbrTarvel_WindowClosing);
     // A script that asks for a window size: the popup window will take such pages over; until then
     // they open as tabs like any other.
-    connect(wbrTarvel, &platform::WebBrowser::WindowSetWidth, this, [this](int width) {
+    connect(wbrTarvel, &webbrowser::WebBrowser::WindowSetWidth, this, [this](int width) {
         IsPopup = true;
         PopupWidth = width;
     });
-    connect(wbrTarvel, &platform::WebBrowser::WindowSetHeight, this, [this](int height) { PopupHeight = height; });
+    connect(wbrTarvel, &webbrowser::WebBrowser::WindowSetHeight, this, [this](int height) { PopupHeight = height; });
     // The page's icon on its tab.
     connect(wbrTarvel->page(), &QWebEnginePage::iconChanged, this, [this](const QIcon &icon) { setWindowIcon(icon); });
 }
@@ -120,11 +120,11 @@ void frmTarvelBrowser::ResizeIt()
 void frmTarvelBrowser::Form_Activate()
 {
     emit AddressChanged(addressBoxText(Tag));
-    announceCommandState(platform::CSC_NAVIGATEBACK);
-    announceCommandState(platform::CSC_NAVIGATEFORWARD);
+    announceCommandState(webbrowser::CSC_NAVIGATEBACK);
+    announceCommandState(webbrowser::CSC_NAVIGATEFORWARD);
 }
 
-void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(platform::WebBrowser *pDisp, const QString &url, int flags,
+void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, const QString &url, int flags,
                                                  const QString &targetFrameName, const QByteArray &postData,
                                                  const QString &headers, bool &)
 {
@@ -143,7 +143,7 @@ void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(platform::WebBrowser *pDisp, co
     show();
 }
 
-void frmTarvelBrowser::wbrTarvel_NewWindow2(platform::WebBrowser *&ppDisp, bool &)
+void frmTarvelBrowser::wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &)
 {
     basExplorer::PendingUrl = basExplorer::SkipMarker;
     frmTarvelBrowser *page = Create();
@@ -168,9 +168,9 @@ void frmTarvelBrowser::wbrTarvel_ProgressChange(int progress, int progressMax)
 
 void frmTarvelBrowser::wbrTarvel_CommandStateChange(int command, bool enable)
 {
-    if (command == platform::CSC_NAVIGATEBACK)
+    if (command == webbrowser::CSC_NAVIGATEBACK)
         m_canGoBack = enable;
-    else if (command == platform::CSC_NAVIGATEFORWARD)
+    else if (command == webbrowser::CSC_NAVIGATEFORWARD)
         m_canGoForward = enable;
     else
         return;
@@ -182,7 +182,7 @@ void frmTarvelBrowser::wbrTarvel_CommandStateChange(int command, bool enable)
 void frmTarvelBrowser::announceCommandState(int command)
 {
     const bool offSite = !basExplorer::IsGameSite(Tag);
-    if (command == platform::CSC_NAVIGATEBACK)
+    if (command == webbrowser::CSC_NAVIGATEBACK)
         emit BackEnabledChanged(m_canGoBack && offSite);
     else
         emit ForwardEnabledChanged(m_canGoForward && offSite);

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QPointer>
 
-namespace platform {
+namespace webbrowser {
 class WebBrowser;
 }
 
@@ -36,7 +36,7 @@ public:
     // Fits the control to the client area.
     void ResizeIt();
 
-    platform::WebBrowser *wbrTarvel = nullptr;
+    webbrowser::WebBrowser *wbrTarvel = nullptr;
 
     QString LastURL;
     int LastFlags = 0;
@@ -66,10 +66,10 @@ protected:
 private:
     frmTarvelBrowser();
     void Form_Load();
-    void wbrTarvel_BeforeNavigate2(platform::WebBrowser *pDisp, const QString &url, int flags,
+    void wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, const QString &url, int flags,
                                    const QString &targetFrameName, const QByteArray &postData, const QString &headers,
                                    bool &cancel);
-    void wbrTarvel_NewWindow2(platform::WebBrowser *&ppDisp, bool &cancel);
+    void wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &cancel);
     void wbrTarvel_TitleChange(const QString &text);
     void wbrTarvel_ProgressChange(int progress, int progressMax);
     void wbrTarvel_CommandStateChange(int command, bool enable);

@@ -41,8 +41,6 @@ using commandbars::CommandBarControl;
 constexpr QSize DesignSize(836, 658);
 constexpr int SuggestionDelayMs = 300;
 
-const QString FormPostHeader = QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n");
-
 QString searchAddress()
 {
     return platform::Sites::current().search;
@@ -311,19 +309,19 @@ void frmBrowser::GotoURL(const QString &strurl, const QString &strPostData)
     try {
         step = 55;
         QByteArray bytes;
-        platform::BuildPostData(bytes, strPostData, [](const QString &prompt, int style, const QString &title) {
+        webbrowser::BuildPostData(bytes, strPostData, [](const QString &prompt, int style, const QString &title) {
             modStuff::MsgBox(prompt, style, title);
         });
         step = 60;
         const QByteArray postData = bytes;
         step = 65;
-        const QString headers = FormPostHeader;
+        const QString headers = webbrowser::FormPostHeader;
         step = 70;
         basExplorer::PendingUrl = basExplorer::SkipMarker;
         step = 100;
         QPointer<frmTarvelBrowser> page = frmTarvelBrowser::Create();
         step = 105;
-        page->wbrTarvel->Navigate2(strurl, platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache,
+        page->wbrTarvel->Navigate2(strurl, webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache,
                                    QString(), postData, headers);
         step = 110;
         if (!page)

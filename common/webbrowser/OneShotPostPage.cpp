@@ -6,7 +6,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-namespace platform {
+namespace webbrowser {
+
+using platform::ParseFormData;
+using platform::HttpLimits;
+using platform::HttpParseResult;
 namespace {
 
 constexpr int RequestTimeoutMs = 5000;
@@ -121,4 +125,4 @@ void OneShotPostPage::answer(QTcpSocket *socket)
     });
 }
 
-} // namespace platform
+} // namespace webbrowser

@@ -8,7 +8,7 @@
 class QTcpServer;
 class QTcpSocket;
 
-namespace platform {
+namespace webbrowser {
 
 // Hands a form post to the desktop's default web browser without writing the form data anywhere:
 // a page on 127.0.0.1 at a random port and a random path, served once, holds a form with the data
@@ -42,4 +42,4 @@ private:
     bool m_served = false;
 };
 
-} // namespace platform
+} // namespace webbrowser

@@ -5,7 +5,12 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace webbrowser {
+
+using platform::RuntimeError;
+using platform::ErrOverflow;
+using platform::MB_ICONSTOP;
+using platform::ShowMessageBox;
 namespace {
 
 // The steps are numbered as the failure report names them. Counters are signed 16-bit numbers,
@@ -84,4 +89,4 @@ QString FormUrlEncode(const QString &value)
     return encoded;
 }
 
-} // namespace platform
+} // namespace webbrowser

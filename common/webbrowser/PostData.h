@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace webbrowser {
 
 // The request header of every form post, as the engine takes it.
 inline const QString FormPostHeader = QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n");
@@ -25,4 +25,4 @@ void BuildPostData(QByteArray &bytes, const QString &strPostData, const PostData
 // letters, digits and "*-._" as %XX.
 QString FormUrlEncode(const QString &value);
 
-} // namespace platform
+} // namespace webbrowser

@@ -16,7 +16,10 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
-namespace platform {
+namespace webbrowser {
+
+using platform::ShellExecute;
+using platform::RuntimeError;
 namespace {
 
 constexpr int E_FAIL = int(0x80004005);
@@ -323,4 +326,4 @@ void WebBrowser::reportCommandState()
     emit CommandStateChange(CSC_NAVIGATEBACK, m_page->history()->canGoBack());
 }
 
-} // namespace platform
+} // namespace webbrowser

@@ -11,7 +11,7 @@ class QWebEnginePage;
 class QWebEngineView;
 class QWebEngineLoadingInfo;
 
-namespace platform {
+namespace webbrowser {
 
 class WebBrowserPage;
 
@@ -87,11 +87,11 @@ signals:
     // null). Setting cancel stops it. Redirects of a navigation raise nothing. Post data and headers
     // are those of the control's own Navigate calls; for a new window's first navigation the
     // target frame name is the name the opener gave the window.
-    void BeforeNavigate2(platform::WebBrowser *pDisp, const QString &url, int flags, const QString &targetFrameName,
+    void BeforeNavigate2(webbrowser::WebBrowser *pDisp, const QString &url, int flags, const QString &targetFrameName,
                          const QByteArray &postData, const QString &headers, bool &cancel);
     // A page opens a new window: put a new control (unused so far, not yet navigated) into ppDisp.
     // The engine loads the new page there. Leaving it null or setting cancel blocks the window.
-    void NewWindow2(platform::WebBrowser *&ppDisp, bool &cancel);
+    void NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &cancel);
     // A new window's script asks for a size; both come before the window's first navigation, the
     // width first. Each comes only when the script gave that size.
     void WindowSetWidth(int width);
@@ -100,14 +100,14 @@ signals:
     // progress of progressMax (always 100); equal means finished.
     void ProgressChange(int progress, int progressMax);
     // The page finished loading (also after a failed load shows the engine's error page).
-    void DocumentComplete(platform::WebBrowser *pDisp, const QString &url);
+    void DocumentComplete(webbrowser::WebBrowser *pDisp, const QString &url);
     // After each navigation: CSC_NAVIGATEFORWARD and CSC_NAVIGATEBACK with whether they can be taken.
     void CommandStateChange(int command, bool enable);
     // The page's script closes its window. The control does nothing itself.
     void WindowClosing(bool isChildWindow, bool &cancel);
     // A navigation of the page failed: statusCode is the HTTP status (404 ...) or, for a failure
     // without an answer, a negative engine code (INET_E_... values).
-    void NavigateError(platform::WebBrowser *pDisp, const QString &url, const QString &frame, int statusCode,
+    void NavigateError(webbrowser::WebBrowser *pDisp, const QString &url, const QString &frame, int statusCode,
                        bool &cancel);
 
 private:
@@ -156,4 +156,4 @@ constexpr int INET_E_RESOURCE_NOT_FOUND = int(0x800C0005);
 constexpr int INET_E_DOWNLOAD_FAILURE = int(0x800C0008);
 constexpr int INET_E_SECURITY_PROBLEM = int(0x800C000E);
 
-} // namespace platform
+} // namespace webbrowser

@@ -2,7 +2,7 @@
 
 #include "common/webbrowser/WebBrowser.h"
 
-namespace platform {
+namespace webbrowser {
 namespace {
 
 // The window-name script reports through the console: the engine delivers its messages in order
@@ -36,4 +36,4 @@ void WebBrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel leve
     QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }
 
-} // namespace platform
+} // namespace webbrowser

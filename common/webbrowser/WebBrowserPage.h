@@ -2,7 +2,7 @@
 
 #include <QWebEnginePage>
 
-namespace platform {
+namespace webbrowser {
 
 class WebBrowser;
 
@@ -26,4 +26,4 @@ private:
     WebBrowser *m_control = nullptr;
 };
 
-} // namespace platform
+} // namespace webbrowser

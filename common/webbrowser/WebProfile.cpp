@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 
-namespace platform {
+namespace webbrowser {
 namespace {
 
 QString programName(const QString &program)
@@ -49,4 +49,4 @@ QWebEngineProfile *WebEngineProfile()
     return profile;
 }
 
-} // namespace platform
+} // namespace webbrowser

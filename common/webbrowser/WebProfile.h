@@ -4,7 +4,7 @@
 
 class QWebEngineProfile;
 
-namespace platform {
+namespace webbrowser {
 
 // Each program keeps its own persistent engine profile, named after the program
 // (QCoreApplication::applicationName(): "qellauncher", "tvb"): local storage and cookies under
@@ -21,4 +21,4 @@ QWebEngineProfile *WebEngineProfile();
 QString WebEngineCacheFolder(const QString &program = {});
 QString WebEngineStorageFolder(const QString &program = {});
 
-} // namespace platform
+} // namespace webbrowser

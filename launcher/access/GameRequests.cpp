@@ -10,7 +10,7 @@ namespace {
 
 QString pair(const char *key, const QString &value)
 {
-    return QLatin1String(key) + QLatin1Char('=') + platform::FormUrlEncode(platform::TrimBlanks(value));
+    return QLatin1String(key) + QLatin1Char('=') + webbrowser::FormUrlEncode(platform::TrimBlanks(value));
 }
 
 } // namespace

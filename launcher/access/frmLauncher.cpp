@@ -87,8 +87,8 @@ frmLauncher::frmLauncher(LauncherHost *host)
     connect(txtName, &QLineEdit::returnPressed, this, [this] { cmdButton_Click(0); });
     connect(txtPassword, &QLineEdit::returnPressed, this, [this] { cmdButton_Click(0); });
     // The box is shown once the engine's own handling of the failed load is over.
-    connect(wbrNew, &platform::WebBrowser::NavigateError, this,
-            [this](platform::WebBrowser *, const QString &url, const QString &, int statusCode, bool &) {
+    connect(wbrNew, &webbrowser::WebBrowser::NavigateError, this,
+            [this](webbrowser::WebBrowser *, const QString &url, const QString &, int statusCode, bool &) {
                 QTimer::singleShot(0, this, [this, url, statusCode] { wbrNew_NavigateError(url, statusCode); });
             });
     Form_Load();
@@ -101,7 +101,7 @@ void frmLauncher::Form_Load()
     try {
         platform::ApplyWindowIcon(this, QIcon(), basExplorer::IconPath, 0);
         wbrNew->Navigate(platform::Sites::current().game + QStringLiteral("/launcher.asp"),
-                         platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache);
+                         webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache);
         setWindowTitle(QStringLiteral("Emberhold"));
         setValue(chkremember, LauncherSettings::Remember.read());
         setValue(chkIE, LauncherSettings::IE.read());
@@ -258,19 +258,19 @@ void frmLauncher::GotoURL(const QString &strurl, const QString &strPostData)
         basExplorer::WriteLog(strPostData);
         step = 55;
         QByteArray bytes;
-        platform::BuildPostData(bytes, strPostData);
+        webbrowser::BuildPostData(bytes, strPostData);
         step = 60;
         const QByteArray postData = bytes;
         step = 65;
-        const QString headers = platform::FormPostHeader;
+        const QString headers = webbrowser::FormPostHeader;
         step = 80;
         if (chkIE->checkState() == Qt::Checked) {
             step = 85;
-            wbrNew->Navigate2(strurl, platform::navOpenInNewWindow, QString(), postData, headers);
+            wbrNew->Navigate2(strurl, webbrowser::navOpenInNewWindow, QString(), postData, headers);
         } else {
             step = 90;
             m_waitingForBrowser = true;
-            const int flags = platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache;
+            const int flags = webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache;
             const bool handedOver = basExplorer::LoadUrlInBrowser(m_host ? m_host->Link() : nullptr, strurl, flags, strPostData, headers);
             if (!self)
                 return;

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace platform {
+namespace webbrowser {
 class WebBrowser;
 }
 
@@ -63,7 +63,7 @@ public:
     QLabel *lbltxtReferral = nullptr;
     QLineEdit *txtReferrer = nullptr;
     QFrame *picBox = nullptr;
-    platform::WebBrowser *wbrNew = nullptr;
+    webbrowser::WebBrowser *wbrNew = nullptr;
     QLabel *lblCurrentVersion = nullptr;
     // Indexes 0, 1, 3, 4, 5, 6, 7.
     QMap<int, QPushButton *> cmdButton;

@@ -118,7 +118,7 @@ void frmLauncher::createControls()
     newsPalette.setColor(QPalette::Window, NewsBackground);
     picBox->setPalette(newsPalette);
     // Two pixels larger than the frame on every side: the control's own border stays hidden.
-    wbrNew = new platform::WebBrowser(picBox);
+    wbrNew = new webbrowser::WebBrowser(picBox);
     wbrNew->Move(-2, -2, 604, 245);
 
     lblCurrentVersion = label(this, QString(), {16, 448, 249, 25}, text);

@@ -410,7 +410,7 @@ void tst_BrowserSession::emptyFrameClicked_asksOpenNewWindow()
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("tvb"));
-    platform::PrepareWebEngine();
+    webbrowser::PrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     tst_BrowserSession test;

@@ -184,7 +184,7 @@ void tst_BrowserStartup::open_withoutFrame_opensHomePage_withFrame_onlyMaximises
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("tvb"));
-    platform::PrepareWebEngine();
+    webbrowser::PrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     tst_BrowserStartup test;

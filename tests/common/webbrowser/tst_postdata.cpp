@@ -46,7 +46,7 @@ void tst_PostData::buildPostData_convertsEachCharacter()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QByteArray result = "old contents that get replaced";
-    platform::BuildPostData(result, text);
+    webbrowser::BuildPostData(result, text);
     QCOMPARE(result, bytes);
     QVERIFY(m_boxes.isEmpty());
 }
@@ -54,7 +54,7 @@ void tst_PostData::buildPostData_convertsEachCharacter()
 void tst_PostData::buildPostData_emptyText_leavesBytesUntouched()
 {
     QByteArray bytes = "kept";
-    platform::BuildPostData(bytes, QString());
+    webbrowser::BuildPostData(bytes, QString());
     QCOMPARE(bytes, QByteArray("kept"));
     QVERIFY(m_boxes.isEmpty());
 }
@@ -62,7 +62,7 @@ void tst_PostData::buildPostData_emptyText_leavesBytesUntouched()
 void tst_PostData::buildPostData_nonAscii_failsAtStep110WithBytesBefore()
 {
     QByteArray bytes = "old";
-    platform::BuildPostData(bytes, QStringLiteral("pw=a b\u00e9cd"));
+    webbrowser::BuildPostData(bytes, QStringLiteral("pw=a b\u00e9cd"));
     QCOMPARE(bytes, QByteArray("pw=a+b\0\0\0", 9));
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].title, QStringLiteral("Error in BuildPostData()"));
@@ -87,7 +87,7 @@ void tst_PostData::buildPostData_lengthLimit()
     QFETCH(bool, converted);
     const QString text(length, QLatin1Char(' '));
     QByteArray bytes = "old";
-    platform::BuildPostData(bytes, text);
+    webbrowser::BuildPostData(bytes, text);
     QCOMPARE(bytes, converted ? QByteArray(length, '+') : QByteArray("old"));
     QCOMPARE(m_boxes.size(), prompt.isEmpty() ? 0 : 1);
     if (!prompt.isEmpty())
@@ -98,7 +98,7 @@ void tst_PostData::buildPostData_givenReporter_getsTheBox()
 {
     QStringList reported;
     QByteArray bytes;
-    platform::BuildPostData(bytes, QStringLiteral("\u4e2d"), [&](const QString &prompt, int style, const QString &title) {
+    webbrowser::BuildPostData(bytes, QStringLiteral("\u4e2d"), [&](const QString &prompt, int style, const QString &title) {
         reported << prompt << QString::number(style) << title;
     });
     QCOMPARE(reported, (QStringList{QStringLiteral("Err - 6 at Line 110\r\nOverflow"), QStringLiteral("16"),
@@ -123,7 +123,7 @@ void tst_PostData::formUrlEncode_encodesValue()
 {
     QFETCH(QString, value);
     QFETCH(QString, encoded);
-    QCOMPARE(platform::FormUrlEncode(value), encoded);
+    QCOMPARE(webbrowser::FormUrlEncode(value), encoded);
 }
 
 QTEST_GUILESS_MAIN(tst_PostData)

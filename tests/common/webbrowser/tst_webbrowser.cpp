@@ -21,7 +21,7 @@
 
 #include <memory>
 
-using platform::WebBrowser;
+using webbrowser::WebBrowser;
 
 namespace {
 
@@ -170,7 +170,7 @@ void tst_WebBrowser::navigate_flags14_asksForFreshCopy()
     // Given without the root's slash, as people type it; the engine adds it.
     const QString url = m_site.url(QStringLiteral("/"));
 
-    control->Navigate2(m_site.address(), platform::navNoHistory | platform::navNoReadFromCache | platform::navNoWriteToCache);
+    control->Navigate2(m_site.address(), webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache);
 
     QVERIFY(waitForComplete(log, url));
     QCOMPARE(log.events.first(), QStringLiteral("before page %1 14  [] []").arg(url));
@@ -206,7 +206,7 @@ void tst_WebBrowser::navigateError_reportsStatus_data()
     const quint16 port = closedLocalPort();
     QVERIFY(port);
     QTest::newRow("refused connection") << QStringLiteral("http://127.0.0.1:%1/launcher.asp").arg(port)
-                                        << platform::INET_E_CANNOT_CONNECT;
+                                        << webbrowser::INET_E_CANNOT_CONNECT;
 }
 
 void tst_WebBrowser::navigateError_reportsStatus()
@@ -239,20 +239,20 @@ void tst_WebBrowser::history_commandStateAndSteps()
 
     control->Navigate2(first);
     QVERIFY(waitForComplete(log, first));
-    QCOMPARE(state.value(platform::CSC_NAVIGATEBACK), false);
+    QCOMPARE(state.value(webbrowser::CSC_NAVIGATEBACK), false);
     control->Navigate2(second);
     QVERIFY(waitForComplete(log, second));
-    QCOMPARE(state.value(platform::CSC_NAVIGATEBACK), true);
-    QCOMPARE(state.value(platform::CSC_NAVIGATEFORWARD), false);
+    QCOMPARE(state.value(webbrowser::CSC_NAVIGATEBACK), true);
+    QCOMPARE(state.value(webbrowser::CSC_NAVIGATEFORWARD), false);
 
     log.events.clear();
     control->GoBack();
     QVERIFY(waitForComplete(log, first));
-    QCOMPARE(state.value(platform::CSC_NAVIGATEBACK), false);
-    QCOMPARE(state.value(platform::CSC_NAVIGATEFORWARD), true);
+    QCOMPARE(state.value(webbrowser::CSC_NAVIGATEBACK), false);
+    QCOMPARE(state.value(webbrowser::CSC_NAVIGATEFORWARD), true);
     control->GoForward();
     QVERIFY(waitForComplete(log, second));
-    QCOMPARE(state.value(platform::CSC_NAVIGATEFORWARD), false);
+    QCOMPARE(state.value(webbrowser::CSC_NAVIGATEFORWARD), false);
 }
 
 void tst_WebBrowser::newWindow_scriptSize_data()
@@ -353,7 +353,7 @@ void tst_WebBrowser::openInNewWindow_postGoesThroughOneShotPage()
     const QString target = m_site.url(QStringLiteral("/tqchar.asp"));
     const QByteArray body = "name=Ann+Lee&password=p%26ss%3D%2B%25%3B&Browser=QMB";
 
-    control->Navigate2(target, platform::navOpenInNewWindow, QString(), body,
+    control->Navigate2(target, webbrowser::navOpenInNewWindow, QString(), body,
                        QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n"));
 
     QCOMPARE(opened.size(), 1);
@@ -380,7 +380,7 @@ void tst_WebBrowser::openInNewWindow_postGoesThroughOneShotPage()
     auto browser = newControl();
     EventLog log;
     log.watch(browser.get());
-    const QUrl again = platform::OneShotPostPage::Serve(QUrl(target), body);
+    const QUrl again = webbrowser::OneShotPostPage::Serve(QUrl(target), body);
     browser->Navigate2(again.toString());
     QVERIFY(waitForComplete(log, target));
     QCOMPARE(m_site.requestsFor(QStringLiteral("/tqchar.asp")).last()[QLatin1String("body")].toString().toLatin1(), body);
@@ -388,9 +388,9 @@ void tst_WebBrowser::openInNewWindow_postGoesThroughOneShotPage()
 
 void tst_WebBrowser::profile_keepsCacheInProgramFolder()
 {
-    const QString cache = platform::WebEngineCacheFolder();
+    const QString cache = webbrowser::WebEngineCacheFolder();
     QVERIFY(cache.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/tarvel/")));
-    QVERIFY(platform::WebEngineStorageFolder().startsWith(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/tarvel/")));
+    QVERIFY(webbrowser::WebEngineStorageFolder().startsWith(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/tarvel/")));
     auto control = newControl();
     EventLog log;
     log.watch(control.get());
@@ -412,7 +412,7 @@ void tst_WebBrowser::profile_keepsCacheInProgramFolder()
 
 int main(int argc, char *argv[])
 {
-    platform::PrepareWebEngine();
+    webbrowser::PrepareWebEngine();
     QApplication app(argc, argv);
     tst_WebBrowser test;
     return QTest::qExec(&test, argc, argv);

@@ -85,7 +85,7 @@ private:
     // True once the news panel has finished loading its page.
     bool newsShown(frmLauncher *window)
     {
-        QSignalSpy complete(window->wbrNew, &platform::WebBrowser::DocumentComplete);
+        QSignalSpy complete(window->wbrNew, &webbrowser::WebBrowser::DocumentComplete);
         return waitUntil([&] {
             return window->wbrNew->LocationURL().endsWith(QLatin1String("/launcher.asp"))
                 && (!complete.isEmpty() || !window->wbrNew->page()->isLoading());
@@ -348,7 +348,7 @@ void tst_frmLauncher::newsPanel_missingPage_asksPageNotFound()
 void tst_frmLauncher::newsPanel_otherFailure_showsNoBox()
 {
     frmLauncher *window = newWindow();
-    QSignalSpy errors(window->wbrNew, &platform::WebBrowser::NavigateError);
+    QSignalSpy errors(window->wbrNew, &webbrowser::WebBrowser::NavigateError);
     const quint16 port = closedLocalPort();
     QVERIFY(port);
     const QString refused = QStringLiteral("http://127.0.0.1:%1/launcher.asp").arg(port);
@@ -464,7 +464,7 @@ void tst_frmLauncher::screenshot_hidesWindowWhileCapturing()
 
 int main(int argc, char *argv[])
 {
-    platform::PrepareWebEngine();
+    webbrowser::PrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     tst_frmLauncher test;

@@ -80,7 +80,7 @@ void tst_GameRequests::postBody_isTheFormDataBytes()
     const QString formData = GameRequests::LoginFormData(QStringLiteral(" J S "), QStringLiteral("p;w &=+%\u00e9"));
     QVERIFY(!formData.contains(QLatin1Char(';')));
     QByteArray body;
-    platform::BuildPostData(body, formData);
+    webbrowser::BuildPostData(body, formData);
     QCOMPARE(body, QByteArray("name=J+S&password=p%3Bw+%26%3D%2B%25%C3%A9&Browser=QMB"));
 }
 

@@ -303,7 +303,7 @@ void tst_PageOpening::child_debugLog()
 
 int main(int argc, char *argv[])
 {
-    platform::PrepareWebEngine();
+    webbrowser::PrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     tst_PageOpening test;

@@ -357,7 +357,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    platform::PrepareWebEngine();
+    webbrowser::PrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     tst_Hub test;
