@@ -7,6 +7,7 @@
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
 #include "browser/shell/modStuff.h"
+#include "browser/status/StatusEndpoint.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/gui/PictureBox.h"
@@ -74,6 +75,8 @@ frmStatus::frmStatus() : gui::StatusForm(QStringLiteral("frmStatus"), protocol::
     mnuFile->setDefaultAction(mnuExit);
     connect(mnuOpen, &QAction::triggered, this, &frmStatus::mnuOpen_Click);
     connect(mnuExit, &QAction::triggered, this, &frmStatus::mnuExit_Click);
+
+    m_endpoint = std::make_unique<StatusEndpoint>(*this);
 }
 
 frmStatus::~frmStatus() = default;
@@ -101,6 +104,8 @@ void frmStatus::Form_Load()
             basExplorer::IconPath = platform::LoadIconSetting(this, BrowserSettings::Icon.application);
             AddIcon();
         }
+        // In both modes: the launcher commands a browser it started with "-wait" as well.
+        m_endpoint->HookStatusWindow();
     } catch (const platform::RuntimeError &error) {
         modStuff::ReportError(error, QStringLiteral("Error in Form_Load()"));
     }
@@ -110,6 +115,10 @@ void frmStatus::Form_Unload()
 {
     try {
         DeleteIcon();
+    } catch (const platform::RuntimeError &) {
+    }
+    try {
+        m_endpoint->UnhookStatusWindow();
     } catch (const platform::RuntimeError &) {
     }
 }

@@ -2,6 +2,8 @@
 
 #include "common/gui/StatusForm.h"
 
+#include <memory>
+
 class QAction;
 class QListWidget;
 class QMenu;
@@ -11,6 +13,8 @@ class PictureBox;
 }
 
 namespace browser {
+
+class StatusEndpoint;
 
 // The browser's hidden status window "Tarvel Status Bar": the first window of the program, the
 // owner of the tray icon and its menu, and the holder of the page-load ProgressBar that the
@@ -33,6 +37,9 @@ public:
     // "Exit": close every window from the last opened back to the second, then this one.
     void mnuExit_Click();
 
+    // The browser's end of the messages with the launcher.
+    StatusEndpoint *endpoint() const { return m_endpoint.get(); }
+
     QListWidget *listMessages = nullptr;
     gui::PictureBox *ProgressBar = nullptr;
     QMenu *mnuFile = nullptr;
@@ -47,6 +54,8 @@ protected:
 private:
     frmStatus();
     void Form_Load();
+
+    std::unique_ptr<StatusEndpoint> m_endpoint;
 };
 
 } // namespace browser

@@ -1,7 +1,6 @@
 #include "launcher/messaging/BrowserLink.h"
 
-#include "launcher/messaging/modClient.h"
-#include "launcher/messaging/modShared.h"
+#include "common/protocol/ProtocolMessage.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/gui/MessageBox.h"
@@ -23,20 +22,14 @@ BrowserLink::BrowserLink(platform::StatusWindow &window, QWidget *hub) : QObject
     tmLastHeartbeat->setInterval(3000);
 }
 
-BrowserLink::~BrowserLink()
-{
-    // The status window may already be gone: only forget the hook, never touch the window.
-    modClient::ForgetLink(*this);
-}
-
 void BrowserLink::Hook()
 {
-    modClient::HookStatusWindow(m_window, *this);
+    m_hook.HookStatusWindow(m_window, *this);
 }
 
 void BrowserLink::Unhook()
 {
-    modClient::UnhookStatusWindow(m_window);
+    m_hook.UnhookStatusWindow();
 }
 
 bool BrowserLink::BrowserRunning()
@@ -44,7 +37,7 @@ bool BrowserLink::BrowserRunning()
     return !platform::FindWindow(protocol::BrowserStatusTitle).isNull();
 }
 
-void BrowserLink::GotMessage(int code)
+void BrowserLink::GotMessage(platform::WPARAM code, platform::LPARAM)
 {
     switch (code) {
     case protocol::MessageCode::Heartbeat: {
@@ -52,7 +45,7 @@ void BrowserLink::GotMessage(int code)
         if (browser.isNull())
             return;
         tmLastHeartbeat->stop();
-        platform::SendMessage(browser, modShared::GetProtocolMessageId(), protocol::MessageCode::Heartbeat, 0);
+        platform::SendMessage(browser, protocol::GetProtocolMessageId(), protocol::MessageCode::Heartbeat, 0);
         tmLastHeartbeat->start(); // a new 3000 ms count
         break;
     }
@@ -67,7 +60,7 @@ void BrowserLink::GotMessage(int code)
     }
 }
 
-void BrowserLink::GotData(platform::LPARAM recordAddress, platform::WPARAM)
+void BrowserLink::GotData(platform::WPARAM, platform::LPARAM recordAddress)
 {
     // The data kind and the code are not looked at; the text is taken as it came.
     const auto *record = reinterpret_cast<const platform::COPYDATASTRUCT *>(recordAddress);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/platform/windows/WindowTypes.h"
+#include "common/protocol/ProtocolHook.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +18,7 @@ namespace launcher {
 
 // The launcher's end of the messages with the game browser, owned by the hub: what the browser
 // sends to the hub's status window, and what the launcher sends to the browser's.
-class BrowserLink final : public QObject
+class BrowserLink final : public QObject, public protocol::ProtocolReceiver
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BrowserLink)
@@ -25,17 +26,17 @@ class BrowserLink final : public QObject
 public:
     // hub: the hidden window that holds the link's hidden controls.
     BrowserLink(platform::StatusWindow &window, QWidget *hub);
-    ~BrowserLink() override;
 
     // Puts the protocol's window procedure in front of the status window's own, and takes it away.
     void Hook();
     void Unhook();
+    bool IsHooked() const { return m_hook.isHooked(); }
 
-    // The registered message: 55 is the heartbeat (answered with 11 when the browser runs), 400 and
+    // The registered message: 55 is the heartbeat (answered with 55 when the browser runs), 400 and
     // 401 are the browser's answers to "Skinny Mode".
-    void GotMessage(int code);
+    void GotMessage(platform::WPARAM code, platform::LPARAM lParam = 0) override;
     // A copy-data record: its text goes to listMessages as it came.
-    void GotData(platform::LPARAM recordAddress, platform::WPARAM code);
+    void GotData(platform::WPARAM code, platform::LPARAM recordAddress) override;
     void AddToList(const QString &text);
     // Sends the text with the code to "Tarvel Status Bar"; a missing or hung browser gets the
     // information box. The text is kept here for as long as the send lasts.
@@ -53,6 +54,7 @@ signals:
 
 private:
     platform::StatusWindow &m_window;
+    protocol::ProtocolHook m_hook;
     QString m_outgoingText;
 };
 

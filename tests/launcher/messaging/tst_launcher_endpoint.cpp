@@ -14,8 +14,8 @@
 #include "tests/support/StatusMsgListener.h"
 #include "tests/support/WireClient.h"
 
-#include "launcher/messaging/modClient.h"
-#include "launcher/messaging/modShared.h"
+#include "common/protocol/ProtocolHook.h"
+#include "common/protocol/ProtocolMessage.h"
 #include "common/gui/MessageBox.h"
 #include "common/platform/windows/StatusWindow.h"
 #include "common/platform/windows/UnixSocket.h"
@@ -29,7 +29,6 @@
 #include <unistd.h>
 
 using launcher::frmStatus;
-namespace modClient = launcher::modClient;
 
 namespace {
 
@@ -89,8 +88,8 @@ private slots:
 
     void getProtocolMessageId_isTheRegisteredIdOfMsgTestMessage()
     {
-        QCOMPARE(launcher::modShared::GetProtocolMessageId(), m_testMessage);
-        QCOMPARE(launcher::modShared::GetProtocolMessageId(), platform::UINT(0xFF5A));
+        QCOMPARE(protocol::GetProtocolMessageId(), m_testMessage);
+        QCOMPARE(protocol::GetProtocolMessageId(), platform::UINT(0xFF5A));
     }
 
     void skinnyMode_browserAnswers400ThenAnother401_checkMarkFollowsBeforeTheSendReturns()
@@ -188,7 +187,8 @@ private slots:
                 previous << message;
                 return platform::LRESULT(42);
             });
-        modClient::HookStatusWindow(window, *hub->browserLink());
+        protocol::ProtocolHook hook;
+        hook.HookStatusWindow(window, *hub->browserLink());
         const protocol::CopyDataRecord record(QStringLiteral("text"));
         const platform::UINT other = platform::RegisterWindowMessage(QStringLiteral("OTHER_MESSAGE"));
 
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(window.Dispatch(other, 400, 0), platform::LRESULT(42));
         QCOMPARE(window.Dispatch(m_testMessage, 400, 0), platform::LRESULT(0));
         QCOMPARE(window.Dispatch(platform::WM_COPYDATA, 5, record.lParam()), platform::LRESULT(0));
-        modClient::UnhookStatusWindow(window);
+        hook.UnhookStatusWindow();
 
         QCOMPARE(previous, (QList<platform::UINT> { platform::WM_MOUSEMOVE, other }));
         QVERIFY(hub->mnuBrowserBar->isChecked());

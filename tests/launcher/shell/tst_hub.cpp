@@ -2,8 +2,8 @@
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/LoadedForms.h"
 
-#include "launcher/messaging/modClient.h"
 #include "launcher/shell/basExplorer.h"
+#include "launcher/messaging/BrowserLink.h"
 #include "launcher/shell/frmStatus.h"
 
 #include "common/gui/MessageBox.h"
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(basExplorer::IconPath, icon);
         QCOMPARE(BasTray::TrayData().hIcon.pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
         QVERIFY(hub->IconShown());
-        QVERIFY(launcher::modClient::OldWindowProc);
+        QVERIFY(hub->browserLink()->IsHooked());
     }
 
     void failureInEarlySteps_showsErrorAndStops()
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(m_boxes[0].style, 16);
         QCOMPARE(hub->completedLoadSteps(), (QStringList{"play list path", "caption", "safe mode question"}));
         QCOMPARE(platform::NotifyIconCount(), 0);
-        QVERIFY(!launcher::modClient::OldWindowProc);
+        QVERIFY(!hub->browserLink()->IsHooked());
         QVERIFY(platform::IsFormLoaded("frmStatus"));
         QDir(platform::SettingsFilePath(App)).removeRecursively();
     }
@@ -289,7 +289,7 @@ private slots:
         QVERIFY(!platform::IsFormLoaded("frmLauncher"));
         QCOMPARE(platform::NotifyIconCount(), 0);
         // The hook is gone with the hub.
-        QVERIFY(!launcher::modClient::OldWindowProc);
+        QVERIFY(!hub->browserLink()->IsHooked());
         QVERIFY(hubGone.wait(1000));
         m_hub = nullptr;
     }

@@ -1,16 +1,16 @@
-#include "launcher/messaging/modShared.h"
+#include "common/protocol/ProtocolMessage.h"
 
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
 
-namespace launcher::modShared {
+namespace protocol {
 
 platform::UINT GetProtocolMessageId()
 {
     static platform::UINT id = 0;
     if (id == 0)
-        id = platform::RegisterWindowMessage(protocol::TestMessageName);
+        id = platform::RegisterWindowMessage(TestMessageName);
     return id;
 }
 
-} // namespace launcher::modShared
+} // namespace protocol

@@ -2,9 +2,9 @@
 
 #include "common/platform/windows/WindowTypes.h"
 
-namespace launcher::modShared {
+namespace protocol {
 
 // The id of the registered message "MSG_TESTMESSAGE", registered on first use and kept.
 platform::UINT GetProtocolMessageId();
 
-} // namespace launcher::modShared
+} // namespace protocol
