@@ -1,0 +1,288 @@
+// The browser's end of the protocol in this process: each command as the status window receives it,
+// the answers as a launcher window of this process receives them.
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/BrowserProgramValues.h"
+#include "tests/support/ClosedPort.h"
+#include "tests/support/LoadedForms.h"
+#include "tests/support/SettingsReset.h"
+#include "tests/support/SitesFile.h"
+
+#include "browser/pages/frmTarvelBrowser.h"
+#include "browser/shell/Main.h"
+#include "browser/shell/basExplorer.h"
+#include "browser/shell/frmBrowser.h"
+#include "browser/shell/modStuff.h"
+#include "browser/status/StatusEndpoint.h"
+#include "browser/status/frmStatus.h"
+
+#include "common/commandbars/CommandBar.h"
+#include "common/commandbars/CommandBars.h"
+#include "common/platform/windows/StatusWindow.h"
+#include "common/platform/windows/WindowMessages.h"
+#include "common/protocol/Protocol.h"
+#include "common/protocol/ProtocolMessage.h"
+#include "common/protocol/ProtocolText.h"
+#include "common/webbrowser/WebProfile.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace browser;
+
+class tst_StatusEndpoint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void registeredMessage_isLoggedAndAnswered_data();
+    void registeredMessage_isLoggedAndAnswered();
+    void close_takesTheStatusWindowAway();
+    void unlistedCopyData_addsTwoLines();
+    void missingPiece_reportsErrorInGotData_andOpensNothing_data();
+    void missingPiece_reportsErrorInGotData_andOpensNothing();
+    void notAWebAddress_opensNothing_data();
+    void notAWebAddress_opensNothing();
+    void caption_titlesANewFrame_andIconOnlyFromAnExistingFile();
+    void openPage_usesOneDefaultPageWindow();
+    void toggleTwice_restoresTheToolbar_answers400And401();
+    void toggleWithoutLauncher_stillFlips_andReportsResponseFailure();
+    void restoreWithoutFrame_opensTheHomePage();
+
+private:
+    // Sends a copy-data command to the browser's status window, as the launcher does.
+    void send(int code, const QString &text)
+    {
+        const protocol::CopyDataRecord record(text);
+        platform::SendMessage(platform::FindWindow(protocol::BrowserStatusTitle), platform::WM_COPYDATA, code,
+                              record.lParam());
+    }
+    void sendRegistered(int code)
+    {
+        platform::SendMessage(platform::FindWindow(protocol::BrowserStatusTitle), protocol::GetProtocolMessageId(),
+                              code, 0);
+    }
+    QStringList lines() const
+    {
+        QStringList list;
+        for (int i = 0; i < frmStatus::Current()->listMessages->count(); ++i)
+            list << frmStatus::Current()->listMessages->item(i)->text();
+        return list;
+    }
+    // The launcher's status window, recording the registered codes it receives.
+    void startLauncher()
+    {
+        m_launcher = std::make_unique<platform::StatusWindow>(
+            protocol::LauncherStatusTitle,
+            [this](platform::StatusWindow &, platform::UINT message, platform::WPARAM wParam, platform::LPARAM) {
+                if (message == protocol::GetProtocolMessageId())
+                    m_answers << int(wParam);
+                return platform::LRESULT(0);
+            });
+    }
+    commandbars::CommandBar *standardToolbar() const { return basExplorer::FrameRef->CommandBars->Item(2); }
+
+    QTemporaryDir m_folder;
+    QString m_home;
+    std::unique_ptr<BoxRecorder> m_boxes;
+    std::unique_ptr<platform::StatusWindow> m_launcher;
+    QList<int> m_answers;
+};
+
+void tst_StatusEndpoint::initTestCase()
+{
+    // A game site that is not there: pages fail at once instead of reaching the network.
+    const quint16 port = closedLocalPort();
+    QVERIFY(port);
+    const QString game = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const QString sites = m_folder.filePath(QStringLiteral("sites.ini"));
+    QVERIFY(writeSitesFile(sites, {{"Game", game}, {"Search", game + "/search?q="}}));
+    useSitesFile(sites);
+    m_home = game + QLatin1Char('/');
+    modStuff::SetMessageLogFolder(m_folder.path());
+}
+
+void tst_StatusEndpoint::init()
+{
+    RemoveAllSettings();
+    ResetProgramValues(QStringLiteral("-wait"));
+    m_boxes = std::make_unique<BoxRecorder>();
+    m_answers.clear();
+    Main();
+    QVERIFY(frmStatus::Current());
+    QVERIFY(frmStatus::Current()->endpoint()->IsHooked());
+}
+
+void tst_StatusEndpoint::cleanup()
+{
+    UnloadAllForms();
+    m_launcher.reset();
+    m_boxes.reset();
+}
+
+void tst_StatusEndpoint::registeredMessage_isLoggedAndAnswered_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("heartbeat") << 55 << "Message recieved! Value : 55" << 11;
+    QTest::newRow("echo") << 100 << "Message recieved! (100) : xy" << 100;
+    QTest::newRow("anything else") << 7 << "Message recieved! Value : 7" << 11;
+}
+
+void tst_StatusEndpoint::registeredMessage_isLoggedAndAnswered()
+{
+    QFETCH(int, code);
+    QFETCH(QString, line);
+    QFETCH(int, answer);
+    startLauncher();
+    sendRegistered(code);
+    QCOMPARE(lines(), QStringList{line});
+    QCOMPARE(m_answers, QList<int>{answer});
+    QVERIFY(m_boxes->isEmpty());
+}
+
+void tst_StatusEndpoint::close_takesTheStatusWindowAway()
+{
+    startLauncher();
+    sendRegistered(protocol::MessageCode::Close);
+    QVERIFY(!frmStatus::Current());
+    QVERIFY(m_answers.isEmpty());
+    QTRY_VERIFY(platform::FindWindow(protocol::BrowserStatusTitle).isNull());
+}
+
+void tst_StatusEndpoint::unlistedCopyData_addsTwoLines()
+{
+    send(77, QStringLiteral("  some text  "));
+    QCOMPARE(lines(), (QStringList{"Data recieved! (77) : ", "some text"}));
+}
+
+void tst_StatusEndpoint::missingPiece_reportsErrorInGotData_andOpensNothing_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("caption and icon") << protocol::CopyDataCode::CaptionAndIcon;
+    QTest::newRow("open page") << protocol::CopyDataCode::OpenPage;
+}
+
+void tst_StatusEndpoint::missingPiece_reportsErrorInGotData_andOpensNothing()
+{
+    QFETCH(int, code);
+    send(code, QStringLiteral("http://127.0.0.1:9/tqchar.asp"));
+    QCOMPARE(m_boxes->titles(), QStringList{"Error in GotData"});
+    QVERIFY((*m_boxes)[0].prompt.startsWith("Err - 9"));
+    QCOMPARE(LoadedFormNames(), QStringList{"frmStatus"});
+}
+
+void tst_StatusEndpoint::notAWebAddress_opensNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("file") << "file:///etc/passwd;name=a";
+    QTest::newRow("script") << "javascript:alert(1);";
+    QTest::newRow("no scheme") << "/etc/passwd;";
+}
+
+void tst_StatusEndpoint::notAWebAddress_opensNothing()
+{
+    QFETCH(QString, text);
+    startLauncher();
+    send(protocol::CopyDataCode::OpenPage, text);
+    QCOMPARE(m_boxes->titles(), QStringList{"Error in GotData"});
+    QCOMPARE(LoadedFormNames(), QStringList{"frmStatus"});
+    // It goes on answering.
+    sendRegistered(protocol::MessageCode::Heartbeat);
+    QCOMPARE(m_answers, QList<int>{protocol::MessageCode::Acknowledge});
+}
+
+void tst_StatusEndpoint::caption_titlesANewFrame_andIconOnlyFromAnExistingFile()
+{
+    const QString icon = m_folder.filePath(QStringLiteral("green.png"));
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(icon));
+
+    send(protocol::CopyDataCode::CaptionAndIcon, QStringLiteral("Hero's Explorer;") + icon);
+    QVERIFY(basExplorer::FrameRef);
+    QVERIFY(basExplorer::FrameRef->isVisible());
+    QCOMPARE(basExplorer::FrameRef->windowTitle(), QStringLiteral("Hero's Explorer"));
+    QCOMPARE(basExplorer::CaptionText, QStringLiteral("Hero's Explorer"));
+    QCOMPARE(basExplorer::IconPath, icon);
+    QCOMPARE(basExplorer::FrameRef->windowIcon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::green));
+
+    // A missing file and an empty path leave the icon and clear IconPath.
+    send(protocol::CopyDataCode::CaptionAndIcon, QStringLiteral("Second;") + m_folder.filePath("missing.ico"));
+    QCOMPARE(basExplorer::FrameRef->windowTitle(), QStringLiteral("Second"));
+    QVERIFY(basExplorer::IconPath.isEmpty());
+    QCOMPARE(basExplorer::FrameRef->windowIcon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::green));
+    send(protocol::CopyDataCode::CaptionAndIcon, QStringLiteral("Third;"));
+    QVERIFY(basExplorer::IconPath.isEmpty());
+    QCOMPARE(LoadedFormNames(), (QStringList{"frmStatus", "frmBrowser"}));
+    QVERIFY(m_boxes->isEmpty());
+}
+
+void tst_StatusEndpoint::openPage_usesOneDefaultPageWindow()
+{
+    const QString address = m_home + QStringLiteral("tqchar.asp");
+    send(protocol::CopyDataCode::OpenPage, address + QStringLiteral(";name=Hero&password=a+b&Browser=QMB"));
+    QCOMPARE(LoadedFormNames(), (QStringList{"frmStatus", "frmBrowser", "frmTarvelBrowser"}));
+    auto *page = qobject_cast<frmTarvelBrowser *>(platform::Form::Forms().last());
+    QVERIFY(page->isVisible());
+    QTRY_COMPARE(page->Tag, address);
+    QCOMPARE(page->LastPostData, QByteArray("name=Hero&password=a+b&Browser=QMB"));
+    QCOMPARE(page->LastFlags, 14);
+
+    send(protocol::CopyDataCode::OpenPage, address + QStringLiteral(";name=Other"));
+    QCOMPARE(LoadedFormNames().size(), 3);
+    QTRY_COMPARE(page->LastPostData, QByteArray("name=Other"));
+    QVERIFY(m_boxes->isEmpty());
+}
+
+void tst_StatusEndpoint::toggleTwice_restoresTheToolbar_answers400And401()
+{
+    startLauncher();
+    send(protocol::CopyDataCode::ToggleToolbar, protocol::ToggleToolbarText);
+    QVERIFY(basExplorer::FrameRef);
+    const bool first = standardToolbar()->Visible();
+    send(protocol::CopyDataCode::ToggleToolbar, protocol::ToggleToolbarText);
+    QCOMPARE(standardToolbar()->Visible(), !first);
+    QCOMPARE(m_answers, (QList<int>{first ? 401 : 400, first ? 400 : 401}));
+    QVERIFY(m_boxes->isEmpty());
+}
+
+void tst_StatusEndpoint::toggleWithoutLauncher_stillFlips_andReportsResponseFailure()
+{
+    frmBrowser::Load();
+    const bool before = standardToolbar()->Visible();
+    send(protocol::CopyDataCode::ToggleToolbar, protocol::ToggleToolbarText);
+    QCOMPARE(standardToolbar()->Visible(), !before);
+    QCOMPARE(m_boxes->titles(), QStringList{"Response message failure..."});
+    QCOMPARE((*m_boxes)[0].style, 64);
+    QVERIFY(QFile(modStuff::MessageLogPath()).size() > 0);
+}
+
+void tst_StatusEndpoint::restoreWithoutFrame_opensTheHomePage()
+{
+    send(protocol::CopyDataCode::Restore, protocol::RestoreText);
+    QCOMPARE(LoadedFormNames(), (QStringList{"frmStatus", "frmBrowser", "frmTarvelBrowser"}));
+    auto *page = qobject_cast<frmTarvelBrowser *>(platform::Form::Forms().last());
+    QTRY_COMPARE(page->Tag, m_home);
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("tvb"));
+    webbrowser::PrepareWebEngine();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    tst_StatusEndpoint test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_statusendpoint.moc"
