@@ -38,6 +38,15 @@ input { background: #714f2d; color: #f2d9ae; border: 1px solid #c00000; }
 
 enum class Header { Site, None };
 
+// A script that tells the site when the page has been painted (after its second animation frame; a
+// page nobody sees gets no frames) by asking for the address that the script expression gives.
+QString shownBeacon(const QString &addressExpression)
+{
+    return QStringLiteral("<script>window.addEventListener('load', function () { requestAnimationFrame(function () { "
+                          "requestAnimationFrame(function () { new Image().src = %1; }); }); });</script>")
+        .arg(addressExpression);
+}
+
 QByteArray page(const QString &title, const QString &body, const QString &head = {}, Header header = Header::Site)
 {
     const QString siteHeader = QStringLiteral(
@@ -91,11 +100,8 @@ HttpResponse news()
             + QLatin1String(item.date) + QStringLiteral("</div><p>") + QLatin1String(item.text) + QStringLiteral("</p>");
     }
     body += QStringLiteral("<p><a href=\"/community/forums/\">Discuss the news on the forums</a></p></section>");
-    // Tells the site when the page has been painted (after its second animation frame), so that a
-    // benchmark can time the launcher up to the news it shows.
-    const QString shown = QStringLiteral(
-        "<script>window.addEventListener('load', function () { requestAnimationFrame(function () { "
-        "requestAnimationFrame(function () { new Image().src = '/beacon/news-shown'; }); }); });</script>");
+    // So that a benchmark can time the launcher up to the news it shows.
+    const QString shown = shownBeacon(QStringLiteral("'/beacon/news-shown'"));
     // The launcher shows it in a small panel: news only, no site navigation.
     return html(QStringLiteral("Emberhold News"), body, shown, Header::None);
 }
@@ -122,9 +128,14 @@ HttpResponse loginAnswer(const HttpRequest &request)
         + (passwordGiven ? QStringLiteral("received") : QStringLiteral("missing"))
         + QStringLiteral("</td></tr><tr><td>Browser:</td><td id=\"browser\">") + escaped(formValue(request.body, "Browser"))
         + QStringLiteral("</td></tr></table></div><p>Your character is waiting at the Ember Gate.</p>");
+    // Painted, with what the player sees (the title and the greeting), so that tests, the demo and the
+    // login benchmark know when and what a browser showed.
+    const QString shown = shownBeacon(QStringLiteral(
+        "'/beacon/game-shown?title=' + encodeURIComponent(document.title) + '&greeting=' + "
+        "encodeURIComponent(document.getElementById('greeting').textContent)"));
     HttpResponse response = html(QStringLiteral("Emberhold - ") + (name.isEmpty() ? QStringLiteral("Login")
                                                                                    : QString::fromUtf8(name)),
-                                 body);
+                                 body, shown);
     if (!name.isEmpty()) {
         const QByteArray session = QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(24);
         response.headers.emplaceBack("Set-Cookie", "emberhold_session=" + session + "; Path=/; HttpOnly; Max-Age=86400");
