@@ -1,5 +1,6 @@
 // The browser in this process against the local game site: tabs, the toolbar's commands, Back and
 // Forward, a page that closes itself, and the question of the emptied frame.
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/BrowserProgramValues.h"
 #include "tests/support/GameSiteProcess.h"
@@ -407,14 +408,6 @@ void tst_BrowserSession::emptyFrameClicked_asksOpenNewWindow()
     QCOMPARE(LoadedFormNames(), waitMode ? QStringList() : QStringList{QStringLiteral("frmStatus")});
 }
 
-int main(int argc, char *argv[])
-{
-    QCoreApplication::setApplicationName(QStringLiteral("tvb"));
-    webbrowser::PrepareWebEngine();
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_BrowserSession test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARVEL_ENGINE_TEST_MAIN(tst_BrowserSession, "tvb")
 
 #include "tst_browser_session.moc"

@@ -1,4 +1,5 @@
 // Main in this process: wait mode against standalone, the values it reads, its error report.
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/BrowserProgramValues.h"
 #include "tests/support/ClosedPort.h"
@@ -47,14 +48,8 @@ private:
 
 void tst_BrowserStartup::initTestCase()
 {
-    // A game site that is not there: pages fail at once instead of reaching the network.
-    const quint16 port = closedLocalPort();
-    QVERIFY(port);
-    const QString game = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    const QString sites = m_folder.filePath(QStringLiteral("sites.ini"));
-    QVERIFY(writeSitesFile(sites, {{"Game", game}, {"Search", game + "/search?q="}}));
-    useSitesFile(sites);
-    m_home = game + QLatin1Char('/');
+    m_home = useUnreachableGameSite(m_folder.path());
+    QVERIFY(!m_home.isEmpty());
     modStuff::SetMessageLogFolder(m_folder.path());
 }
 
@@ -181,14 +176,6 @@ void tst_BrowserStartup::open_withoutFrame_opensHomePage_withFrame_onlyMaximises
     QVERIFY(boxes.isEmpty());
 }
 
-int main(int argc, char *argv[])
-{
-    QCoreApplication::setApplicationName(QStringLiteral("tvb"));
-    webbrowser::PrepareWebEngine();
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_BrowserStartup test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARVEL_ENGINE_TEST_MAIN(tst_BrowserStartup, "tvb")
 
 #include "tst_browser_startup.moc"

@@ -1,5 +1,6 @@
 // The browser's end of the protocol in this process: each command as the status window receives it,
 // the answers as a launcher window of this process receives them.
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/BrowserProgramValues.h"
 #include "tests/support/ClosedPort.h"
@@ -98,14 +99,8 @@ private:
 
 void tst_StatusEndpoint::initTestCase()
 {
-    // A game site that is not there: pages fail at once instead of reaching the network.
-    const quint16 port = closedLocalPort();
-    QVERIFY(port);
-    const QString game = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    const QString sites = m_folder.filePath(QStringLiteral("sites.ini"));
-    QVERIFY(writeSitesFile(sites, {{"Game", game}, {"Search", game + "/search?q="}}));
-    useSitesFile(sites);
-    m_home = game + QLatin1Char('/');
+    m_home = useUnreachableGameSite(m_folder.path());
+    QVERIFY(!m_home.isEmpty());
     modStuff::SetMessageLogFolder(m_folder.path());
 }
 
@@ -275,14 +270,6 @@ void tst_StatusEndpoint::restoreWithoutFrame_opensTheHomePage()
     QTRY_COMPARE(page->Tag, m_home);
 }
 
-int main(int argc, char *argv[])
-{
-    QCoreApplication::setApplicationName(QStringLiteral("tvb"));
-    webbrowser::PrepareWebEngine();
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_StatusEndpoint test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARVEL_ENGINE_TEST_MAIN(tst_StatusEndpoint, "tvb")
 
 #include "tst_statusendpoint.moc"

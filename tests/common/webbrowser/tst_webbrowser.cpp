@@ -1,4 +1,5 @@
 // The HTML engine control against the local game site.
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/EngineWait.h"
 #include "tests/support/GameSiteProcess.h"
@@ -410,12 +411,6 @@ void tst_WebBrowser::profile_keepsCacheInProgramFolder()
     QVERIFY(waitUntil(cached, 15000));
 }
 
-int main(int argc, char *argv[])
-{
-    webbrowser::PrepareWebEngine();
-    QApplication app(argc, argv);
-    tst_WebBrowser test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARVEL_ENGINE_TEST_MAIN(tst_WebBrowser, "")
 
 #include "tst_webbrowser.moc"

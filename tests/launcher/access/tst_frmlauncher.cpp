@@ -1,4 +1,5 @@
 // The launcher window in one process, with its news panel against the local game site.
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/EngineWait.h"
 #include "tests/support/TestDesktop.h"
@@ -462,13 +463,6 @@ void tst_frmLauncher::screenshot_hidesWindowWhileCapturing()
     QVERIFY(m_env.boxes.isEmpty());
 }
 
-int main(int argc, char *argv[])
-{
-    webbrowser::PrepareWebEngine();
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_frmLauncher test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARVEL_ENGINE_TEST_MAIN(tst_frmLauncher, "")
 
 #include "tst_frmlauncher.moc"

@@ -2,6 +2,7 @@
 // the codes it receives, the bound on the wait, and the debug log. Each case runs in a child: a
 // copy of this test program in its own program folder, so that "tvb" and "logged.log" beside it
 // are the test's own.
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/ShellRecorder.h"
@@ -301,13 +302,6 @@ void tst_PageOpening::child_debugLog()
     QCOMPARE(lines[5], QStringLiteral("name=Hero&password=********&Browser=QMB"));
 }
 
-int main(int argc, char *argv[])
-{
-    webbrowser::PrepareWebEngine();
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_PageOpening test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARVEL_ENGINE_TEST_MAIN(tst_PageOpening, "")
 
 #include "tst_pageopening.moc"

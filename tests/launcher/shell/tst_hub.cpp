@@ -1,4 +1,5 @@
 // The launcher's status hub: its load and unload sequences, menu, tray events and tray icon.
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/LoadedForms.h"
 
@@ -355,12 +356,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    webbrowser::PrepareWebEngine();
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_Hub test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARVEL_ENGINE_TEST_MAIN(tst_Hub, "")
 #include "tst_hub.moc"
