@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrlQuery>
@@ -115,6 +116,14 @@ QStringList framesOf(qint64 pid)
     return frames;
 }
 
+QStringList titlesOfFrames(qint64 pid)
+{
+    QStringList titles;
+    for (const QString &frame : framesOf(pid))
+        titles << windowName(frame);
+    return titles;
+}
+
 // What the window shows, as the screen has it.
 QImage grab(const QString &window)
 {
@@ -135,6 +144,18 @@ int pageTop(const QImage &frame)
             return y;
     }
     return -1;
+}
+
+// Whether a picture of the frame shows its toolbar: without it, the empty frame's top is one plain
+// colour; the toolbar's buttons, labels and boxes are not.
+bool toolbarIn(const QImage &frame)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < qMin(24, frame.height()); ++y) {
+        for (int x = 0; x < frame.width(); ++x)
+            colours.insert(frame.pixel(x, y));
+    }
+    return colours.size() > 8;
 }
 
 // How many pixels differ between two pictures of the same size, and where.
@@ -289,7 +310,7 @@ private slots:
     void unlistedCopyDataCode_showsNothing_answersOn();
     void heartbeat55_answeredWith11();
     void close200_closesStatusWindow();
-    void toggleToolbarTwice_answersHiddenAndShown();
+    void toggleToolbarTwice_answersWhatTheFrameShows();
     void toggleToolbarWithoutLauncher_flipsAndReportsResponseFailure();
     void restoreWithoutFrame_opensHomePageOnce();
     void openPage_notAWebAddress_opensNothing_data();
@@ -355,6 +376,11 @@ void tst_LoginProcess::init()
 
 void tst_LoginProcess::cleanup()
 {
+    if (m_browser) {
+        m_browser->kill();
+        m_browser->waitForFinished(10000);
+        m_browser.reset();
+    }
     // The browsers that the launcher started, then the launchers, by their ids.
     for (const QString &program : {m_browserProgram, m_launcherProgram}) {
         for (const qint64 pid : processesOf(program))
@@ -362,7 +388,6 @@ void tst_LoginProcess::cleanup()
     }
     QTRY_VERIFY_WITH_TIMEOUT(processesOf(m_browserProgram).isEmpty() && processesOf(m_launcherProgram).isEmpty(),
                              10000);
-    m_browser.reset();
 }
 
 QString tst_LoginProcess::messagesLog() const
@@ -492,14 +517,12 @@ void tst_LoginProcess::login_typedInLauncher_showsGamePageInStartedBrowser()
     // The browser from the launcher's folder, in wait mode.
     const qint64 browser = waitForOneBrowser();
     QVERIFY(browser > 0);
-    QCOMPARE(commandLineOf(browser).mid(1), QStringList{QStringLiteral("-wait")});
-    // Its frame, titled with the launcher's caption.
-    QString frame;
-    QVERIFY2(desktop::waitSteadily([&] { return !(frame = windowTitled(browser, frameTitle)).isEmpty(); }, 30000),
-             qPrintable(QStringLiteral("frames: ") + framesOf(browser).join(QLatin1Char(' '))));
-    QCOMPARE(framesOf(browser), QStringList{frame});
+    QStringList commandLine;
+    QTRY_VERIFY_WITH_TIMEOUT(!(commandLine = commandLineOf(browser)).isEmpty(), 5000);
+    QCOMPARE(commandLine, (QStringList{m_browserProgram, QStringLiteral("-wait")}));
 
     // The form post as typed: trimmed name, the password's own "&", "=" and ";" kept in it.
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.requestsFor(QStringLiteral("/tqchar.asp")).size() > postsBefore, 30000);
     const QList<QJsonObject> posts = m_site.requestsFor(QStringLiteral("/tqchar.asp"));
     QCOMPARE(posts.size(), postsBefore + 1);
     const QJsonObject post = posts.last();
@@ -514,6 +537,13 @@ void tst_LoginProcess::login_typedInLauncher_showsGamePageInStartedBrowser()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(pageTitle, QStringLiteral("Emberhold - Hero Smith"));
+
+    // Its frame, titled with the launcher's caption. (Looked for once the page shows: the frame's
+    // window is made anew when its first page arrives.)
+    QString frame;
+    QVERIFY2(desktop::waitSteadily([&] { return !(frame = windowTitled(browser, frameTitle)).isEmpty(); }, 30000),
+             qPrintable(QStringLiteral("frames titled: ") + titlesOfFrames(browser).join(QStringLiteral(" | "))));
+    QCOMPARE(framesOf(browser), QStringList{frame});
 
     // The login window unloaded; the launcher stays in the tray.
     QVERIFY(desktop::waitSteadily([&] { return windowTitled(launcher.processId(), LauncherWindowTitle).isEmpty(); },
@@ -764,22 +794,30 @@ void tst_LoginProcess::close200_closesStatusWindow()
     QVERIFY(readBoxes(m_boxes).isEmpty());
 }
 
-void tst_LoginProcess::toggleToolbarTwice_answersHiddenAndShown()
+void tst_LoginProcess::toggleToolbarTwice_answersWhatTheFrameShows()
 {
     startWaitingBrowser();
     if (QTest::currentTestFailed())
         return;
     StatusMsgListener launcher(protocol::LauncherStatusTitle);
     QVERIFY(launcher.waitUntilFound());
-    QCOMPARE(sendCopyData(protocol::CopyDataCode::ToggleToolbar, protocol::ToggleToolbarText).exitCode, 0);
-    const int first = answerCode(launcher.nextLine(10000));
-    QCOMPARE(sendCopyData(protocol::CopyDataCode::ToggleToolbar, protocol::ToggleToolbarText).exitCode, 0);
-    const int second = answerCode(launcher.nextLine(10000));
-    QVERIFY2((first == 400 && second == 401) || (first == 401 && second == 400),
-             qPrintable(QStringLiteral("answers %1, %2").arg(first).arg(second)));
+    QCOMPARE(sendCopyData(protocol::CopyDataCode::CaptionAndIcon, QStringLiteral("Toolbar;")).exitCode, 0);
+    QString frame;
+    QVERIFY(desktop::waitSteadily(
+        [&] { return !(frame = windowTitled(m_browser->processId(), QStringLiteral("Toolbar"))).isEmpty(); }, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(toolbarIn(grab(frame)), 5000);
+
+    QList<int> answers;
+    for (int toggle = 1; toggle <= 2; ++toggle) {
+        QCOMPARE(sendCopyData(protocol::CopyDataCode::ToggleToolbar, protocol::ToggleToolbarText).exitCode, 0);
+        answers << answerCode(launcher.nextLine(10000));
+        // The answer tells what the frame now shows.
+        const bool shown = answers.last() == protocol::MessageCode::ToolbarShown;
+        QTRY_COMPARE_WITH_TIMEOUT(toolbarIn(grab(frame)), shown, 5000);
+    }
+    // Hidden, then shown again: the first state.
+    QCOMPARE(answers, (QList<int>{protocol::MessageCode::ToolbarHidden, protocol::MessageCode::ToolbarShown}));
     QCOMPARE(launcher.lines().size(), 2);
-    // The frame came up for it.
-    QVERIFY(desktop::waitSteadily([&] { return framesOf(m_browser->processId()).size() == 1; }, 10000));
     QVERIFY(readBoxes(m_boxes).isEmpty());
 }
 
@@ -788,6 +826,7 @@ void tst_LoginProcess::toggleToolbarWithoutLauncher_flipsAndReportsResponseFailu
     startWaitingBrowser();
     if (QTest::currentTestFailed())
         return;
+    // The frame comes up for the command, with its toolbar, which the command then hides.
     QCOMPARE(sendCopyData(protocol::CopyDataCode::ToggleToolbar, protocol::ToggleToolbarText).exitCode, 0);
     QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_boxes).size(), 1, 5000);
     const QJsonObject box = readBoxes(m_boxes).first();
@@ -795,12 +834,16 @@ void tst_LoginProcess::toggleToolbarWithoutLauncher_flipsAndReportsResponseFailu
     QCOMPARE(box.value(QLatin1String("style")).toInt(), 64);
     QCOMPARE(box.value(QLatin1String("prompt")).toString(), protocol::TargetMissingText);
     QVERIFY(messagesLog().contains(protocol::ResponseFailureTitle));
+    QStringList frames;
+    QVERIFY(desktop::waitSteadily([&] { return (frames = framesOf(m_browser->processId())).size() == 1; }, 10000));
+    QTRY_VERIFY2_WITH_TIMEOUT(!toolbarIn(grab(frames.first())), "the toolbar is still shown", 5000);
 
-    // The toolbar of the new frame was shown and is hidden now: the next toggle shows it.
+    // With the launcher back, the next toggle shows it again and says so.
     StatusMsgListener launcher(protocol::LauncherStatusTitle);
     QVERIFY(launcher.waitUntilFound());
     QCOMPARE(sendCopyData(protocol::CopyDataCode::ToggleToolbar, protocol::ToggleToolbarText).exitCode, 0);
     QCOMPARE(answerCode(launcher.nextLine(10000)), int(protocol::MessageCode::ToolbarShown));
+    QTRY_VERIFY_WITH_TIMEOUT(toolbarIn(grab(frames.first())), 5000);
     QCOMPARE(readBoxes(m_boxes).size(), 1);
 }
 
