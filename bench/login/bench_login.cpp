@@ -1,0 +1,374 @@
+// A login: from Enter in the launcher's password field until the game page is painted in the game
+// browser, with no browser running (cold: the launcher starts tvb -wait, waits for it and hands it
+// the post) and with one running (warm: the running tvb takes the post). Side by side with two
+// anchors in the same run: a bare Qt program that shows the same post in a QWebEngineView of the
+// frame's size, timed from its start (cold), and the same program already running, posting again
+// when told (warm).
+//
+// The game site's answer page reports its first painted frames (/beacon/game-shown); the benchmark
+// watches the site's request log. The name and password are typed into the launcher window with
+// xdotool before the clock starts; the clock starts as Enter is sent.
+// Run on a display with a tray host: scripts/xvfb-session build/bin/bench_login [runs]
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <signal.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QString Bin = QStringLiteral(TARVEL_BIN_DIR);
+const QByteArray GameShown = "\"path\":\"/beacon/game-shown\"";
+const QByteArray NewsShown = "\"path\":\"/beacon/news-shown\"";
+constexpr int TimeoutMs = 60000;
+
+// What the launcher posts for the name "Bench" and the password "pw".
+const QString Name = QStringLiteral("Bench");
+const QString Password = QStringLiteral("pw");
+const QByteArray FormData = "name=Bench&password=pw&Browser=QMB";
+
+// The anchor: a bare engine view of the frame's size that shows the post at start and, with
+// `again`, each time a line arrives on its standard input.
+int runAnchor(int argc, char *argv[], const QString &url, bool again)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QWebEngineView view;
+    view.resize(836, 658);
+    const auto post = [&view, &url] {
+        QWebEngineHttpRequest request(QUrl(url), QWebEngineHttpRequest::Post);
+        request.setPostData(FormData);
+        request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+        view.load(request);
+    };
+    post();
+    view.show();
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(again);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char line[64];
+        if (::read(STDIN_FILENO, line, sizeof line) <= 0)
+            app.quit();
+        else
+            post();
+    });
+    return app.exec();
+}
+
+qsizetype countIn(const QString &log, const QByteArray &marker)
+{
+    QFile file(log);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().count(marker) : 0;
+}
+
+// Milliseconds until the log holds more of the marker than before, or -1.
+double waitFor(const QElapsedTimer &clock, const QString &log, const QByteArray &marker, qsizetype before)
+{
+    while (clock.elapsed() < TimeoutMs) {
+        if (countIn(log, marker) > before)
+            return clock.nsecsElapsed() / 1e6;
+        QThread::usleep(1000);
+    }
+    return -1;
+}
+
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Fresh HOME and XDG folders: programs started with this environment find no settings, no engine
+// profile and no other program's windows.
+class Session
+{
+public:
+    explicit Session(const QString &sites)
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = m_root.path() + QLatin1Char('/') + QLatin1String(name);
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            m_env.insert(QString::fromLatin1(name), folder);
+        }
+        m_env.insert(QStringLiteral("TARVEL_SITES"), sites);
+        m_env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_root.filePath(QStringLiteral("boxes")));
+    }
+
+    void start(QProcess &process, const QString &program, const QStringList &arguments = {}) const
+    {
+        process.setProcessEnvironment(m_env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program, arguments);
+    }
+
+private:
+    QTemporaryDir m_root;
+    QProcessEnvironment m_env;
+};
+
+// The launcher and the browser, copied side by side into a folder of their own, so that the
+// browsers of this benchmark are told from any other by their program file.
+class Programs
+{
+public:
+    bool copy()
+    {
+        QDir().mkpath(m_folder.filePath(QStringLiteral("Styles")));
+        const QDir styles(Bin + QStringLiteral("/Styles"));
+        for (const QString &file : styles.entryList(QDir::Files))
+            QFile::copy(styles.filePath(file), m_folder.filePath(QStringLiteral("Styles/") + file));
+        return QFile::copy(Bin + QStringLiteral("/qellauncher"), launcher())
+            && QFile::copy(Bin + QStringLiteral("/tvb"), browser());
+    }
+    QString launcher() const { return m_folder.filePath(QStringLiteral("qellauncher")); }
+    QString browser() const { return m_folder.filePath(QStringLiteral("tvb")); }
+
+    // Ends every browser started from the copy (by the launcher, so not a child of this process).
+    void endBrowsers() const
+    {
+        const QString wanted = QFileInfo(browser()).canonicalFilePath();
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool number = false;
+            const pid_t pid = pid_t(entry.toInt(&number));
+            if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == wanted)
+                ::kill(pid, SIGKILL);
+        }
+        QThread::msleep(300);
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+// Starts the launcher, waits for its login window with the news shown, and types the name and the
+// password into it as a player does. The window's id, or empty.
+QString prepareLogin(const Session &session, QProcess &launcher, const QString &program, const QString &log)
+{
+    const qsizetype news = countIn(log, NewsShown);
+    session.start(launcher, program);
+    if (!launcher.waitForStarted())
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    QString window;
+    while (window.isEmpty() && clock.elapsed() < TimeoutMs) {
+        for (const QString &candidate : xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                 QString::number(launcher.processId())})
+                                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (xdotool({QStringLiteral("getwindowname"), candidate}) == QLatin1String("Emberhold"))
+                window = candidate;
+        }
+        QThread::msleep(50);
+    }
+    if (window.isEmpty() || waitFor(clock, log, NewsShown, news) < 0)
+        return {};
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("184"), QStringLiteral("49"),
+             QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), Name});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("184"), QStringLiteral("73"),
+             QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), Password});
+    // Let the typing settle, as a player's hand moves to Enter.
+    QThread::msleep(500);
+    return window;
+}
+
+// Presses Enter in the prepared login window: milliseconds until the game page shows, or -1.
+double pressEnter(const QString &log)
+{
+    const qsizetype before = countIn(log, GameShown);
+    QElapsedTimer clock;
+    clock.start();
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    return waitFor(clock, log, GameShown, before);
+}
+
+void endLauncher(QProcess &launcher)
+{
+    // Ended from outside, so that a browser it started keeps running.
+    launcher.terminate();
+    if (!launcher.waitForFinished(5000))
+        launcher.kill();
+    launcher.waitForFinished();
+}
+
+// A cold login: no browser runs; the launcher starts one.
+double coldLogin(const Programs &programs, const QString &sites, const QString &log)
+{
+    Session session(sites);
+    QProcess launcher;
+    double elapsed = -1;
+    if (!prepareLogin(session, launcher, programs.launcher(), log).isEmpty())
+        elapsed = pressEnter(log);
+    programs.endBrowsers();
+    launcher.kill();
+    launcher.waitForFinished();
+    return elapsed;
+}
+
+// A warm login: a new launcher in the session whose browser still runs from an earlier login.
+double warmLogin(const Session &session, const Programs &programs, const QString &log)
+{
+    QProcess launcher;
+    double elapsed = -1;
+    if (!prepareLogin(session, launcher, programs.launcher(), log).isEmpty())
+        elapsed = pressEnter(log);
+    // The login window unloads itself after the request.
+    QThread::msleep(300);
+    endLauncher(launcher);
+    return elapsed;
+}
+
+double coldAnchor(const QString &url, const QString &sites, const QString &log)
+{
+    Session session(sites);
+    const qsizetype before = countIn(log, GameShown);
+    QProcess anchor;
+    QElapsedTimer clock;
+    clock.start();
+    session.start(anchor, QCoreApplication::applicationFilePath(), {QStringLiteral("--anchor"), url});
+    const double elapsed = waitFor(clock, log, GameShown, before);
+    anchor.kill();
+    anchor.waitForFinished();
+    return elapsed;
+}
+
+double warmAnchor(QProcess &anchor, const QString &log)
+{
+    const qsizetype before = countIn(log, GameShown);
+    QElapsedTimer clock;
+    clock.start();
+    anchor.write("post\n");
+    anchor.waitForBytesWritten(1000);
+    return waitFor(clock, log, GameShown, before);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "NOT met";
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 2 && qstrcmp(argv[1], "--anchor") == 0)
+        return runAnchor(argc, argv, QString::fromLocal8Bit(argv[2]), false);
+    if (argc > 2 && qstrcmp(argv[1], "--anchor-again") == 0)
+        return runAnchor(argc, argv, QString::fromLocal8Bit(argv[2]), true);
+
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.jsonl"));
+    QProcess site;
+    site.start(Bin + QStringLiteral("/gamesite"), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"), log});
+    if (!site.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "bench_login: the game site did not start\n");
+        return 1;
+    }
+    const QString address = QString::fromLatin1(site.readLine()).trimmed();
+    const QString sites = dir.filePath(QStringLiteral("sites.ini"));
+    QFile file(sites);
+    file.open(QIODevice::WriteOnly);
+    file.write("[Sites]\nGame=" + address.toUtf8() + "\nGameDomain=127.0.0.1\nCommunity=" + address.toUtf8()
+               + "/community\nVote=" + address.toUtf8() + "/vote\nSearch=" + address.toUtf8() + "/search?q=\n");
+    file.close();
+    const QString page = address + QStringLiteral("/tqchar.asp");
+    Programs programs;
+    if (!programs.copy()) {
+        std::fprintf(stderr, "bench_login: the programs could not be copied\n");
+        return 1;
+    }
+
+    std::vector<double> cold, coldBare, warm, warmBare;
+    for (int run = 0; run < runs; ++run) {
+        cold.push_back(coldLogin(programs, sites, log));
+        coldBare.push_back(coldAnchor(page, sites, log));
+        std::printf("cold run %d: tvb %.1f ms | bare engine view started on the post %.1f ms\n", run + 1, cold.back(),
+                    coldBare.back());
+        std::fflush(stdout);
+    }
+
+    // The warm series: one browser, left running by a first login that is not counted, and one bare
+    // view, running since it showed the post once.
+    Session session(sites);
+    {
+        QProcess first;
+        if (prepareLogin(session, first, programs.launcher(), log).isEmpty() || pressEnter(log) < 0) {
+            std::fprintf(stderr, "bench_login: the first login for the warm series failed\n");
+            programs.endBrowsers();
+            return 1;
+        }
+        QThread::msleep(300);
+        endLauncher(first);
+    }
+    Session anchorSession(sites);
+    QProcess anchor;
+    {
+        const qsizetype before = countIn(log, GameShown);
+        QElapsedTimer clock;
+        clock.start();
+        anchorSession.start(anchor, QCoreApplication::applicationFilePath(), {QStringLiteral("--anchor-again"), page});
+        if (waitFor(clock, log, GameShown, before) < 0) {
+            std::fprintf(stderr, "bench_login: the running bare view did not show the page\n");
+            programs.endBrowsers();
+            return 1;
+        }
+    }
+    for (int run = 0; run < runs; ++run) {
+        warm.push_back(warmLogin(session, programs, log));
+        QThread::msleep(500);
+        warmBare.push_back(warmAnchor(anchor, log));
+        QThread::msleep(500);
+        std::printf("warm run %d: tvb %.1f ms | running bare engine view posting again %.1f ms\n", run + 1, warm.back(),
+                    warmBare.back());
+        std::fflush(stdout);
+    }
+    programs.endBrowsers();
+    anchor.kill();
+    anchor.waitForFinished();
+    site.kill();
+    site.waitForFinished();
+
+    const double coldMs = median(cold), coldBareMs = median(coldBare);
+    const double warmMs = median(warm), warmBareMs = median(warmBare);
+    const double coldRatio = coldBareMs > 0 ? coldMs / coldBareMs : 0;
+    const double warmRatio = warmBareMs > 0 ? warmMs / warmBareMs : 0;
+    std::printf("Enter in the launcher to the game page painted in tvb, median of %d runs:\n", runs);
+    std::printf("  cold (no browser running): tvb %.1f ms | anchor (bare QWebEngineView started on the post) %.1f ms | "
+                "ratio %.2f\n",
+                coldMs, coldBareMs, coldRatio);
+    std::printf("  warm (browser running):    tvb %.1f ms | anchor (running bare view posting again) %.1f ms | "
+                "ratio %.2f\n",
+                warmMs, warmBareMs, warmRatio);
+    std::printf("goals: cold <= 1000 ms %s; cold <= 1.3x its anchor %s; warm <= 1.2x its anchor %s\n",
+                verdict(coldMs > 0 && coldMs <= 1000), verdict(coldMs > 0 && coldRatio <= 1.3),
+                verdict(warmMs > 0 && warmRatio <= 1.2));
+    return coldMs > 0 && coldBareMs > 0 && warmMs > 0 && warmBareMs > 0 ? 0 : 1;
+}
