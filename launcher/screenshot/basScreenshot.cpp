@@ -1,27 +1,18 @@
 #include "launcher/screenshot/basScreenshot.h"
 
+#include "launcher/screenshot/jpeg/FreeName.h"
 #include "launcher/screenshot/jpeg/cJpeg.h"
 #include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
 #include "launcher/shell/basExplorer.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
 namespace launcher::basScreenshot {
-namespace {
-
-// The plain lookup sees ordinary files (read-only ones too) but no other kind of entry.
-bool PlainFileExists(const QString &path)
-{
-    return QFileInfo(path).isFile();
-}
-
-} // namespace
 
 QImage CaptureWindow(const QWidget *window)
 {
@@ -48,8 +39,10 @@ QString ScreenshotPath(int number)
 void TakeScreenshot(QImage &picScreenshot)
 {
     try {
+        // Any entry takes its number, whatever its kind: a folder or a hidden file named like a
+        // screenshot would otherwise be chosen again and again, and nothing would ever be saved.
         int number = 1;
-        while (PlainFileExists(ScreenshotPath(number))) {
+        while (!jpeg::NameIsFree(ScreenshotPath(number))) {
             QCoreApplication::processEvents(); // other commands of the hub may run meanwhile
             ++number;
         }
@@ -60,8 +53,21 @@ void TakeScreenshot(QImage &picScreenshot)
         cJpeg jpeg;
         jpeg.SetQuality(50);
         jpeg.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
-        jpeg.SampleHDC(picScreenshot, picScreenshot.width(), picScreenshot.height(), 0, 0);
-        jpeg.SaveFile(path);
+        // A screenshot that is not saved is said so, never lost in silence.
+        if (jpeg.SampleHDC(picScreenshot, picScreenshot.width(), picScreenshot.height(), 0, 0) != 0)
+            throw platform::RuntimeError(platform::ErrInvalidProcedureCall,
+                                         QStringLiteral("Invalid procedure call or argument: the screen picture "
+                                                        "cannot be sampled"));
+        switch (jpeg.SaveFile(path)) {
+        case 0:
+            break;
+        case 2:
+            // Taken between the name search and the save.
+            throw platform::RuntimeError(platform::ErrFileAlreadyExists, QStringLiteral("File already exists: ") + path);
+        default:
+            throw platform::RuntimeError(platform::ErrInvalidProcedureCall,
+                                         QStringLiteral("Invalid procedure call or argument: ") + path);
+        }
     } catch (const platform::RuntimeError &error) {
         platform::ShowMessageBox(
             platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in TakeScreenshot()"));

@@ -15,10 +15,11 @@ QImage CaptureWindow(const QWidget *window = nullptr);
 // InstallPath + "/screen" + number + ".jpg".
 QString ScreenshotPath(int number);
 
-// Saves the primary screen as the first screen<n>.jpg (n = 1, 2, ...) of the install folder that the
-// plain file lookup does not see, at quality 50 with no chroma subsampling. picScreenshot (the hub's
-// hidden picture box) receives the captured picture. Errors are shown in an "Error in
-// TakeScreenshot()" box; a result of the encoder is not looked at.
+// Saves the primary screen as the first screen<n>.jpg (n = 1, 2, ...) of the install folder whose
+// name is free (no entry of any kind has it), at quality 50 with no chroma subsampling. picScreenshot
+// (the hub's hidden picture box) receives the captured picture. Errors, a name that cannot be looked
+// up and a picture the encoder did not sample or save included, are shown in an "Error in
+// TakeScreenshot()" box.
 void TakeScreenshot(QImage &picScreenshot);
 
 } // namespace launcher::basScreenshot

@@ -1,5 +1,6 @@
 #include "launcher/screenshot/jpeg/cJpeg.h"
 
+#include "launcher/screenshot/jpeg/FreeName.h"
 #include "launcher/screenshot/jpeg/JpegEntropy.h"
 #include "launcher/screenshot/jpeg/JpegErrors.h"
 #include "launcher/screenshot/jpeg/JpegPicture.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -27,14 +27,6 @@ constexpr int ErrOutOfMemory = 7;
 bool IsValidFactor(int factor)
 {
     return factor >= 1 && factor <= 4;
-}
-
-// An entry of any kind, dangling links included: the file system would refuse to create it anew.
-bool NameExists(const QString &fileName)
-{
-    std::error_code error;
-    return std::filesystem::symlink_status(QFile::encodeName(fileName).toStdString(), error).type()
-        != std::filesystem::file_type::not_found;
 }
 
 [[noreturn]] void RaiseFileError(QFileDevice::FileError error, const QString &fileName)
@@ -257,14 +249,14 @@ int cJpeg::SaveFile(const QString &fileName)
 {
     if (fileName.isEmpty())
         return 1;
-    if (NameExists(fileName))
+    if (!NameIsFree(fileName))
         return 2;
     const QByteArray bytes = EncodeFile();
 
     // NewOnly creates the file exclusively: a file that appeared meanwhile is not overwritten.
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (NameExists(fileName))
+        if (!NameIsFree(fileName))
             return 2;
         RaiseFileError(file.error(), fileName);
     }

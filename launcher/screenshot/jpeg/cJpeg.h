@@ -57,8 +57,9 @@ public:
     QString Comment() const { return m_comment; }
     void SetComment(const QString &comment);
 
-    // 0 when written; 1 for an empty name; 2 when a file of that name exists (nothing is written in
-    // either case). A file that cannot be written raises the system's run-time error.
+    // 0 when written; 1 for an empty name; 2 when an entry of that name exists, of any kind (nothing
+    // is written in either case). A name that cannot be looked up (too long, in a folder that cannot
+    // be searched ...) or a file that cannot be written raises the system's run-time error.
     int SaveFile(const QString &fileName);
 
     // The whole file SaveFile writes.

@@ -61,6 +61,9 @@ private slots:
     void saveFile_existingFile_returns2LeavesIt();
     void saveFile_twice_sameFileUnderBothNames();
     void saveFile_missingFolder_raisesPathNotFound();
+    void saveFile_folderOfThatName_returns2();
+    void saveFile_nameNotLookedUp_raisesWithReason_data();
+    void saveFile_nameNotLookedUp_raisesWithReason();
     void commentOutsideAscii_raisesAndWritesNothing();
     void sampleHdc_noBitmapForEmptyPicture_returns1();
 };
@@ -182,6 +185,41 @@ void tst_JpegApi::saveFile_missingFolder_raisesPathNotFound()
     Sample(jpeg);
     const QString path = folder.filePath(QStringLiteral("gone/screen1.jpg"));
     QCOMPARE(ErrorOf([&] { jpeg.SaveFile(path); }), QStringLiteral("76 Path not found"));
+}
+
+void tst_JpegApi::saveFile_folderOfThatName_returns2()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("screen1.jpg")));
+    cJpeg jpeg;
+    Sample(jpeg);
+    QCOMPARE(jpeg.SaveFile(folder.filePath(QStringLiteral("screen1.jpg"))), 2);
+}
+
+// Only "no such file" is a free name; any other failure of the lookup is an error with its reason,
+// never "exists" (2).
+void tst_JpegApi::saveFile_nameNotLookedUp_raisesWithReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a name too long") << QString(300, QLatin1Char('n')) + QStringLiteral(".jpg")
+                                     << "75 Path/File access error: <path>: File name too long";
+    QTest::newRow("a file on the way") << QStringLiteral("plain/a.jpg") << "76 Path not found: <path>: Not a directory";
+    QTest::newRow("a loop of links") << QStringLiteral("loop/a.jpg")
+                                     << "75 Path/File access error: <path>: Too many levels of symbolic links";
+}
+
+void tst_JpegApi::saveFile_nameNotLookedUp_raisesWithReason()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    QTemporaryDir folder;
+    WriteFile(folder.filePath(QStringLiteral("plain")), "a file");
+    QVERIFY(QFile::link(folder.filePath(QStringLiteral("loop")), folder.filePath(QStringLiteral("loop"))));
+    cJpeg jpeg;
+    Sample(jpeg);
+    const QString path = folder.filePath(name);
+    QCOMPARE(ErrorOf([&] { jpeg.SaveFile(path); }), error.replace(QStringLiteral("<path>"), path));
 }
 
 // One byte per character: what the locale's code page cannot hold in one byte fails the save.

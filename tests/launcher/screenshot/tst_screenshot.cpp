@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace launcher;
 
 namespace {
@@ -61,7 +65,10 @@ private slots:
     void cleanup();
     void numbersInUse_takesFirstFreeThenNext();
     void savedPicture_hasScreenSize();
-    void entryThePlainLookupMisses_nothingWrittenNoBox();
+    void takenByAnyKindOfEntry_skipsToNextNumber_data();
+    void takenByAnyKindOfEntry_skipsToNextNumber();
+    void nameThatCannotBeLookedUp_errorBoxNoFile_data();
+    void nameThatCannotBeLookedUp_errorBoxNoFile();
     void unwritableFolder_errorBox();
     void launcherButton_windowNotInPicture();
 
@@ -80,7 +87,8 @@ void tst_Screenshot::init()
         return platform::IDOK;
     });
     QDir folder(m_folder.path());
-    for (const QString &name : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    // System: FIFOs and dangling links too.
+    for (const QString &name : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         QFile::remove(folder.filePath(name));
         folder.rmdir(name);
     }
@@ -123,15 +131,85 @@ void tst_Screenshot::savedPicture_hasScreenSize()
     QVERIFY(jpegcheck::Psnr(picScreenshot, decoded.picture) > 25.0);
 }
 
-// A directory is no file to the plain lookup, so its name is chosen; the encoder then refuses to
-// write over it: no file and no box.
-void tst_Screenshot::entryThePlainLookupMisses_nothingWrittenNoBox()
+// Whatever has a screenshot's name takes its number: the next free number gets the picture, and
+// the one after that the next press.
+void tst_Screenshot::takenByAnyKindOfEntry_skipsToNextNumber_data()
 {
-    QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("screen1.jpg")));
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("a dangling link") << QStringLiteral("dangling");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("a file nobody may read") << QStringLiteral("unreadable");
+}
+
+void tst_Screenshot::takenByAnyKindOfEntry_skipsToNextNumber()
+{
+    QFETCH(QString, kind);
+    const QByteArray taken = QFile::encodeName(basScreenshot::ScreenshotPath(1));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(::mkdir(taken.constData(), 0700) == 0);
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(::symlink("/nonexistent/screen", taken.constData()) == 0);
+    else if (kind == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(taken.constData(), 0600) == 0);
+    else
+        QVERIFY(::close(::open(taken.constData(), O_CREAT | O_WRONLY, 0)) == 0);
     QImage picScreenshot;
+
     basScreenshot::TakeScreenshot(picScreenshot);
-    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files), QStringList());
+    basScreenshot::TakeScreenshot(picScreenshot);
+
     QVERIFY(m_boxes.isEmpty());
+    QVERIFY(ReadAll(basScreenshot::ScreenshotPath(2)).startsWith("\xFF\xD8"));
+    QVERIFY(ReadAll(basScreenshot::ScreenshotPath(3)).startsWith("\xFF\xD8"));
+}
+
+// Only "no such file" makes a name free. A lookup that fails otherwise is shown, and nothing is
+// written under a name that was never found free.
+void tst_Screenshot::nameThatCannotBeLookedUp_errorBoxNoFile_data()
+{
+    QTest::addColumn<QString>("installPath"); // "<folder>" stands for the test's folder
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("prompt"); // the start of the box's text
+    QTest::newRow("a name too long") << QStringLiteral("<folder>/") + QString(300, QLatin1Char('n')) << "none"
+                                     << "Err - 75Path/File access error: ";
+    QTest::newRow("a file where the folder should be") << "<folder>/plain" << "file" << "Err - 76Path not found: ";
+    QTest::newRow("a loop of links") << "<folder>/loop" << "loop" << "Err - 75Path/File access error: ";
+    QTest::newRow("a folder that cannot be searched") << "<folder>/closed" << "closed" << "Err - 70Permission denied: ";
+}
+
+void tst_Screenshot::nameThatCannotBeLookedUp_errorBoxNoFile()
+{
+    QFETCH(QString, installPath);
+    QFETCH(QString, setUp);
+    QFETCH(QString, prompt);
+    installPath.replace(QStringLiteral("<folder>"), m_folder.path());
+    const QByteArray native = QFile::encodeName(installPath);
+    if (setUp == QLatin1String("closed") && ::geteuid() == 0)
+        QSKIP("root searches every folder");
+    if (setUp == QLatin1String("file"))
+        Touch(installPath);
+    else if (setUp == QLatin1String("loop"))
+        QVERIFY(::symlink(native.constData(), native.constData()) == 0);
+    else if (setUp == QLatin1String("closed"))
+        QVERIFY(::mkdir(native.constData(), 0600) == 0);
+    basExplorer::InstallPath = installPath;
+    QImage picScreenshot;
+
+    basScreenshot::TakeScreenshot(picScreenshot);
+    basScreenshot::TakeScreenshot(picScreenshot);
+
+    if (setUp == QLatin1String("closed"))
+        ::chmod(native.constData(), 0700);
+    QCOMPARE(m_boxes.size(), 2);
+    for (const platform::MessageBoxRequest &box : std::as_const(m_boxes)) {
+        QCOMPARE(box.title, QStringLiteral("Error in TakeScreenshot()"));
+        QCOMPARE(box.style, int(platform::MB_ICONSTOP));
+        QVERIFY2(box.prompt.startsWith(prompt), qPrintable(box.prompt));
+        // The box names the screenshot's path and what the system said of it.
+        QVERIFY2(box.prompt.contains(basScreenshot::ScreenshotPath(1) + QStringLiteral(": ")), qPrintable(box.prompt));
+    }
+    QCOMPARE(QDir(m_folder.path()).entryList(QStringList{QStringLiteral("*.jpg")}, QDir::AllEntries), QStringList());
 }
 
 void tst_Screenshot::unwritableFolder_errorBox()

@@ -3,6 +3,7 @@
 
 #include "tests/launcher/screenshot/LibJpegDecoder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -86,6 +87,10 @@ void tst_Jpegenc::initTestCase()
     QVERIFY(WriteAll(
         m_folder.filePath(QStringLiteral("commented.ppm")), "P6\n# by hand\n40 30\n255\n" + plain.mid(pixels)));
     QVERIFY(WriteAll(m_folder.filePath(QStringLiteral("short.ppm")), plain.left(plain.size() - 1)));
+
+    // Outputs whose names are not free, or cannot be looked up.
+    QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("folder.jpg")));
+    QVERIFY(QFile::link(m_folder.filePath(QStringLiteral("loop")), m_folder.filePath(QStringLiteral("loop"))));
 }
 
 void tst_Jpegenc::encodes_data()
@@ -132,6 +137,15 @@ void tst_Jpegenc::refuses_data()
     QTest::newRow("no output named") << QStringList { "in.ppm" } << QStringLiteral("usage:");
     QTest::newRow("short PPM") << QStringList { "-s", "1x1,1x1,1x1", "short.ppm", "x.jpg" }
                                << QStringLiteral("cannot read short.ppm");
+    // An output name that cannot be looked up is said so, not taken for an existing file.
+    QTest::newRow("output name too long") << QStringList { "in.ppm", QString(300, QLatin1Char('x')) + ".jpg" }
+                                          << QStringLiteral("Err - 75Path/File access error: ");
+    QTest::newRow("output under a file") << QStringList { "in.ppm", "in.png/x.jpg" }
+                                         << QStringLiteral("Err - 76Path not found: in.png/x.jpg: Not a directory");
+    QTest::newRow("output under a loop of links")
+        << QStringList { "in.ppm", "loop/x.jpg" } << QStringLiteral("Too many levels of symbolic links");
+    QTest::newRow("output names a folder: SaveFile 2")
+        << QStringList { "in.ppm", "folder.jpg" } << QStringLiteral("SaveFile returned 2: folder.jpg already exists");
 }
 
 void tst_Jpegenc::refuses()
@@ -143,6 +157,8 @@ void tst_Jpegenc::refuses()
     const Run run = RunJpegenc(arguments, m_folder.path());
     QVERIFY(run.exitCode > 0);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+    if (!message.startsWith(QLatin1String("SaveFile returned 2")))
+        QVERIFY2(!run.errors.contains(QLatin1String("already exists")), qPrintable(run.errors));
     QVERIFY(!QFile::exists(m_folder.filePath(QStringLiteral("x.jpg"))));
     QCOMPARE(ReadAll(m_folder.filePath(QStringLiteral("in.png"))), pngBefore);
 }
