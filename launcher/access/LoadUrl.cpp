@@ -11,23 +11,36 @@
 
 namespace launcher::basExplorer {
 
+BrowserStart OpenInDefaultBrowser(const QString &address)
+{
+    const QString command = basRegistry::QueryValue(platform::HKEY_CLASSES_ROOT,
+                                                    QStringLiteral("\\htmlfile\\shell\\open\\command"), QString())
+                                .toString();
+    // The command starts with the browser's path in double quotes.
+    const QString rest = command.mid(1);
+    const qsizetype quote = rest.indexOf(QLatin1Char('"'));
+    if (command.isEmpty() || quote < 0)
+        return BrowserStart::NoBrowserCommand;
+    const QString program = rest.left(quote);
+    const bool started = QFileInfo(program).isFile() ? platform::StartProgram(program, {address}).started()
+                                                     : platform::OpenAddress(address);
+    return started ? BrowserStart::Started : BrowserStart::NotStarted;
+}
+
 void LoadUrl(const QString &address)
 {
     try {
-        const QString command = basRegistry::QueryValue(platform::HKEY_CLASSES_ROOT,
-                                                        QStringLiteral("\\htmlfile\\shell\\open\\command"), QString())
-                                    .toString();
-        // The command starts with the browser's path in double quotes.
-        const QString rest = command.mid(1);
-        const qsizetype quote = rest.indexOf(QLatin1Char('"'));
-        if (command.isEmpty() || quote < 0)
+        switch (OpenInDefaultBrowser(address)) {
+        case BrowserStart::Started:
+            break;
+        case BrowserStart::NoBrowserCommand:
             throw platform::RuntimeError(platform::ErrInvalidProcedureCall,
                                          QStringLiteral("Invalid procedure call or argument"));
-        const QString program = rest.left(quote);
-        if (QFileInfo(program).isFile())
-            platform::ShellExecute(QStringLiteral("open"), program, address);
-        else
-            platform::ShellExecute(QString(), address);
+        case BrowserStart::NotStarted:
+            throw platform::RuntimeError(platform::ErrFileNotFound,
+                                         QStringLiteral("File not found: no web browser could be started for ")
+                                             + address);
+        }
     } catch (const platform::RuntimeError &error) {
         platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in LoadUrl()"));
     }

@@ -9,6 +9,12 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -32,41 +38,115 @@ bool logRequest(const QString &path, const ShellRequest &request)
     return true;
 }
 
-bool perform(const ShellRequest &request)
+// Addresses and folders go to the desktop (or the test log); programs are started by the caller.
+bool open(const ShellRequest &request)
 {
     const QString logPath = qEnvironmentVariable("TARVEL_TEST_SHELL_LOG");
-    if (!logPath.isEmpty() && request.kind != ShellRequest::StartProgram)
+    if (!logPath.isEmpty())
         return logRequest(logPath, request);
-    switch (request.kind) {
-    case ShellRequest::StartProgram:
-        return QProcess::startDetached(request.target, request.arguments);
-    case ShellRequest::OpenFolder:
+    if (request.kind == ShellRequest::OpenFolder)
         return QDesktopServices::openUrl(QUrl::fromLocalFile(request.target));
-    case ShellRequest::OpenAddress:
-        return QDesktopServices::openUrl(QUrl::fromUserInput(request.target));
-    }
-    return false;
+    return QDesktopServices::openUrl(QUrl::fromUserInput(request.target));
+}
+
+bool isExecutableFile(const QFileInfo &info)
+{
+    return info.isFile() && info.isExecutable();
 }
 
 } // namespace
 
+StartedProgram::~StartedProgram()
+{
+    if (m_pidFd >= 0)
+        ::close(m_pidFd);
+}
+
+StartedProgram::StartedProgram(StartedProgram &&other) noexcept
+    : m_started(std::exchange(other.m_started, false)), m_ended(std::exchange(other.m_ended, false)),
+      m_pid(std::exchange(other.m_pid, 0)), m_pidFd(std::exchange(other.m_pidFd, -1))
+{
+}
+
+StartedProgram &StartedProgram::operator=(StartedProgram &&other) noexcept
+{
+    if (this != &other) {
+        if (m_pidFd >= 0)
+            ::close(m_pidFd);
+        m_started = std::exchange(other.m_started, false);
+        m_ended = std::exchange(other.m_ended, false);
+        m_pid = std::exchange(other.m_pid, 0);
+        m_pidFd = std::exchange(other.m_pidFd, -1);
+    }
+    return *this;
+}
+
+void StartedProgram::watch(qint64 pid)
+{
+    m_pid = pid;
+    // A process descriptor follows this very process: it cannot be mistaken for a later one that
+    // gets the same number. It turns readable when the process ends, reaped or not.
+    // Called directly: Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage for C++.
+    m_pidFd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0u));
+    if (m_pidFd < 0 && errno == ESRCH)
+        m_ended = true;
+}
+
+bool StartedProgram::isRunning() const
+{
+    if (!m_started || m_ended)
+        return false;
+    if (m_pidFd >= 0) {
+        pollfd ready{m_pidFd, POLLIN, 0};
+        return ::poll(&ready, 1, 0) == 0;
+    }
+    // No process descriptor (an old kernel): the number alone; a started test handler has none.
+    return m_pid <= 0 || ::kill(pid_t(m_pid), 0) == 0 || errno == EPERM;
+}
+
+StartedProgram StartProgram(const QString &program, const QStringList &arguments)
+{
+    StartedProgram result;
+    const QFileInfo info(program);
+    if (!isExecutableFile(info))
+        return result;
+    ShellRequest request{ShellRequest::StartProgram, info.absoluteFilePath(), arguments};
+    if (const ShellHandler &handler = currentHandler()) {
+        result.m_started = handler(request);
+        return result;
+    }
+    qint64 pid = 0;
+    result.m_started = QProcess::startDetached(request.target, request.arguments, QString(), &pid);
+    if (result.m_started && pid > 0)
+        result.watch(pid);
+    return result;
+}
+
+bool OpenAddress(const QString &address)
+{
+    const ShellRequest request{ShellRequest::OpenAddress, address, {}};
+    const ShellHandler &handler = currentHandler();
+    return handler ? handler(request) : open(request);
+}
+
+bool OpenFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return false;
+    const ShellRequest request{ShellRequest::OpenFolder, info.absoluteFilePath(), {}};
+    const ShellHandler &handler = currentHandler();
+    return handler ? handler(request) : open(request);
+}
+
 bool ShellExecute(const QString &, const QString &file, const QString &parameters, const QString &, int)
 {
-    ShellRequest request;
     const QFileInfo info(file);
-    if (info.isFile() && info.isExecutable()) {
-        request.kind = ShellRequest::StartProgram;
-        request.target = info.absoluteFilePath();
-        request.arguments = QProcess::splitCommand(parameters);
-    } else if (info.isDir()) {
-        request.kind = ShellRequest::OpenFolder;
-        request.target = info.absoluteFilePath();
-    } else {
-        request.kind = ShellRequest::OpenAddress;
-        request.target = file;
-    }
-    const ShellHandler &handler = currentHandler();
-    return handler ? handler(request) : perform(request);
+    if (isExecutableFile(info))
+        return StartProgram(file, QProcess::splitCommand(parameters)).started();
+    if (info.isDir())
+        return OpenFolder(file);
+    return OpenAddress(file);
 }
 
 ShellHandler SetShellHandler(ShellHandler handler)

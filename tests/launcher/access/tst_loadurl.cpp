@@ -15,6 +15,9 @@ private slots:
     void init();
     void loadUrl_followsDefaultBrowserCommand_data();
     void loadUrl_followsDefaultBrowserCommand();
+    void loadUrl_addressIsOneArgument_data();
+    void loadUrl_addressIsOneArgument();
+    void loadUrl_browserNotStartable_errorBox();
 
 private:
     TestDesktop m_env;
@@ -80,6 +83,54 @@ void tst_LoadUrl::loadUrl_followsDefaultBrowserCommand()
     } else {
         QCOMPARE(m_env.shell[0].target, address);
     }
+}
+
+void tst_LoadUrl::loadUrl_addressIsOneArgument_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("switches and a file after it")
+        << "http://host/community --evil-switch \"--second one\" file:///etc/shadow/";
+    QTest::newRow("blanks and quotes") << "http://host/a b/'c' \"d\"";
+}
+
+// Whatever the sites file puts into an address, the browser gets it as one argument.
+void tst_LoadUrl::loadUrl_addressIsOneArgument()
+{
+    QFETCH(QString, address);
+    const QString program = m_env.root + QStringLiteral("/browser");
+    QFile file(program);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_env.setDefaultBrowser(program);
+
+    launcher::basExplorer::LoadUrl(address);
+
+    QVERIFY(m_env.boxes.isEmpty());
+    QCOMPARE(m_env.shell.size(), 1);
+    QCOMPARE(m_env.shell[0].kind, platform::ShellRequest::StartProgram);
+    QCOMPARE(m_env.shell[0].arguments, QStringList{address});
+}
+
+// A browser that names a file that cannot be run opens nothing, and says so.
+void tst_LoadUrl::loadUrl_browserNotStartable_errorBox()
+{
+    const QString program = m_env.root + QStringLiteral("/not-a-program");
+    QFile file(program);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("just text\n");
+    file.close();
+    m_env.setDefaultBrowser(program);
+    const QString address = QStringLiteral("http://community.example/");
+
+    launcher::basExplorer::LoadUrl(address);
+
+    QVERIFY(m_env.shell.isEmpty());
+    QCOMPARE(m_env.boxes.size(), 1);
+    QCOMPARE(m_env.boxes[0].title, QStringLiteral("Error in LoadUrl()"));
+    QCOMPARE(m_env.boxes[0].style, 16);
+    QCOMPARE(m_env.boxes[0].prompt,
+             QStringLiteral("Err - 53File not found: no web browser could be started for ") + address);
 }
 
 QTEST_GUILESS_MAIN(tst_LoadUrl)
