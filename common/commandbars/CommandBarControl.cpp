@@ -3,10 +3,9 @@
 #include "common/commandbars/BorrowedWidgetHost.h"
 #include "common/commandbars/CommandBar.h"
 #include "common/commandbars/CommandBars.h"
+#include "common/commandbars/ComboBox.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -62,9 +61,8 @@ void CommandBarControl::createPresentation()
         break;
     }
     case xtpControlComboBox: {
-        m_combo = new QComboBox;
-        m_combo->setInsertPolicy(QComboBox::NoInsert);
-        connect(m_combo, &QComboBox::activated, this, [this] { raiseExecute(); });
+        m_combo = new ComboBox;
+        connect(m_combo, &ComboBox::confirmed, this, [this] { raiseExecute(); });
         widget = m_combo;
         break;
     }
@@ -122,18 +120,6 @@ void CommandBarControl::addToFace(QAction *action)
 void CommandBarControl::raiseExecute()
 {
     Root()->raiseExecute(this);
-}
-
-bool CommandBarControl::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_combo && watched == m_combo->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            raiseExecute();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void CommandBarControl::SetCaption(const QString &caption)
@@ -230,6 +216,9 @@ QString CommandBarControl::Text() const
 
 void CommandBarControl::SetText(const QString &text)
 {
+    // The text a box already shows stays as it is, and so do its caret and selection.
+    if ((m_combo || m_edit) && Text() == text)
+        return;
     if (m_combo) {
         if (m_combo->isEditable())
             m_combo->setEditText(text);
@@ -245,14 +234,8 @@ void CommandBarControl::SetText(const QString &text)
 void CommandBarControl::SetDropDownListStyle(bool on)
 {
     m_dropDownListStyle = on;
-    if (!m_combo || m_combo->isEditable() == on)
-        return;
-    m_combo->setEditable(on);
-    if (on) {
-        // The list holds suggestions only; nothing completes or inserts by itself.
-        m_combo->setCompleter(nullptr);
-        m_combo->lineEdit()->installEventFilter(this);
-    }
+    if (m_combo)
+        m_combo->setTextEditable(on);
 }
 
 void CommandBarControl::AddItem(const QString &text)
@@ -264,7 +247,7 @@ void CommandBarControl::AddItem(const QString &text)
 void CommandBarControl::ResetContent()
 {
     if (m_combo)
-        m_combo->clear();
+        m_combo->clearList();
 }
 
 int CommandBarControl::ListCount() const

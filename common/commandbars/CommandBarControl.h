@@ -5,17 +5,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QAction;
-class QComboBox;
 class QLineEdit;
-#include <QWidget>
 
 namespace commandbars {
 
 class CommandBar;
 class CommandBars;
 class BorrowedWidgetHost;
+class ComboBox;
 
 // One control of a bar: a button, a popup with its own bar, a combo box, an edit box, a label or a
 // custom control that shows a window of someone else. Its state (enabled, checked, text) is the
@@ -52,13 +52,15 @@ public:
     bool Visible() const;
     void SetVisible(bool visible);
 
-    // The text of a combo or edit box.
+    // The text of a combo or edit box. Setting the text it already has leaves its caret and
+    // selection where the user put them.
     QString Text() const;
     void SetText(const QString &text);
     // Combo box: an editable text with the drop-down list.
     bool DropDownListStyle() const { return m_dropDownListStyle; }
     void SetDropDownListStyle(bool on);
     void AddItem(const QString &text);
+    // Empties the list; an editable box keeps its text, caret and selection.
     void ResetContent();
     int ListCount() const;
     QString List(int index) const;
@@ -78,10 +80,6 @@ public:
 
     // Called by the bars when the image list changes.
     void refreshIcon();
-
-protected:
-    // Enter in a combo box's text raises the execute event and nothing else.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createPresentation();
@@ -105,7 +103,7 @@ private:
     QAction *m_action = nullptr;
     QAction *m_separator = nullptr;
     QPointer<QWidget> m_widget;
-    QComboBox *m_combo = nullptr;
+    ComboBox *m_combo = nullptr;
     QLineEdit *m_edit = nullptr;
     BorrowedWidgetHost *m_host = nullptr;
     commandbars::CommandBar *m_popupBar = nullptr;

@@ -5,6 +5,7 @@
 #include "common/commandbars/CommandBars.h"
 #include "common/commandbars/TabWorkspace.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -31,6 +32,10 @@ private slots:
     void findControl();
     void userAction_raisesExecuteOnce_data();
     void userAction_raisesExecuteOnce();
+    void comboBox_noChoice_raisesNothing_data();
+    void comboBox_noChoice_raisesNothing();
+    void comboBox_listEmptiedOrSameTextSet_keepsTextCaretAndSelection_data();
+    void comboBox_listEmptiedOrSameTextSet_keepsTextCaretAndSelection();
     void update_reachesShownControlsOnly();
     void click_leavesCheckedToTheProgram();
     void loadImages_givesEachIdItsSlice();
@@ -129,7 +134,9 @@ void tst_CommandBars::userAction_raisesExecuteOnce()
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
     } else if (action == QLatin1String("choose 701")) {
-        combo->activated(0);
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTest::keyClick(combo->view(), Qt::Key_Return);
     } else if (action == QLatin1String("trigger 4002")) {
         m_bars->FindControl(xtpControlButton, 4002)->action()->trigger();
     } else {
@@ -139,6 +146,80 @@ void tst_CommandBars::userAction_raisesExecuteOnce()
     }
     QCOMPARE(executed.count(), 1);
     QCOMPARE(executed.first().first().value<CommandBarControl *>()->Id(), expectedId);
+}
+
+void tst_CommandBars::comboBox_noChoice_raisesNothing_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("a listed text typed, then the focus leaves") << "leave";
+    QTest::newRow("arrow key in the closed list") << "arrow";
+    QTest::newRow("list opened and closed") << "escape";
+}
+
+void tst_CommandBars::comboBox_noChoice_raisesNothing()
+{
+    QFETCH(QString, action);
+    QSignalSpy executed(m_bars, &CommandBars::Execute);
+    auto *combo = m_window->findChild<QComboBox *>(QStringLiteral("control701"));
+    auto *edit = m_window->findChild<QLineEdit *>(QStringLiteral("control801"));
+    combo->addItem(QStringLiteral("http://a.example/"));
+    combo->addItem(QStringLiteral("http://b.example/"));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    combo->setFocus();
+    if (action == QLatin1String("leave")) {
+        combo->setEditText(QStringLiteral("http://b.example/"));
+        edit->setFocus();
+        QVERIFY(edit->hasFocus());
+    } else if (action == QLatin1String("arrow")) {
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentText(), QStringLiteral("http://b.example/"));
+    } else {
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!combo->view()->isVisible());
+    }
+    QTest::qWait(50);
+    QCOMPARE(executed.count(), 0);
+}
+
+void tst_CommandBars::comboBox_listEmptiedOrSameTextSet_keepsTextCaretAndSelection_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("selectionStart"); // -1: none, the caret at 4
+    QTest::addColumn<int>("selectionLength");
+
+    QTest::newRow("list emptied, caret") << "reset" << -1 << 0;
+    QTest::newRow("list emptied, selection") << "reset" << 5 << 5;
+    QTest::newRow("list emptied, selection made leftwards") << "reset" << 10 << -5;
+    QTest::newRow("same text set, caret") << "same text" << -1 << 0;
+    QTest::newRow("same text set, selection") << "same text" << 5 << 5;
+}
+
+void tst_CommandBars::comboBox_listEmptiedOrSameTextSet_keepsTextCaretAndSelection()
+{
+    QFETCH(QString, action);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    CommandBarControl *control = m_bars->FindControl(xtpControlComboBox, 701);
+    auto *combo = m_window->findChild<QComboBox *>(QStringLiteral("control701"));
+    control->AddItem(QStringLiteral("http://a.example/"));
+    control->SetText(QStringLiteral("fish chips"));
+    QLineEdit *line = combo->lineEdit();
+    if (selectionStart < 0)
+        line->setCursorPosition(4);
+    else
+        line->setSelection(selectionStart, selectionLength);
+    const int caret = line->cursorPosition();
+    if (action == QLatin1String("reset"))
+        control->ResetContent();
+    else
+        control->SetText(QStringLiteral("fish chips"));
+    QCOMPARE(control->Text(), QStringLiteral("fish chips"));
+    QCOMPARE(line->cursorPosition(), caret);
+    QCOMPARE(line->selectedText(), selectionStart < 0 ? QString() : QStringLiteral("chips"));
+    QCOMPARE(control->ListCount(), action == QLatin1String("reset") ? 0 : 1);
 }
 
 void tst_CommandBars::update_reachesShownControlsOnly()

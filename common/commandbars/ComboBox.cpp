@@ -1,0 +1,70 @@
+#include "common/commandbars/ComboBox.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace commandbars {
+
+ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::activated, this, [this] {
+        if (m_listClosing)
+            emit confirmed();
+    });
+}
+
+ComboBox::~ComboBox() = default;
+
+void ComboBox::setTextEditable(bool editable)
+{
+    if (editable == isEditable())
+        return;
+    QComboBox::setEditable(editable);
+    // The list holds suggestions only; nothing completes or inserts by itself.
+    if (editable)
+        setCompleter(nullptr);
+}
+
+void ComboBox::clearList()
+{
+    QLineEdit *edit = lineEdit();
+    if (!edit) {
+        clear();
+        return;
+    }
+    // Emptying the list empties the current entry and with it the text.
+    const QString text = edit->text();
+    const int caret = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const int selectionEnd = edit->selectionEnd();
+    clear();
+    if (edit->text() != text)
+        edit->setText(text);
+    if (selectionStart < 0)
+        edit->setCursorPosition(caret);
+    else if (caret == selectionStart)
+        edit->setSelection(selectionEnd, selectionStart - selectionEnd); // the caret at the selection's start
+    else
+        edit->setSelection(selectionStart, selectionEnd - selectionStart);
+}
+
+void ComboBox::keyPressEvent(QKeyEvent *event)
+{
+    if (isEditable() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        emit confirmed();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void ComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    m_listClosing = true;
+    QTimer::singleShot(0, this, [this] { m_listClosing = false; });
+}
+
+} // namespace commandbars

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QComboBox>
+
+namespace commandbars {
+
+// The face of a combo box control. It tells the two ways a user confirms the box, Enter in its text
+// and an entry chosen in its open list, from what the toolkit also reports as an activated entry:
+// a typed text that equals an entry when the box loses the focus, and arrow keys or the wheel
+// stepping through the closed list. Real keys reach the box, not its text field (the field's
+// focus goes to the box, which hands it the keys past any filter of the field); keys sent to the
+// field itself and left unused by it come on to the box as well.
+class ComboBox final : public QComboBox
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ComboBox)
+
+public:
+    explicit ComboBox(QWidget *parent = nullptr);
+    ~ComboBox() override;
+
+    // An editable text over the list, or the list alone.
+    void setTextEditable(bool editable);
+    // Empties the list; the text, its caret and its selection stay as they are.
+    void clearList();
+
+signals:
+    // Enter in the text, or an entry chosen in the open list.
+    void confirmed();
+
+protected:
+    void hidePopup() override;
+    // Enter in the text confirms the box and does nothing else.
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // Set while the list that has just closed hands over the entry chosen in it (the toolkit
+    // reports that entry right after closing the list, in the same turn of the event loop).
+    bool m_listClosing = false;
+};
+
+} // namespace commandbars
