@@ -3,6 +3,8 @@
 namespace platform {
 namespace {
 
+const QByteArray ByteOrderMark("\xEF\xBB\xBF");
+
 bool isSectionHeader(const QString &line, QString *name = nullptr)
 {
     const QString trimmed = line.trimmed();
@@ -32,14 +34,23 @@ bool keyOf(const QString &line, QString *key, QString *rawValue)
 IniDocument IniDocument::parse(const QByteArray &bytes)
 {
     IniDocument doc;
-    // Invalid UTF-8 becomes replacement characters: the stored text, never a failure.
-    const QString text = QString::fromUtf8(bytes);
-    doc.m_lines = text.split(QLatin1Char('\n'));
-    if (!doc.m_lines.isEmpty() && doc.m_lines.last().isEmpty())
-        doc.m_lines.removeLast();
-    for (QString &line : doc.m_lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype newline = bytes.indexOf('\n', start);
+        Line line;
+        if (newline < 0) {
+            // A last line may end in a lone CR, as a file written with CR LF and cut short.
+            const bool cr = bytes.endsWith('\r');
+            line.text = bytes.mid(start, bytes.size() - start - (cr ? 1 : 0));
+            line.end = cr ? QByteArrayLiteral("\r") : QByteArray();
+            start = bytes.size();
+        } else {
+            const bool crlf = newline > start && bytes[newline - 1] == '\r';
+            line.text = bytes.mid(start, newline - start - (crlf ? 1 : 0));
+            line.end = crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+            start = newline + 1;
+        }
+        doc.m_lines.append(line);
     }
     return doc;
 }
@@ -47,18 +58,25 @@ IniDocument IniDocument::parse(const QByteArray &bytes)
 QByteArray IniDocument::serialize() const
 {
     QByteArray out;
-    for (const QString &line : m_lines) {
-        out += line.toUtf8();
-        out += '\n';
-    }
+    for (const Line &line : m_lines)
+        out += line.text + line.end;
     return out;
+}
+
+QString IniDocument::decoded(int line) const
+{
+    const QByteArray &text = m_lines[line].text;
+    // Invalid UTF-8 reads as replacement characters; the bytes themselves stay as they are.
+    if (line == 0 && text.startsWith(ByteOrderMark))
+        return QString::fromUtf8(text.mid(ByteOrderMark.size()));
+    return QString::fromUtf8(text);
 }
 
 int IniDocument::sectionLine(const QString &section) const
 {
     for (int i = 0; i < m_lines.size(); ++i) {
         QString name;
-        if (isSectionHeader(m_lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0)
+        if (isSectionHeader(decoded(i), &name) && name.compare(section, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -67,7 +85,7 @@ int IniDocument::sectionLine(const QString &section) const
 int IniDocument::sectionEnd(int sectionLine) const
 {
     int i = sectionLine + 1;
-    while (i < m_lines.size() && !isSectionHeader(m_lines[i]))
+    while (i < m_lines.size() && !isSectionHeader(decoded(i)))
         ++i;
     return i;
 }
@@ -77,7 +95,7 @@ int IniDocument::keyLine(int sectionLine, const QString &key) const
     const int end = sectionEnd(sectionLine);
     for (int i = sectionLine + 1; i < end; ++i) {
         QString name;
-        if (keyOf(m_lines[i], &name, nullptr) && name.compare(key, Qt::CaseInsensitive) == 0)
+        if (keyOf(decoded(i), &name, nullptr) && name.compare(key, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -92,31 +110,50 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
     if (line < 0)
         return std::nullopt;
     QString name, raw;
-    keyOf(m_lines[line], &name, &raw);
+    keyOf(decoded(line), &name, &raw);
     return unescape(raw);
+}
+
+QByteArray IniDocument::lineEnd() const
+{
+    // New lines follow the file's own line ends.
+    for (const Line &line : m_lines) {
+        if (line.end.endsWith('\n'))
+            return line.end;
+    }
+    return QByteArrayLiteral("\n");
+}
+
+void IniDocument::insertLine(int at, const QByteArray &text)
+{
+    const QByteArray end = lineEnd();
+    // A last line without a whole line end gets one before anything follows it.
+    if (at > 0 && !m_lines[at - 1].end.endsWith('\n'))
+        m_lines[at - 1].end = m_lines[at - 1].end.isEmpty() ? end : QByteArrayLiteral("\r\n");
+    m_lines.insert(at, Line{text, end});
 }
 
 void IniDocument::setValue(const QString &section, const QString &key, const QString &text)
 {
-    const QString entry = key + QLatin1Char('=') + escape(text);
+    const QByteArray entry = (key + QLatin1Char('=') + escape(text)).toUtf8();
     int section_ = sectionLine(section);
     if (section_ < 0) {
-        if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
-            m_lines.append(QString());
-        m_lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        m_lines.append(entry);
+        if (!m_lines.isEmpty() && !decoded(int(m_lines.size()) - 1).trimmed().isEmpty())
+            insertLine(int(m_lines.size()), QByteArray());
+        insertLine(int(m_lines.size()), (QLatin1Char('[') + section + QLatin1Char(']')).toUtf8());
+        insertLine(int(m_lines.size()), entry);
         return;
     }
     const int line = keyLine(section_, key);
     if (line >= 0) {
-        m_lines[line] = entry;
+        m_lines[line].text = entry; // its line end stays
         return;
     }
     // Append after the section's last non-blank line.
     int insertAt = sectionEnd(section_);
-    while (insertAt > section_ + 1 && m_lines[insertAt - 1].trimmed().isEmpty())
+    while (insertAt > section_ + 1 && decoded(insertAt - 1).trimmed().isEmpty())
         --insertAt;
-    m_lines.insert(insertAt, entry);
+    insertLine(insertAt, entry);
 }
 
 QString IniDocument::escape(const QString &text)

@@ -1,9 +1,9 @@
 #include "common/platform/store/Registry.h"
 
 #include "common/platform/store/IniDocument.h"
+#include "common/platform/store/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -54,10 +54,8 @@ QStringList applicationDirs()
 
 IniDocument readSmallFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
-        return {};
-    return IniDocument::parse(file.readAll());
+    const RegularFileContent content = ReadRegularFile(path, 1024 * 1024);
+    return content.status == RegularFileContent::Read ? IniDocument::parse(content.bytes) : IniDocument();
 }
 
 QString desktopFileExec(const QString &desktopId)

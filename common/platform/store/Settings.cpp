@@ -1,19 +1,56 @@
 #include "common/platform/store/Settings.h"
 
 #include "common/platform/store/IniDocument.h"
+#include "common/platform/store/RegularFile.h"
 #include "common/basic/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace platform {
 namespace {
 
-// Settings files are small; anything larger is not ours and is not read whole.
-constexpr qint64 MaxSettingsFileSize = 16 * 1024 * 1024;
+// The files found unreadable in this run, each with the settings the program uses instead.
+QHash<QString, IniDocument> &refusedStores()
+{
+    static QHash<QString, IniDocument> stores;
+    return stores;
+}
+
+struct Reporting
+{
+    SettingsReporter reporter;
+    QStringList waiting; // told as soon as a reporter is set
+};
+
+Reporting &reporting()
+{
+    static Reporting state;
+    return state;
+}
+
+QString problemText(const QString &path, const QString &problem)
+{
+    return QStringLiteral("The settings file \"") + QDir::toNativeSeparators(path)
+        + QStringLiteral("\" cannot be read: ") + problem
+        + QStringLiteral(".\r\n\r\nThe program runs on its default settings this time and leaves that file "
+                         "as it is.");
+}
+
+void report(const QString &prompt)
+{
+    qWarning("%s", qPrintable(QString(prompt).replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" "))));
+    Reporting &state = reporting();
+    if (state.reporter)
+        state.reporter(prompt);
+    else
+        state.waiting << prompt;
+}
 
 QString configHome()
 {
@@ -23,12 +60,20 @@ QString configHome()
     return home;
 }
 
-IniDocument load(const QString &path)
+// The store of a file: what the file holds (empty when it is missing). A file that cannot be read
+// is replaced by a store in memory, once, and the problem is told; `inMemory` then points at it.
+IniDocument load(const QString &path, IniDocument **inMemory)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxSettingsFileSize)
-        return {};
-    return IniDocument::parse(file.readAll());
+    auto refused = refusedStores().find(path);
+    if (refused == refusedStores().end()) {
+        const RegularFileContent content = ReadRegularFile(path, MaxSettingsFileSize);
+        if (content.status != RegularFileContent::Refused)
+            return IniDocument::parse(content.bytes);
+        refused = refusedStores().insert(path, IniDocument());
+        report(problemText(path, content.problem));
+    }
+    *inMemory = &refused.value();
+    return *refused;
 }
 
 bool isSafeApplicationName(const QString &application)
@@ -49,7 +94,8 @@ QString ReadSetting(const QString &application, const QString &section, const QS
 {
     if (!isSafeApplicationName(application))
         return defaultValue;
-    return load(SettingsFilePath(application)).value(section, key).value_or(defaultValue);
+    IniDocument *inMemory = nullptr;
+    return load(SettingsFilePath(application), &inMemory).value(section, key).value_or(defaultValue);
 }
 
 void WriteSetting(const QString &application, const QString &section, const QString &key, const QString &text)
@@ -57,14 +103,38 @@ void WriteSetting(const QString &application, const QString &section, const QStr
     if (!isSafeApplicationName(application))
         throw RuntimeError(ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
     const QString path = SettingsFilePath(application);
+    IniDocument *inMemory = nullptr;
+    IniDocument doc = load(path, &inMemory);
+    if (inMemory) {
+        // Writing would put a near-empty file in place of one that we could not read.
+        inMemory->setValue(section, key, text);
+        return;
+    }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw RuntimeError(ErrPathNotFound, QStringLiteral("Path not found"));
-    IniDocument doc = load(path);
     doc.setValue(section, key, text);
     // Written whole to a new file and renamed over the old one: a crash leaves one or the other.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(doc.serialize()) < 0 || !file.commit())
         throw RuntimeError(ErrPathFileAccess, QStringLiteral("Path/File access error"));
+}
+
+SettingsReporter SetSettingsReporter(SettingsReporter reporter)
+{
+    Reporting &state = reporting();
+    SettingsReporter previous = std::exchange(state.reporter, std::move(reporter));
+    if (state.reporter) {
+        const QStringList waiting = std::exchange(state.waiting, {});
+        for (const QString &prompt : waiting)
+            state.reporter(prompt);
+    }
+    return previous;
+}
+
+void ResetSettingsProblems()
+{
+    refusedStores().clear();
+    reporting().waiting.clear();
 }
 
 double ReadAsNumber(const QString &text)

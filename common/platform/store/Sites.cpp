@@ -1,9 +1,9 @@
 #include "common/platform/store/Sites.h"
 
 #include "common/platform/store/IniDocument.h"
+#include "common/platform/store/RegularFile.h"
 #include "common/basic/ProgramFolder.h"
 
-#include <QFile>
 #include <QHostAddress>
 #include <QUrl>
 
@@ -26,9 +26,9 @@ Sites Sites::load()
     QString path = qEnvironmentVariable("TARVEL_SITES");
     if (path.isEmpty())
         path = ProgramFolder() + QStringLiteral("/sites.ini");
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.size() < 1024 * 1024) {
-        const IniDocument doc = IniDocument::parse(file.readAll());
+    if (const RegularFileContent content = ReadRegularFile(path, 1024 * 1024 - 1);
+        content.status == RegularFileContent::Read) {
+        const IniDocument doc = IniDocument::parse(content.bytes);
         const auto read = [&doc](const char *key, QString &into) {
             if (const auto value = doc.value(QStringLiteral("Sites"), QLatin1String(key)); value && !value->trimmed().isEmpty())
                 into = value->trimmed();

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -30,7 +33,11 @@ private:
     }
 
 private slots:
-    void init() { QFile::remove(SettingsFilePath(app)); }
+    void init()
+    {
+        QFile::remove(SettingsFilePath(app));
+        ResetSettingsProblems();
+    }
 
     void filePath_isUnderXdgConfigHome()
     {
@@ -114,18 +121,144 @@ private slots:
         QCOMPARE(ReadSetting(app, section, "Music"), QString("1"));
     }
 
-    void write_whenFileCannotBeWritten_isRuntimeError()
+    void write_whenTheFolderCannotBeMade_isRuntimeError()
     {
-        // A folder where the file should be.
-        QDir().mkpath(SettingsFilePath(app));
+        // A file where the settings folder should be.
+        const QString folder = QFileInfo(SettingsFilePath(app)).absolutePath();
+        QDir(folder).removeRecursively();
+        {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
         try {
             WriteSetting(app, section, "Loading", "1");
             QFAIL("no error");
         } catch (const RuntimeError &error) {
-            QCOMPARE(error.number(), int(ErrPathFileAccess));
+            QCOMPARE(error.number(), int(ErrPathNotFound));
         }
         QCOMPARE(ReadSetting(app, section, "Loading", "d"), QString("d"));
-        QDir(SettingsFilePath(app)).removeRecursively();
+        QFile::remove(folder);
+        QDir().mkpath(folder);
+    }
+
+    // Something is at the settings path that cannot be read: the program runs on defaults, keeps
+    // what it writes in memory, never touches the file and says so once.
+    void unreadableFile_isNeverWritten_andToldOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("write-only file") << "write-only";
+        QTest::newRow("symlink loop") << "loop";
+        QTest::newRow("17 MB file") << "large";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("/dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+    }
+    void unreadableFile_isNeverWritten_andToldOnce()
+    {
+        QFETCH(QString, kind);
+        const QString path = SettingsFilePath(app);
+        const QByteArray native = QFile::encodeName(path);
+        const QByteArray content("[Settings]\nCaption=Mine\nLoading=0\n");
+        if (kind == "write-only") {
+            if (::geteuid() == 0)
+                QSKIP("root reads a file of mode 0200 all the same");
+            writeRaw(content);
+            QVERIFY(::chmod(native.constData(), 0200) == 0);
+        } else if (kind == "loop") {
+            const QByteArray other = native + ".other";
+            QVERIFY(::symlink(native.constData(), other.constData()) == 0);
+            QVERIFY(::symlink(other.constData(), native.constData()) == 0);
+        } else if (kind == "large") {
+            writeRaw(content);
+            QFile file(path);
+            QVERIFY(file.resize(17 * 1024 * 1024)); // sparse: cheap to make, never read
+        } else if (kind == "fifo") {
+            QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+        } else if (kind == "zero") {
+            QVERIFY(::symlink("/dev/zero", native.constData()) == 0);
+        } else {
+            QVERIFY(QDir().mkpath(path));
+        }
+        struct stat before {};
+        QVERIFY(::lstat(native.constData(), &before) == 0);
+
+        QStringList told;
+        const SettingsReporter previous = SetSettingsReporter([&told](const QString &prompt) { told << prompt; });
+        QCOMPARE(ReadSetting(app, section, "Caption", "default"), QString("default"));
+        WriteSetting(app, section, "Loading", "1");
+        WriteSetting(app, section, "Loading", "0");
+        QCOMPARE(ReadSetting(app, section, "Loading", "d"), QString("0"));
+        QCOMPARE(ReadSetting(app, section, "Caption", "default"), QString("default"));
+        SetSettingsReporter(previous);
+
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(path), qPrintable(told.first()));
+        QVERIFY2(told.first().contains("cannot be read: "), qPrintable(told.first()));
+        // The file is as it was: same object, same size, same time.
+        struct stat after {};
+        QVERIFY(::lstat(native.constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        if (kind == "write-only") {
+            ::chmod(native.constData(), 0600);
+            QCOMPARE(readRaw(), content);
+        }
+        if (kind == "loop")
+            QFile::remove(path + ".other");
+        if (kind == "folder")
+            QDir(path).removeRecursively();
+    }
+
+    void problemsBeforeTheReporter_waitForIt()
+    {
+        QVERIFY(::mkfifo(QFile::encodeName(SettingsFilePath(app)).constData(), 0600) == 0);
+        const SettingsReporter previous = SetSettingsReporter({});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read: it is not a regular file"));
+        QCOMPARE(ReadSetting(app, section, "Caption", "default"), QString("default"));
+        QStringList told;
+        SetSettingsReporter([&told](const QString &prompt) { told << prompt; });
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(ReadSetting(app, section, "Caption", "default"), QString("default"));
+        QCOMPARE(told.size(), 1);
+        SetSettingsReporter(previous);
+    }
+
+    // A write changes the line of its key, or adds one, and leaves every other byte as it was.
+    void write_keepsEveryOtherByte_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("Latin-1 name") << QByteArray("[Settings]\nAccountName=j\xf6rg\nLoading=0\n")
+                                      << QByteArray("[Settings]\nAccountName=j\xf6rg\nLoading=1\n");
+        QTest::newRow("key added after invalid UTF-8")
+            << QByteArray("[Settings]\nCaption=\xff\xfe\x80\n")
+            << QByteArray("[Settings]\nCaption=\xff\xfe\x80\nLoading=1\n");
+        QTest::newRow("CR LF file") << QByteArray("[Settings]\r\nCaption=Win\r\nLoading=0\r\n")
+                                    << QByteArray("[Settings]\r\nCaption=Win\r\nLoading=1\r\n");
+        QTest::newRow("CR LF file, key added") << QByteArray("[Settings]\r\nCaption=Win\r\n")
+                                               << QByteArray("[Settings]\r\nCaption=Win\r\nLoading=1\r\n");
+        QTest::newRow("no line end at the end") << QByteArray("[Settings]\nCaption=x")
+                                                << QByteArray("[Settings]\nCaption=x\nLoading=1\n");
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[Settings]\nLoading=0\n")
+                                         << QByteArray("\xEF\xBB\xBF[Settings]\nLoading=1\n");
+        QTest::newRow("NUL bytes and junk") << QByteArray("\0junk\x01\n[Settings]\n\0=\0\nLoading=0\n\xff", 33)
+                                            << QByteArray("\0junk\x01\n[Settings]\n\0=\0\nLoading=1\n\xff", 33);
+        QTest::newRow("mixed line ends") << QByteArray("a\r\nb\n[Settings]\nLoading=0\r\nc\r")
+                                         << QByteArray("a\r\nb\n[Settings]\nLoading=1\r\nc\r");
+        QTest::newRow("section added") << QByteArray("[Other]\r\nx=\xe9")
+                                       << QByteArray("[Other]\r\nx=\xe9\r\n\r\n[Settings]\r\nLoading=1\r\n");
+    }
+    void write_keepsEveryOtherByte()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, expected);
+        writeRaw(content);
+        QCOMPARE(IniDocument::parse(content).serialize(), content);
+        WriteSetting(app, section, "Loading", "1");
+        QCOMPARE(readRaw(), expected);
+        QCOMPARE(ReadSetting(app, section, "Loading"), QString("1"));
     }
 
     void readAsNumber_data()
