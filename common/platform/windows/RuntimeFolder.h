@@ -9,6 +9,9 @@ namespace platform {
 // folder, not owned by this user, or open to others.
 QString RuntimeFolder();
 
+// Where that folder is, neither created nor checked: for telling the user which path is meant.
+QString RuntimeFolderPath();
+
 // Creates the folder 0700 if it is missing; throws RuntimeError 75 unless it is then a real folder
 // (not a symlink), owned by this user and closed to others.
 void EnsurePrivateFolder(const QString &path);

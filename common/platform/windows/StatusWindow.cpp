@@ -1,6 +1,7 @@
 #include "common/platform/windows/StatusWindow.h"
 
 #include "common/basic/RuntimeError.h"
+#include "common/platform/windows/RuntimeFolder.h"
 #include "common/platform/windows/WindowServer.h"
 
 #include <QList>
@@ -53,6 +54,11 @@ LRESULT StatusWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
 bool StatusWindow::isPublished() const
 {
     return WindowServer::instance().IsPublished(this);
+}
+
+QString StatusWindow::endpointPath() const
+{
+    return RuntimeFolderPath() + QStringLiteral("/windows/") + m_title;
 }
 
 StatusWindow *StatusWindow::FindLocal(const QString &title)

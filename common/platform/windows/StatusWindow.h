@@ -41,6 +41,8 @@ public:
 
     bool isPublished() const;
     const QString &publishError() const { return m_publishError; }
+    // Where the window's endpoint is (or would be): <RuntimeFolder()>/windows/<title>.
+    QString endpointPath() const;
 
     // The window of this process with that exact title, the oldest first; nullptr when none.
     static StatusWindow *FindLocal(const QString &title);

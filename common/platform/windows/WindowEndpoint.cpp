@@ -65,10 +65,19 @@ void WindowEndpoint::bindOrReplaceStale(const QString &title)
     struct stat info
     {
     };
-    if (::lstat(m_path.constData(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != ::getuid()
-        || ::unlink(m_path.constData()) != 0 || !tryBind())
+    QString why;
+    if (::lstat(m_path.constData(), &info) != 0)
+        why = systemError();
+    else if (!S_ISSOCK(info.st_mode))
+        why = QStringLiteral("it is not a socket");
+    else if (info.st_uid != ::getuid())
+        why = QStringLiteral("it belongs to user %1").arg(info.st_uid);
+    else if (::unlink(m_path.constData()) != 0 || !tryBind())
+        why = systemError();
+    if (!why.isEmpty())
         throw RuntimeError(ErrPathFileAccess,
-            QStringLiteral("Path/File access error: cannot replace ") + QString::fromLocal8Bit(m_path));
+            QStringLiteral("Path/File access error: cannot replace ") + QString::fromLocal8Bit(m_path)
+                + QStringLiteral(": ") + why);
 }
 
 bool WindowEndpoint::tryBind()

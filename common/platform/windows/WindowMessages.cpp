@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <poll.h>
+#include <vector>
 #include <sys/socket.h>
 
 namespace platform {
@@ -20,6 +21,29 @@ using Clock = WindowServer::Clock;
 
 // While a full backlog makes the peer refuse for now, the connection is tried again this often.
 constexpr std::chrono::milliseconds BusyRetry { 5 };
+
+// The deadlines of the sends in progress on this thread, outermost first. A send made while another
+// waits (a message handled during that wait sends in turn) ends by the outer one's deadline, so that
+// the outer send still keeps its own bound.
+thread_local std::vector<Clock::time_point> sendDeadlines;
+
+class SendInProgress final
+{
+public:
+    explicit SendInProgress(Clock::time_point wanted)
+        : m_deadline(sendDeadlines.empty() ? wanted : std::min(wanted, sendDeadlines.back()))
+    {
+        sendDeadlines.push_back(m_deadline);
+    }
+    ~SendInProgress() { sendDeadlines.pop_back(); }
+    SendInProgress(const SendInProgress &) = delete;
+    SendInProgress &operator=(const SendInProgress &) = delete;
+
+    Clock::time_point deadline() const { return m_deadline; }
+
+private:
+    Clock::time_point m_deadline;
+};
 
 bool fitsInt32(std::intptr_t value)
 {
@@ -90,6 +114,9 @@ QByteArray endpointPath(const QString &title)
 
 SendResult sendOverWire(const QString &title, const QByteArray &request, Clock::time_point deadline)
 {
+    // No frame goes out that could not be answered in time: a sender that gives up has lost it.
+    if (Clock::now() >= deadline)
+        return { SendStatus::TimedOut, 0 };
     QByteArray path;
     try {
         path = endpointPath(title);
@@ -206,7 +233,8 @@ SendResult TrySendMessage(
     const std::optional<WindowFrame> frame = frameFor(message, wParam, lParam);
     if (!frame)
         return { SendStatus::BadMessage, 0 };
-    return sendOverWire(window.title(), EncodeWindowFrame(*frame), Clock::now() + bound);
+    const SendInProgress send(Clock::now() + bound);
+    return sendOverWire(window.title(), EncodeWindowFrame(*frame), send.deadline());
 }
 
 LRESULT SendMessage(const WindowHandle &window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -46,8 +46,10 @@ constexpr std::chrono::milliseconds SendTimeout { 5000 };
 enum class SendStatus {
     Delivered, // the window procedure ran; `result` is its answer
     NoWindow, // no window of that title (any more)
-    TimedOut, // the peer did not answer within the bound
-    Failed, // the peer closed the connection without an answer, or the system refused
+    TimedOut, // the peer did not answer within the bound: the message counts as lost, and the peer
+              // does not act on it later
+    Failed, // the peer closed the connection without an answer (the message counts as lost), or
+            // the system refused
     BadMessage, // the message cannot travel: not registered or copy-data, a parameter out of the
                 // 32-bit range, a missing, odd-sized or too large copy-data record
 };
@@ -61,7 +63,8 @@ struct SendResult
 
 QString SendStatusText(SendStatus status);
 
-// Sends synchronously and waits for the answer, at most `bound`. To this process's own window the
+// Sends synchronously and waits for the answer, at most `bound` (and never past the deadline of a
+// send of this thread that is waiting while this one is made). To this process's own window the
 // message goes straight to its procedure (any message). To another program's window only
 // registered messages and WM_COPYDATA travel; lParam of WM_COPYDATA is the address of a
 // COPYDATASTRUCT whose bytes the sender keeps alive until the call returns. While waiting, the

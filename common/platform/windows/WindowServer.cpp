@@ -26,6 +26,16 @@ struct NotifierDeleter
 using NotifierPtr = std::unique_ptr<QSocketNotifier, NotifierDeleter>;
 
 constexpr std::size_t ReadChunk = 64 * 1024;
+// Connections taken from an endpoint's backlog in one go.
+constexpr int AcceptBatch = 16;
+
+// True while the sender still holds its end of the connection, waiting for the answer. A sender
+// that closed it (it gave up, or never waited) is reported as a hang-up whatever is asked for.
+bool senderStillWaits(int fd)
+{
+    pollfd probe { fd, 0, 0 };
+    return ::poll(&probe, 1, 0) == 0 || (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
 
 } // namespace
 
@@ -77,6 +87,7 @@ void WindowServer::Publish(StatusWindow *window, std::unique_ptr<WindowEndpoint>
     auto listener = std::make_unique<Listener>();
     listener->window = window;
     listener->notifier.reset(new QSocketNotifier(endpoint->fd(), QSocketNotifier::Read));
+    listener->notifier->setEnabled(canDispatch());
     const int fd = endpoint->fd();
     connect(listener->notifier.get(), &QSocketNotifier::activated, this, [this, fd] { serveFd(fd); });
     listener->endpoint = std::move(endpoint);
@@ -101,11 +112,15 @@ short WindowServer::WaitServing(int fd, short events, Clock::time_point deadline
 {
     std::vector<pollfd> fds;
     for (;;) {
-        dropExpired();
+        // Deep inside nested messages only our own answer is awaited; the endpoints wait for later.
+        const bool serving = canDispatch();
+        if (serving)
+            dropExpired();
         fds.clear();
         fds.push_back(pollfd { fd, events, 0 }); // a negative fd is ignored by poll
-        appendPollFds(fds);
-        const Clock::time_point wake = std::min(deadline, nextDeadline());
+        if (serving)
+            appendPollFds(fds);
+        const Clock::time_point wake = serving ? std::min(deadline, nextDeadline()) : deadline;
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
         const int ready = ::poll(fds.data(), fds.size(), int(std::clamp<long long>(wait, 0, 60000)));
         if (ready < 0 && errno != EINTR)
@@ -127,6 +142,8 @@ short WindowServer::WaitServing(int fd, short events, Clock::time_point deadline
 
 void WindowServer::serveFd(int fd)
 {
+    if (!canDispatch())
+        return;
     for (const auto &listener : m_listeners) {
         if (listener->endpoint->fd() == fd) {
             acceptOn(listener->window);
@@ -143,7 +160,10 @@ void WindowServer::serveFd(int fd)
 
 void WindowServer::acceptOn(StatusWindow *window)
 {
-    for (;;) {
+    // A few at a time: under a stream of connections the caller (an event loop, or a send that
+    // waits for its answer) must get its turn. A message handled below may also nest as deep as
+    // allowed: the rest then waits in the backlog.
+    for (int batch = 0; batch < AcceptBatch && canDispatch(); ++batch) {
         // Looked up each time: a message handled below may close the window.
         const auto listener = std::find_if(
             m_listeners.begin(), m_listeners.end(), [window](const auto &entry) { return entry->window == window; });
@@ -153,7 +173,7 @@ void WindowServer::acceptOn(StatusWindow *window)
         if (!socket.isValid())
             return;
         if (m_incoming.size() >= MaxPendingConnections)
-            continue; // closed: too many connections are still sending their frames
+            closeLongestWaiting();
 
         auto incoming = std::make_unique<Incoming>();
         incoming->socket = std::move(socket);
@@ -168,10 +188,22 @@ void WindowServer::acceptOn(StatusWindow *window)
     }
 }
 
+void WindowServer::closeLongestWaiting()
+{
+    // Frames come whole within milliseconds from a working sender: the connection that has waited
+    // longest is the least likely to bring one.
+    const auto oldest = std::min_element(m_incoming.begin(), m_incoming.end(),
+        [](const auto &a, const auto &b) { return a->deadline < b->deadline; });
+    if (oldest != m_incoming.end())
+        m_incoming.erase(oldest);
+    rearmDeadlineTimer();
+}
+
 void WindowServer::watch(Incoming *incoming)
 {
     const int fd = incoming->socket.fd();
     incoming->notifier.reset(new QSocketNotifier(fd, QSocketNotifier::Read));
+    incoming->notifier->setEnabled(canDispatch());
     connect(incoming->notifier.get(), &QSocketNotifier::activated, this, [this, fd] { serveFd(fd); });
     rearmDeadlineTimer();
 }
@@ -215,7 +247,13 @@ void WindowServer::deliver(std::unique_ptr<Incoming> incoming, const WindowFrame
     StatusWindow *const window = incoming->window;
     if (!window)
         return; // a closed window answers nothing
+    // Checked right before the call: a sender that has gone counts the message as lost, so it must
+    // not take effect now.
+    if (!senderStillWaits(incoming->socket.fd()))
+        return;
     LRESULT result = 0;
+    if (++m_dispatchDepth == MaxDispatchDepth)
+        pause();
     try {
         if (frame.message == WM_COPYDATA) {
             // The receiver reads the text during the call; the bytes live until it returns.
@@ -229,8 +267,11 @@ void WindowServer::deliver(std::unique_ptr<Incoming> incoming, const WindowFrame
         }
     } catch (const std::exception &error) {
         // A handler's failure must not take the program down with it; the sender still gets 0.
-        qWarning("Window \"%s\": message 0x%x failed: %s", qPrintable(window->title()), frame.message, error.what());
+        const QString title = incoming->window ? incoming->window->title() : QString();
+        qWarning("Window \"%s\": message 0x%x failed: %s", qPrintable(title), frame.message, error.what());
     }
+    if (m_dispatchDepth-- == MaxDispatchDepth)
+        resume();
     const QByteArray reply = EncodeFrameReply(static_cast<std::int32_t>(result));
     // A fresh connection has room for four bytes; a sender that gave up already just misses them.
     (void)::send(incoming->socket.fd(), reply.constData(), std::size_t(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -251,6 +292,8 @@ std::unique_ptr<WindowServer::Incoming> WindowServer::takeIncoming(Incoming *inc
 
 void WindowServer::dropExpired()
 {
+    if (m_pausedSince)
+        return;
     const Clock::time_point now = Clock::now();
     std::erase_if(m_incoming, [now](const auto &incoming) { return incoming->deadline <= now; });
     rearmDeadlineTimer();
@@ -258,12 +301,41 @@ void WindowServer::dropExpired()
 
 void WindowServer::rearmDeadlineTimer()
 {
-    if (m_incoming.empty()) {
+    if (m_incoming.empty() || m_pausedSince) {
         m_deadlineTimer.stop();
         return;
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextDeadline() - Clock::now()).count();
     m_deadlineTimer.start(int(std::max<long long>(wait, 0)));
+}
+
+void WindowServer::pause()
+{
+    m_pausedSince = Clock::now();
+    m_deadlineTimer.stop();
+    for (const auto &listener : m_listeners)
+        listener->notifier->setEnabled(false);
+    for (const auto &incoming : m_incoming) {
+        if (incoming->notifier)
+            incoming->notifier->setEnabled(false);
+    }
+}
+
+void WindowServer::resume()
+{
+    if (!m_pausedSince)
+        return;
+    // A sender is not to blame for the time we did not read: its frame's clock resumes where it was.
+    const Clock::duration paused = Clock::now() - *m_pausedSince;
+    m_pausedSince.reset();
+    for (const auto &incoming : m_incoming) {
+        incoming->deadline += paused;
+        if (incoming->notifier)
+            incoming->notifier->setEnabled(true);
+    }
+    for (const auto &listener : m_listeners)
+        listener->notifier->setEnabled(true);
+    rearmDeadlineTimer();
 }
 
 void WindowServer::appendPollFds(std::vector<pollfd> &fds) const

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -22,6 +23,12 @@ class StatusWindow;
 // procedure and writes the result back. It runs from the Qt event loop, and from WaitServing while a
 // send of this process waits for its reply, so that messages sent to our windows are still handled
 // then, and nothing else is.
+//
+// A frame is handed on only while its sender still waits for the answer: one whose sender has hung
+// up (it gave up, or never meant to wait) is dropped, so that no message arrives after its sender
+// counted it as lost. A procedure may send in turn and so serve again from inside a message; that
+// nesting stops at MaxDispatchDepth messages in handling, after which the endpoints wait until the
+// innermost message is done.
 class WindowServer final : public QObject
 {
     Q_OBJECT
@@ -30,8 +37,11 @@ class WindowServer final : public QObject
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds FrameTimeout { 2000 };
-    // Connections waiting for their frame; more are closed at once.
+    // Connections waiting for their frame. When a new one comes while that many wait, the one that
+    // has waited longest is closed: idle or slow connections cannot lock out the others.
     static constexpr std::size_t MaxPendingConnections = 64;
+    // Messages in handling at once, one inside the other's send.
+    static constexpr int MaxDispatchDepth = 4;
 
     static WindowServer &instance();
 
@@ -42,8 +52,12 @@ public:
     bool IsPublished(const StatusWindow *window) const;
 
     // Waits until fd (or nothing, with -1) is ready for events or the deadline passes, serving this
-    // process's status windows meanwhile. Returns the fd's revents, 0 at the deadline.
+    // process's status windows meanwhile (unless MaxDispatchDepth messages are in handling). Returns
+    // the fd's revents, 0 at the deadline.
     short WaitServing(int fd, short events, Clock::time_point deadline);
+
+    // Messages in handling right now, one inside the other.
+    int DispatchDepth() const { return m_dispatchDepth; }
 
 private:
     struct Listener;
@@ -52,8 +66,11 @@ private:
     WindowServer();
     ~WindowServer() override;
 
+    bool canDispatch() const { return m_dispatchDepth < MaxDispatchDepth; }
     void serveFd(int fd);
     void acceptOn(StatusWindow *window);
+    // Makes room for one more pending connection.
+    void closeLongestWaiting();
     // Reads what has arrived; true while the frame is still incomplete.
     bool readFrom(Incoming *incoming);
     void watch(Incoming *incoming);
@@ -61,12 +78,18 @@ private:
     std::unique_ptr<Incoming> takeIncoming(Incoming *incoming);
     void dropExpired();
     void rearmDeadlineTimer();
+    // While no message can be handed on, the endpoints are not watched and the frames' clocks stop.
+    void pause();
+    void resume();
     void appendPollFds(std::vector<pollfd> &fds) const;
     Clock::time_point nextDeadline() const;
 
     std::vector<std::unique_ptr<Listener>> m_listeners;
     std::vector<std::unique_ptr<Incoming>> m_incoming;
     QTimer m_deadlineTimer;
+    int m_dispatchDepth = 0;
+    // While no message can be handed on: since when. The frames' time does not run meanwhile.
+    std::optional<Clock::time_point> m_pausedSince;
 };
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
 #include "common/protocol/ProtocolText.h"
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -148,6 +149,41 @@ private slots:
         QTRY_VERIFY(timerRan);
         QTRY_COMPARE_WITH_TIMEOUT(sender.state(), QProcess::NotRunning, 5000);
         QCOMPARE(sender.readAllStandardOutput(), QByteArray("result 0\n"));
+    }
+
+    // The receiver hangs (stopped) while a message waits for it and the sender gives up; when the
+    // receiver goes on, it must not act on that message any more.
+    void stoppedReceiver_thatWakesAfterTheSenderGaveUp_actsOnNothing_data()
+    {
+        QTest::addColumn<bool>("copyData");
+        QTest::newRow("registered message") << false;
+        QTest::newRow("copy-data") << true;
+    }
+
+    void stoppedReceiver_thatWakesAfterTheSenderGaveUp_actsOnNothing()
+    {
+        QFETCH(bool, copyData);
+        StatusMsgListener browser(protocol::BrowserStatusTitle);
+        QVERIFY(browser.waitUntilFound());
+        const auto send = [copyData](int code, std::chrono::milliseconds bound) {
+            const protocol::CopyDataRecord record(QStringLiteral("http://127.0.0.1/;name=a"));
+            return copyData ? TrySendMessage(FindWindow(protocol::BrowserStatusTitle), WM_COPYDATA, code,
+                                  record.lParam(), bound)
+                            : TrySendMessage(FindWindow(protocol::BrowserStatusTitle), RegisterWindowMessage(
+                                  protocol::TestMessageName), code, 0, bound);
+        };
+        const pid_t receiver = pid_t(browser.process().processId());
+        QVERIFY(::kill(receiver, SIGSTOP) == 0);
+        const SendResult lost = send(10, std::chrono::milliseconds(700));
+        const SendResult alsoLost = send(12, std::chrono::milliseconds(700));
+        QVERIFY(::kill(receiver, SIGCONT) == 0);
+        QCOMPARE(int(lost.status), int(SendStatus::TimedOut));
+        QCOMPARE(int(alsoLost.status), int(SendStatus::TimedOut));
+        QTest::qWait(1500);
+        QCOMPARE(browser.lines(), QStringList());
+        // It goes on serving what comes now.
+        QCOMPARE(int(send(5, std::chrono::milliseconds(5000)).status), int(SendStatus::Delivered));
+        QVERIFY(browser.nextLine().contains(QLatin1String("code=5 ")));
     }
 
     void killedProgram_leavesNoWindow_andTheNextOneTakesItsPlace()

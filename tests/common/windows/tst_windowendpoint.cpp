@@ -5,13 +5,18 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <thread>
+#include <vector>
 #include "common/basic/RuntimeError.h"
 #include "common/platform/windows/RuntimeFolder.h"
 #include "common/platform/windows/StatusWindow.h"
 #include "common/platform/windows/UnixSocket.h"
 #include "common/platform/windows/WindowMessages.h"
+#include "common/platform/windows/WindowServer.h"
 #include "common/protocol/ProtocolText.h"
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +75,63 @@ private:
 };
 
 const QString Title = QStringLiteral("Test Status Bar");
+
+using Clock = std::chrono::steady_clock;
+
+// A blocking connection for the other threads of a test (the transport itself is the window
+// thread's): connects, writes, and waits for the four-byte answer or the end.
+class ThreadClient
+{
+public:
+    bool connectTo(const QByteArray &path)
+    {
+        m_socket.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        return m_socket.isValid()
+            && ::connect(m_socket.fd(), reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    bool write(const QByteArray &bytes)
+    {
+        return ::send(m_socket.fd(), bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // True when the whole answer came within the time.
+    bool answered(int timeoutMs)
+    {
+        timeval limit { timeoutMs / 1000, (timeoutMs % 1000) * 1000 };
+        ::setsockopt(m_socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char reply[4];
+        std::size_t have = 0;
+        while (have < sizeof reply) {
+            const ssize_t got = ::recv(m_socket.fd(), reply + have, sizeof reply - have, 0);
+            if (got <= 0)
+                return false;
+            have += std::size_t(got);
+        }
+        return true;
+    }
+    // True once the other end has closed the connection.
+    bool closedByPeer()
+    {
+        pollfd probe { m_socket.fd(), POLLIN, 0 };
+        char byte;
+        return ::poll(&probe, 1, 0) == 1 && ::recv(m_socket.fd(), &byte, 1, MSG_DONTWAIT) <= 0;
+    }
+    void close() { m_socket.reset(); }
+
+private:
+    SocketHandle m_socket;
+};
+
+// Runs the event loop until the condition holds or the time is up.
+template <typename Condition> void serveUntil(Condition done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 // Opens the folders from `top` down to the file for others to pass through, for as long as it lives.
 class SearchableFolders
@@ -283,6 +345,178 @@ private slots:
         QVERIFY2(dropped.elapsedMs <= 2300, qPrintable(QString::number(dropped.elapsedMs)));
         QCOMPARE(window.received.size(), 1);
         QCOMPARE(window.received.first().wParam, WPARAM(400));
+    }
+
+    // A sender that has hung up before its frame is handled has counted the message as lost: the
+    // frame must not take effect afterwards. One that still waits (even with its writing side
+    // closed) gets its answer.
+    void frame_isDeliveredOnlyWhileItsSenderWaits_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::addColumn<QString>("thenTheSender");
+        QTest::addColumn<bool>("delivered");
+        const QByteArray registered = wire::header(0xC123, 12, 0, 0);
+        const QByteArray text = protocol::EncodeCopyDataText(QStringLiteral("http://127.0.0.1/;name=a"));
+        const QByteArray copyData = wire::header(WM_COPYDATA, 12, 100, quint32(text.size())) + text;
+        QTest::newRow("registered, then closed") << registered << QByteArray() << "closes" << false;
+        QTest::newRow("copy-data, then closed") << copyData << QByteArray() << "closes" << false;
+        QTest::newRow("in two parts, closed after the second")
+            << copyData.left(25) << copyData.mid(25) << "closes" << false;
+        QTest::newRow("writing side closed, still waiting") << copyData << QByteArray() << "shuts writing" << true;
+        QTest::newRow("still waiting") << copyData.left(25) << copyData.mid(25) << "waits" << true;
+    }
+
+    void frame_isDeliveredOnlyWhileItsSenderWaits()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, rest);
+        QFETCH(QString, thenTheSender);
+        QFETCH(bool, delivered);
+        RecordingWindow window(Title, 6);
+        wire::Client client;
+        QVERIFY(client.connectTo(WindowEndpointPath(Title)));
+        QVERIFY(client.write(first));
+        if (!rest.isEmpty()) {
+            QTest::qWait(50); // the first part is read and waits for the rest
+            QVERIFY(window.received.isEmpty());
+            QVERIFY(client.write(rest));
+        }
+        // No event runs between the last bytes and what the sender does next.
+        if (thenTheSender == QLatin1String("closes")) {
+            client = wire::Client();
+            QTest::qWait(300);
+            QVERIFY(window.received.isEmpty());
+            return;
+        }
+        if (thenTheSender == QLatin1String("shuts writing"))
+            client.shutdownWrite();
+        QCOMPARE(client.waitForEnd(3000).reply, EncodeFrameReply(6));
+        QCOMPARE(window.received.size(), qsizetype(delivered ? 1 : 0));
+    }
+
+    // Messages that each send to a peer that never answers, sent from eight threads at once while
+    // the window thread is in such a send: the nesting of messages inside sends stops at its bound,
+    // and every send still ends within its own 5 s.
+    void flood_whileAPeerHangs_nestingIsBounded_andEverySendKeepsItsBound()
+    {
+        const QString hungTitle = QStringLiteral("Hung Status Bar");
+        const SocketHandle hung = wire::listenAt(WindowEndpointPath(hungTitle)); // never accepts
+        int depth = 0;
+        int deepest = 0;
+        int handled = 0;
+        qint64 longestSendMs = 0;
+        const StatusWindow window(Title, [&](StatusWindow &, UINT, WPARAM, LPARAM) -> LRESULT {
+            deepest = std::max(deepest, ++depth);
+            ++handled;
+            QElapsedTimer clock;
+            clock.start();
+            TrySendMessage(FindWindow(hungTitle), 0xC123, 55, 0);
+            longestSendMs = std::max(longestSendMs, clock.elapsed());
+            --depth;
+            return 0;
+        });
+        QVERIFY(window.isPublished());
+        const QByteArray path = WindowEndpointPath(Title);
+        const QByteArray frame = wire::header(0xC123, 55, 0, 0);
+
+        std::atomic<int> sent { 0 };
+        std::atomic<int> finished { 0 };
+        std::atomic<bool> stop { false };
+        std::vector<std::thread> flooders;
+        for (int i = 0; i < 8; ++i) {
+            // Half of them wait for each answer, the others send and go at once.
+            flooders.emplace_back([&, waitForAnswer = i % 2 == 0] {
+                while (!stop) {
+                    ThreadClient client;
+                    if (client.connectTo(path) && client.write(frame)) {
+                        ++sent;
+                        if (waitForAnswer)
+                            client.answered(12000);
+                    } else {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    }
+                }
+                ++finished;
+            });
+        }
+        QElapsedTimer clock;
+        clock.start();
+        serveUntil([&] { return clock.elapsed() >= 7000; }, 7000);
+        stop = true;
+        // The threads that wait for an answer end once their last message is answered or dropped.
+        serveUntil([&] { return finished == 8 && depth == 0; }, 20000);
+        for (std::thread &flooder : flooders)
+            flooder.join();
+
+        qInfo("flood: %d frames sent, %d handled, deepest nesting %d, longest send %lld ms", int(sent), handled,
+            deepest, longestSendMs);
+        QCOMPARE(depth, 0);
+        QVERIFY(handled > 0);
+        QVERIFY2(deepest <= WindowServer::MaxDispatchDepth, qPrintable(QString::number(deepest)));
+        QVERIFY2(longestSendMs <= 5300, qPrintable(QString::number(longestSendMs)));
+        QCOMPARE(WindowServer::instance().DispatchDepth(), 0);
+
+        // And the window goes on answering.
+        wire::Client after;
+        QVERIFY(after.connectTo(path));
+        QVERIFY(after.write(wire::header(0xC123, 7, 0, 0)));
+        QCOMPARE(after.waitForEnd(7000).reply, EncodeFrameReply(0));
+    }
+
+    // Connections that send nothing (or half a frame) and are opened again as soon as they are
+    // closed must not keep the messages of a working sender out.
+    void heldConnections_doNotLockOutOtherSenders_data()
+    {
+        QTest::addColumn<QByteArray>("held");
+        QTest::newRow("idle") << QByteArray();
+        QTest::newRow("half a frame") << wire::header(WM_COPYDATA, 12, 100, 1000).left(14);
+    }
+
+    void heldConnections_doNotLockOutOtherSenders()
+    {
+        QFETCH(QByteArray, held);
+        RecordingWindow window(Title, 1);
+        const QByteArray path = WindowEndpointPath(Title);
+        std::atomic<bool> stop { false };
+        std::atomic<int> opened { 0 };
+        std::thread holder([&] {
+            std::vector<ThreadClient> connections(WindowServer::MaxPendingConnections);
+            for (ThreadClient &connection : connections) {
+                if (connection.connectTo(path) && connection.write(held))
+                    ++opened;
+            }
+            while (!stop) {
+                for (ThreadClient &connection : connections) {
+                    if (connection.closedByPeer() && connection.connectTo(path) && connection.write(held))
+                        ++opened;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        std::atomic<int> attempted { 0 };
+        std::atomic<int> served { 0 };
+        std::atomic<bool> senderDone { false };
+        std::thread sender([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the held ones come first
+            const auto until = Clock::now() + std::chrono::milliseconds(4500);
+            while (Clock::now() < until) {
+                ThreadClient client;
+                ++attempted;
+                if (client.connectTo(path) && client.write(wire::header(0xC123, 400, 0, 0)) && client.answered(3000))
+                    ++served;
+            }
+            senderDone = true;
+        });
+        serveUntil([&] { return senderDone.load(); }, 10000);
+        sender.join();
+        stop = true;
+        holder.join();
+        qInfo("held connections (%s): %d opened, %d of %d messages served", QTest::currentDataTag(), int(opened),
+            int(served), int(attempted));
+        QVERIFY(attempted > 50);
+        QVERIFY2(served >= attempted * 95 / 100, qPrintable(QStringLiteral("%1 of %2").arg(served).arg(attempted)));
+        QVERIFY(window.received.size() >= served);
     }
 
     void otherUser_isClosedAndNothingDelivered()
