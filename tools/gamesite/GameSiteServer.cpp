@@ -2,6 +2,8 @@
 
 #include "tools/gamesite/GameSitePages.h"
 
+#include "common/http/FormPasswords.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +14,7 @@ namespace gamesite {
 
 GameSiteServer::GameSiteServer(QObject *parent) : QObject(parent)
 {
+    m_clock.start();
     connect(&m_server, &QTcpServer::newConnection, this, &GameSiteServer::accept);
 }
 
@@ -29,12 +32,10 @@ bool GameSiteServer::setLogFile(const QString &path)
 void GameSiteServer::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        if (m_connections.size() >= MaxConnections) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
+        if (m_connections.size() >= MaxConnections)
+            closeQuietest();
         Connection &connection = m_connections[socket];
+        connection.lastActivityMs = m_clock.elapsed();
         connection.timer = new QTimer(socket);
         connection.timer->setSingleShot(true);
         connect(connection.timer, &QTimer::timeout, socket, [this, socket] {
@@ -53,6 +54,26 @@ void GameSiteServer::accept()
     }
 }
 
+void GameSiteServer::closeQuietest()
+{
+    QTcpSocket *quietest = nullptr;
+    const auto quieter = [](const Connection &a, const Connection &b) {
+        // Idle between requests before in the middle of one; then the longest quiet.
+        if (a.buffer.isEmpty() != b.buffer.isEmpty())
+            return a.buffer.isEmpty();
+        return a.lastActivityMs < b.lastActivityMs;
+    };
+    for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+        if (!quietest || quieter(it.value(), m_connections.value(quietest)))
+            quietest = it.key();
+    }
+    if (!quietest)
+        return;
+    m_connections.remove(quietest);
+    quietest->abort();
+    quietest->deleteLater();
+}
+
 void GameSiteServer::readFrom(QTcpSocket *socket)
 {
     auto it = m_connections.find(socket);
@@ -64,6 +85,7 @@ void GameSiteServer::readFrom(QTcpSocket *socket)
     const qsizetype room = m_limits.maxHeaderBytes + m_limits.maxBodyBytes + 1 - it->buffer.size();
     const bool wasEmpty = it->buffer.isEmpty();
     it->buffer += socket->read(std::max<qsizetype>(room, 0));
+    it->lastActivityMs = m_clock.elapsed();
     if (wasEmpty && !it->buffer.isEmpty())
         it->timer->start(RequestTimeoutMs);
     while (!it->closing) {
@@ -131,12 +153,16 @@ void GameSiteServer::log(const platform::HttpRequest &request)
         const QString text = QString::fromLatin1(value);
         headers[key] = headers.contains(key) ? headers[key].toString() + QStringLiteral(", ") + text : text;
     }
+    // Typed passwords never reach the log, whether posted or in a query.
+    QByteArray target = request.target;
+    if (const qsizetype query = target.indexOf('?'); query >= 0)
+        target = target.left(query + 1) + platform::MaskFormPasswords(QByteArrayView(target).sliced(query + 1));
     const QJsonObject line{{"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
                            {"method", QString::fromLatin1(request.method)},
-                           {"target", QString::fromLatin1(request.target)},
+                           {"target", QString::fromLatin1(target)},
                            {"path", QString::fromLatin1(request.path())},
                            {"headers", headers},
-                           {"body", QString::fromLatin1(request.body)}};
+                           {"body", QString::fromLatin1(platform::MaskFormPasswords(request.body))}};
     m_log.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     m_log.flush();
 }

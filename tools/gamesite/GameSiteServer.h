@@ -2,6 +2,7 @@
 
 #include "common/http/HttpRequest.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QObject>
@@ -20,6 +21,8 @@ class GameSiteServer final : public QObject
     Q_DISABLE_COPY_MOVE(GameSiteServer)
 
 public:
+    // Connections open at once. A new one beyond them closes the one that has been quiet longest
+    // (an idle one before one in the middle of a request): held connections cannot lock others out.
     static constexpr int MaxConnections = 64;
     static constexpr int RequestTimeoutMs = 10000; // a started request must be whole by then
     static constexpr int IdleTimeoutMs = 15000;    // an idle persistent connection is closed
@@ -29,7 +32,8 @@ public:
     bool listen(quint16 port);
     quint16 port() const { return m_server.serverPort(); }
     QString errorString() const { return m_server.errorString(); }
-    // Appends a JSON line per request: time, method, target, path, headers, body (bytes as Latin-1).
+    // Appends a JSON line per request: time, method, target, path, headers, body (bytes as Latin-1),
+    // with the values of password fields in the body and the query masked.
     bool setLogFile(const QString &path);
 
 private:
@@ -38,9 +42,12 @@ private:
         QByteArray buffer;
         QTimer *timer = nullptr;
         bool closing = false;
+        qint64 lastActivityMs = 0; // on m_clock: accepted, or bytes arrived
     };
 
     void accept();
+    // Closes the open connection that has been quiet longest, idle ones first.
+    void closeQuietest();
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const platform::HttpRequest &request);
     void fail(QTcpSocket *socket, int status);
@@ -51,6 +58,7 @@ private:
     QHash<QTcpSocket *, Connection> m_connections;
     QFile m_log;
     platform::HttpLimits m_limits;
+    QElapsedTimer m_clock;
 };
 
 } // namespace gamesite

@@ -1,4 +1,6 @@
-// The HTTP request reader of the local pages: whole requests, partial ones, and refusals.
+// The HTTP request reader of the local pages: whole requests, partial ones, and refusals; and the
+// password mask of the logs that record form posts.
+#include "common/http/FormPasswords.h"
 #include "common/http/HttpRequest.h"
 
 #include <QtTest>
@@ -20,6 +22,8 @@ private slots:
     void keepAlive_followsVersionAndConnection_data();
     void keepAlive_followsVersionAndConnection();
     void parseFormData_decodesPairs();
+    void maskFormPasswords_data();
+    void maskFormPasswords();
 };
 
 void tst_HttpRequest::parse_wholeRequest_data()
@@ -147,6 +151,33 @@ void tst_HttpRequest::parseFormData_decodesPairs()
     QCOMPARE(pairs[1], (std::pair<QByteArray, QByteArray>("password", "a&b=%2")));
     QCOMPARE(pairs[2], (std::pair<QByteArray, QByteArray>("flag", "")));
     QCOMPARE(pairs[3], (std::pair<QByteArray, QByteArray>("Browser", "QMB")));
+}
+
+void tst_HttpRequest::maskFormPasswords_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("masked");
+    QTest::newRow("login") << QByteArray("name=a&password=p%26ss%3Dw%3Brd+x&Browser=QMB")
+                           << QByteArray("name=a&password=********&Browser=QMB");
+    QTest::newRow("new account") << QByteArray("AccountName=a&AccountPassword=x&AccountEmail=e")
+                                 << QByteArray("AccountName=a&AccountPassword=********&AccountEmail=e");
+    QTest::newRow("empty value") << QByteArray("password=") << QByteArray("password=********");
+    QTest::newRow("twice") << QByteArray("password=a&password=b") << QByteArray("password=********&password=********");
+    QTest::newRow("encoded name") << QByteArray("pass%77ord=a") << QByteArray("pass%77ord=********");
+    QTest::newRow("value with =") << QByteArray("password=a=b&c=d") << QByteArray("password=********&c=d");
+    QTest::newRow("other names kept") << QByteArray("Password=a&passwords=b&xpassword=c")
+                                      << QByteArray("Password=a&passwords=b&xpassword=c");
+    QTest::newRow("no = in a pair") << QByteArray("password&&a=b&") << QByteArray("password&&a=b&");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray("n=\xff\xfe&password=\x80") << QByteArray("n=\xff\xfe&password=********");
+}
+
+void tst_HttpRequest::maskFormPasswords()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, masked);
+    QCOMPARE(platform::MaskFormPasswords(data), masked);
 }
 
 QTEST_GUILESS_MAIN(tst_HttpRequest)

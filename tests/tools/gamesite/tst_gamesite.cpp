@@ -6,9 +6,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class tst_GameSite : public QObject
 {
@@ -21,11 +24,15 @@ private slots:
     void loginPost_showsNameAndTag_neverPassword();
     void accountPost_showsWhatArrived();
     void log_recordsMethodHeadersAndBody();
+    void log_masksPasswords_data();
+    void log_masksPasswords();
     void image_isCacheable();
     void connection_servesSeveralRequests();
     void badRequest_isAnsweredAndClosed_data();
     void badRequest_isAnsweredAndClosed();
     void slowRequest_timesOut();
+    void heldConnections_doNotLockOutRequests_data();
+    void heldConnections_doNotLockOutRequests();
 
 private:
     struct Answer
@@ -144,7 +151,7 @@ void tst_GameSite::accountPost_showsWhatArrived()
 
 void tst_GameSite::log_recordsMethodHeadersAndBody()
 {
-    const QByteArray body = "name=Log+Me&password=x&Browser=QMB";
+    const QByteArray body = "name=Log+Me&remember=x&Browser=QMB";
     QCOMPARE(fetch(QStringLiteral("/tqchar.asp?from=log"), body, {{"X-Check", "yes"}}).status, 200);
     const QJsonObject entry = m_site.requests().last();
     QCOMPARE(entry[QLatin1String("method")].toString(), QStringLiteral("POST"));
@@ -152,6 +159,43 @@ void tst_GameSite::log_recordsMethodHeadersAndBody()
     QCOMPARE(entry[QLatin1String("target")].toString(), QStringLiteral("/tqchar.asp?from=log"));
     QCOMPARE(entry[QLatin1String("headers")][QLatin1String("X-Check")].toString(), QStringLiteral("yes"));
     QCOMPARE(entry[QLatin1String("body")].toString().toLatin1(), body);
+}
+
+// The log holds what was posted, except the typed passwords.
+void tst_GameSite::log_masksPasswords_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("loggedTarget");
+    QTest::addColumn<QByteArray>("loggedBody");
+    QTest::newRow("login") << "/tqchar.asp" << QByteArray("name=Hero&password=p%26ss%3Dw%3Brd+x&Browser=QMB")
+                           << "/tqchar.asp" << QByteArray("name=Hero&password=********&Browser=QMB");
+    QTest::newRow("new account")
+        << "/tqaccount.asp" << QByteArray("AccountName=Ann&AccountPassword=pw&AccountEmail=a%40b.c&Ref=&Browser=QMB")
+        << "/tqaccount.asp"
+        << QByteArray("AccountName=Ann&AccountPassword=********&AccountEmail=a%40b.c&Ref=&Browser=QMB");
+    QTest::newRow("empty password") << "/tqchar.asp" << QByteArray("name=a&password=")
+                                    << "/tqchar.asp" << QByteArray("name=a&password=********");
+    QTest::newRow("encoded field name") << "/tqchar.asp" << QByteArray("pass%77ord=s3cret&name=a")
+                                        << "/tqchar.asp" << QByteArray("pass%77ord=********&name=a");
+    QTest::newRow("in the query") << "/tqchar.asp?name=a&password=s3cret" << QByteArray("x=1")
+                                  << "/tqchar.asp?name=a&password=********" << QByteArray("x=1");
+}
+
+void tst_GameSite::log_masksPasswords()
+{
+    QFETCH(QString, target);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, loggedTarget);
+    QFETCH(QByteArray, loggedBody);
+    QCOMPARE(fetch(target, body).status, 200);
+    const QJsonObject entry = m_site.requests().last();
+    QCOMPARE(entry[QLatin1String("target")].toString(), loggedTarget);
+    QCOMPARE(entry[QLatin1String("body")].toString().toLatin1(), loggedBody);
+    QFile log(m_site.logPath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray all = log.readAll();
+    QVERIFY(!all.contains("s3cret") && !all.contains("p%26ss"));
 }
 
 void tst_GameSite::image_isCacheable()
@@ -213,6 +257,57 @@ void tst_GameSite::slowRequest_timesOut()
     QVERIFY(clock.elapsed() < 15000);
     // The site still serves others.
     QCOMPARE(fetch(QStringLiteral("/")).status, 200);
+}
+
+// Connections that send nothing (or half a request) and are opened again as soon as the site
+// closes them must not keep other clients out.
+void tst_GameSite::heldConnections_doNotLockOutRequests_data()
+{
+    QTest::addColumn<QByteArray>("held");
+    QTest::newRow("idle") << QByteArray();
+    QTest::newRow("half a request") << QByteArray("GET / HTTP/1.1\r\nHost: a\r\n");
+}
+
+void tst_GameSite::heldConnections_doNotLockOutRequests()
+{
+    QFETCH(QByteArray, held);
+    std::vector<std::unique_ptr<QTcpSocket>> holders;
+    int opened = 0;
+    std::function<void(QTcpSocket *)> hold = [&](QTcpSocket *socket) {
+        socket->connectToHost(QHostAddress::LocalHost, m_site.port());
+        ++opened;
+        if (!held.isEmpty())
+            socket->write(held);
+    };
+    for (int i = 0; i < 64; ++i) {
+        holders.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket *socket = holders.back().get();
+        // Opened again as soon as the site drops it.
+        connect(socket, &QTcpSocket::disconnected, socket, [&hold, socket] {
+            QTimer::singleShot(0, socket, [&hold, socket] { hold(socket); });
+        });
+        hold(socket);
+    }
+    QTest::qWait(300);
+    int attempted = 0;
+    int served = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        ++attempted;
+        QNetworkAccessManager fresh; // a new connection each time
+        QNetworkRequest request(QUrl(m_site.url(QStringLiteral("/launcher.asp"))));
+        std::unique_ptr<QNetworkReply> reply(fresh.get(request));
+        if (QTest::qWaitFor([&] { return reply->isFinished(); }, 5000)
+            && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+            ++served;
+    }
+    for (auto &socket : holders)
+        socket->disconnect();
+    qInfo("held connections (%s): %d opened, %d of %d requests served", QTest::currentDataTag(), opened, served,
+          attempted);
+    QVERIFY(attempted >= 10);
+    QCOMPARE(served, attempted);
 }
 
 QTEST_GUILESS_MAIN(tst_GameSite)
