@@ -56,15 +56,17 @@ void StatusEndpoint::GotMessage(platform::WPARAM code, platform::LPARAM)
     switch (code) {
     case protocol::MessageCode::Echo:
         // The second parameter would be an address in the sender's memory: it is never read here.
-        m_status.listMessages->addItem(QStringLiteral("Message recieved! (") + QString::number(code)
-                                       + QStringLiteral(") : x") + StrFromPtr(nullptr) + QStringLiteral("y"));
+        gui::StatusForm::AddMessageLine(m_status.listMessages, QStringLiteral("Message recieved! (")
+                                            + QString::number(code) + QStringLiteral(") : x")
+                                            + StrFromPtr(nullptr) + QStringLiteral("y"));
         basServer::SendResponse(protocol::MessageCode::Echo);
         break;
     case protocol::MessageCode::Close:
         m_status.Unload();
         break;
     default:
-        m_status.listMessages->addItem(QStringLiteral("Message recieved! Value : ") + QString::number(code));
+        gui::StatusForm::AddMessageLine(m_status.listMessages,
+                                        QStringLiteral("Message recieved! Value : ") + QString::number(code));
         basServer::SendResponse(protocol::MessageCode::Acknowledge);
         break;
     }
@@ -73,8 +75,8 @@ void StatusEndpoint::GotMessage(platform::WPARAM code, platform::LPARAM)
 void StatusEndpoint::GotData(platform::WPARAM code, platform::LPARAM recordAddress)
 {
     try {
-        m_status.listMessages->addItem(QStringLiteral("Data recieved! (") + QString::number(code)
-                                       + QStringLiteral(") : "));
+        gui::StatusForm::AddMessageLine(
+            m_status.listMessages, QStringLiteral("Data recieved! (") + QString::number(code) + QStringLiteral(") : "));
         const auto *record = reinterpret_cast<const platform::COPYDATASTRUCT *>(recordAddress);
         if (!record)
             throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
@@ -96,7 +98,7 @@ void StatusEndpoint::GotData(platform::WPARAM code, platform::LPARAM recordAddre
             toggleToolbar();
             break;
         default:
-            m_status.listMessages->addItem(text);
+            gui::StatusForm::AddMessageLine(m_status.listMessages, text);
             break;
         }
     } catch (const platform::RuntimeError &error) {

@@ -16,6 +16,7 @@
 #include "common/protocol/Protocol.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QListWidget>
 #include <QMenu>
@@ -86,7 +87,13 @@ frmStatus *frmStatus::Load()
     auto *form = new frmStatus;
     current() = form;
     form->Form_Load();
-    return form;
+    if (!form->isUnloaded())
+        return form;
+    // The start may go on to open windows after this one; the program ends as soon as its event
+    // loop runs.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); },
+                              Qt::QueuedConnection);
+    return nullptr;
 }
 
 frmStatus *frmStatus::Current()
@@ -97,6 +104,11 @@ frmStatus *frmStatus::Current()
 
 void frmStatus::Form_Load()
 {
+    // A browser that the launcher cannot reach would run with nobody able to command it: it ends.
+    if (!EndpointListens()) {
+        Unload();
+        return;
+    }
     try {
         ApplyStyle(nullptr, this);
         if (!basExplorer::WaitMode) {

@@ -25,7 +25,8 @@ class frmStatus final : public gui::StatusForm
     Q_DISABLE_COPY_MOVE(frmStatus)
 
 public:
-    // Creates and loads the status window.
+    // Creates and loads the status window; nullptr when it could not load (its endpoint cannot
+    // listen: the user has been told and the program ends).
     static frmStatus *Load();
     // The status window while it is loaded.
     static frmStatus *Current();

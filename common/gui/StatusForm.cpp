@@ -2,9 +2,17 @@
 
 #include "common/basic/RuntimeError.h"
 #include "common/gui/MessageBox.h"
+#include "common/platform/store/Settings.h"
 #include "common/platform/windows/StatusWindow.h"
 
+#include <QListWidget>
+
 namespace gui {
+namespace {
+
+const QString EndpointFailureTitle = QStringLiteral("Failed to Load");
+
+} // namespace
 
 StatusForm::StatusForm(const QString &formName, const QString &title, BasTray::TrayHost tray)
     : platform::Form(formName), m_tray(std::move(tray))
@@ -17,6 +25,38 @@ StatusForm::StatusForm(const QString &formName, const QString &title, BasTray::T
         },
         this);
     m_tray.owner = m_statusWindow;
+    // A settings file that cannot be read is told like every other box of the program, once.
+    platform::SetSettingsReporter([show = m_tray.showMessage](const QString &prompt) {
+        if (show)
+            show(prompt, platform::MB_ICONEXCLAMATION, platform::SettingsProblemTitle);
+        else
+            platform::ShowMessageBox(prompt, platform::MB_ICONEXCLAMATION, platform::SettingsProblemTitle);
+    });
+}
+
+void StatusForm::AddMessageLine(QListWidget *list, const QString &line)
+{
+    list->addItem(line);
+    qsizetype characters = 0;
+    for (int i = 0; i < list->count(); ++i)
+        characters += list->item(i)->text().size();
+    while (list->count() > 1 && (list->count() > MaxMessageLines || characters > MaxMessageCharacters)) {
+        QListWidgetItem *const oldest = list->takeItem(0);
+        characters -= oldest->text().size();
+        delete oldest;
+    }
+}
+
+bool StatusForm::EndpointListens() const
+{
+    if (m_statusWindow->isPublished())
+        return true;
+    showMessage(QStringLiteral("The status window \"") + m_statusWindow->title()
+                    + QStringLiteral("\" cannot be reached by other programs at \"") + m_statusWindow->endpointPath()
+                    + QStringLiteral("\":\r\n") + m_statusWindow->publishError()
+                    + QStringLiteral("\r\n\r\nThe program ends."),
+                platform::MB_ICONSTOP, EndpointFailureTitle);
+    return false;
 }
 
 StatusForm::~StatusForm() = default;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QListWidget;
+
 namespace platform {
 class StatusWindow;
 }
@@ -14,7 +16,9 @@ namespace gui {
 
 // A program's hidden status window: a form that is never shown, published under its title so the
 // other program finds it, the owner of the tray icon, and the receiver of the icon's mouse messages.
-// Both programs' frmStatus derive from it and say what the tray's mouse actions do.
+// Both programs' frmStatus derive from it and say what the tray's mouse actions do. Being the
+// program's first window, it also has the settings store tell its problems through the program's
+// box routine.
 class StatusForm : public platform::Form
 {
     Q_OBJECT
@@ -29,6 +33,18 @@ public:
     static StatusForm *Loaded();
 
     platform::StatusWindow *statusWindow() const { return m_statusWindow; }
+
+    // The message lists of the status windows record what arrives; nothing reads them, so only the
+    // latest lines are kept: at most MaxMessageLines lines of MaxMessageCharacters in all.
+    static constexpr int MaxMessageLines = 500;
+    static constexpr qsizetype MaxMessageCharacters = 1024 * 1024;
+    // Appends the line and drops the oldest lines beyond those bounds (the new line always stays).
+    static void AddMessageLine(QListWidget *list, const QString &line);
+
+    // True when other programs can reach this window at its endpoint. Otherwise says so in a box
+    // through the program's box routine (which path, what is wrong) and gives false: the program's
+    // load then ends the program rather than run where nobody can command it.
+    bool EndpointListens() const;
 
     // Adds the tray icon once; a refused add still counts as shown (the refusal is reported).
     void AddIcon();

@@ -4,6 +4,7 @@
 
 #include "common/basic/RuntimeError.h"
 #include "common/gui/MessageBox.h"
+#include "common/gui/StatusForm.h"
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
 #include "common/protocol/ProtocolText.h"
@@ -74,7 +75,7 @@ void BrowserLink::AddToList(const QString &text)
     try {
         if (!listMessages)
             throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
-        listMessages->addItem(text);
+        gui::StatusForm::AddMessageLine(listMessages, text);
     } catch (const platform::RuntimeError &error) {
         platform::ShowMessageBox(QStringLiteral("Zenta Encountered an Error, the error code is ZNT2100 (")
                 + QString::number(error.number()) + QStringLiteral(")\r\n") + error.description(),
@@ -91,14 +92,16 @@ void BrowserLink::SendBrowser(const QString &text, int code)
         const platform::SendResult sent
             = platform::TrySendMessage(browser, platform::WM_COPYDATA, code, record.lParam());
         switch (sent.status) {
-        case platform::SendStatus::Delivered:
-        case platform::SendStatus::Failed: // it took the message and closed (code 9 ends the browser)
+        case platform::SendStatus::Delivered: // the browser answers even code 9 before it ends
             return;
         case platform::SendStatus::BadMessage:
             throw platform::RuntimeError(
                 platform::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
         case platform::SendStatus::NoWindow:
-        case platform::SendStatus::TimedOut: // a browser that does not answer counts as gone
+        case platform::SendStatus::TimedOut:
+        case platform::SendStatus::Failed:
+            // A browser that gave no answer did not take the message (it drops what arrives after
+            // its sender gave up): as for a browser that is gone.
             break;
         }
     }

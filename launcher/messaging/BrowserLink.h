@@ -38,13 +38,15 @@ public:
     // A copy-data record: its text goes to listMessages as it came.
     void GotData(platform::WPARAM code, platform::LPARAM recordAddress) override;
     void AddToList(const QString &text);
-    // Sends the text with the code to "Tarvel Status Bar"; a missing or hung browser gets the
-    // information box. The text is kept here for as long as the send lasts.
+    // Sends the text with the code to "Tarvel Status Bar"; a missing or hung browser, or one that
+    // closed without an answer, gets the information box. The text is kept here for as long as the
+    // send lasts.
     void SendBrowser(const QString &text, int code);
     // True when the game browser's status window exists.
     static bool BrowserRunning();
 
-    // Hidden controls: the copy-data texts that arrived, and the heartbeat's 3000 ms count.
+    // Hidden controls: the copy-data texts that arrived (the latest of them, within the status
+    // windows' message list bounds), and the heartbeat's 3000 ms count.
     QListWidget *listMessages = nullptr;
     QTimer *tmLastHeartbeat = nullptr;
 

@@ -121,6 +121,11 @@ void frmStatus::createMenu()
 void frmStatus::Form_Load()
 {
     m_completedLoadSteps.clear();
+    // A hub that the browser cannot reach would leave a launcher nobody can command: it ends.
+    if (!EndpointListens()) {
+        Unload();
+        return;
+    }
     try {
         m_playListPath = LauncherSettings::PlayListPath();
         completed("play list path");

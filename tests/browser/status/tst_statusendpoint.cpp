@@ -7,6 +7,7 @@
 #include "tests/support/LoadedForms.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
+#include "tests/support/WireClient.h"
 
 #include "browser/pages/frmTarvelBrowser.h"
 #include "browser/shell/Main.h"
@@ -18,7 +19,10 @@
 
 #include "common/commandbars/CommandBar.h"
 #include "common/commandbars/CommandBars.h"
+#include "common/gui/StatusForm.h"
+#include "common/platform/store/Settings.h"
 #include "common/platform/windows/StatusWindow.h"
+#include "common/platform/windows/UnixSocket.h"
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
 #include "common/protocol/ProtocolMessage.h"
@@ -26,12 +30,15 @@
 #include "common/webbrowser/WebProfile.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 using namespace browser;
 
@@ -56,6 +63,12 @@ private slots:
     void toggleTwice_restoresTheToolbar_answers400And401();
     void toggleWithoutLauncher_stillFlips_andReportsResponseFailure();
     void restoreWithoutFrame_opensTheHomePage();
+    void exitOverTheWire_isAnsweredBeforeTheBrowserEnds();
+    void messageList_keepsABoundedTail_data();
+    void messageList_keepsABoundedTail();
+    void endpointThatCannotListen_saysWhereAndWhy_andTheBrowserEnds_data();
+    void endpointThatCannotListen_saysWhereAndWhy_andTheBrowserEnds();
+    void unreadableSettings_areToldOnceThroughMsgBox();
 
 private:
     // Sends a copy-data command to the browser's status window, as the launcher does.
@@ -107,6 +120,7 @@ void tst_StatusEndpoint::initTestCase()
 void tst_StatusEndpoint::init()
 {
     RemoveAllSettings();
+    platform::ResetSettingsProblems();
     ResetProgramValues(QStringLiteral("-wait"));
     m_boxes = std::make_unique<BoxRecorder>();
     m_answers.clear();
@@ -268,6 +282,104 @@ void tst_StatusEndpoint::restoreWithoutFrame_opensTheHomePage()
     QCOMPARE(LoadedFormNames(), (QStringList{"frmStatus", "frmBrowser", "frmTarvelBrowser"}));
     auto *page = qobject_cast<frmTarvelBrowser *>(platform::Form::Forms().last());
     QTRY_COMPARE(page->Tag, m_home);
+}
+
+// The launcher counts a message as taken only when it is answered: "Exit" is answered before the
+// browser's windows go.
+void tst_StatusEndpoint::exitOverTheWire_isAnsweredBeforeTheBrowserEnds()
+{
+    const QByteArray text = protocol::EncodeCopyDataText(protocol::ExitText);
+    wire::Client launcher;
+    QVERIFY(launcher.connectTo(platform::WindowEndpointPath(protocol::BrowserStatusTitle)));
+    QVERIFY(launcher.write(wire::header(platform::WM_COPYDATA, protocol::CopyDataCode::Exit, protocol::CopyDataKind,
+                                        quint32(text.size()))
+                           + text));
+    QCOMPARE(launcher.waitForEnd(3000).reply, platform::EncodeFrameReply(0));
+    QVERIFY(!frmStatus::Current());
+    QVERIFY(platform::Form::Forms().isEmpty());
+}
+
+void tst_StatusEndpoint::messageList_keepsABoundedTail_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("kept");
+    // Each message adds its "Data recieved!" line and its text.
+    QTest::newRow("400 short texts") << 400 << 10 << gui::StatusForm::MaxMessageLines;
+    QTest::newRow("20 texts of 1 MiB") << 20 << 512 * 1024 << 2;
+}
+
+void tst_StatusEndpoint::messageList_keepsABoundedTail()
+{
+    QFETCH(int, count);
+    QFETCH(int, length);
+    QFETCH(int, kept);
+    for (int i = 0; i < count; ++i) {
+        QString text = QString::number(i);
+        text += QString(length - text.size(), QLatin1Char('x'));
+        send(77, text);
+    }
+    const QStringList list = lines();
+    QCOMPARE(list.size(), kept);
+    QVERIFY(list.last().startsWith(QString::number(count - 1) + QLatin1Char('x')));
+    QVERIFY(m_boxes->isEmpty());
+}
+
+void tst_StatusEndpoint::endpointThatCannotListen_saysWhereAndWhy_andTheBrowserEnds_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a file at the endpoint") << "file" << "it is not a socket";
+    QTest::newRow("windows folder open to others") << "folder" << "it is open to others (mode 0755)";
+}
+
+void tst_StatusEndpoint::endpointThatCannotListen_saysWhereAndWhy_andTheBrowserEnds()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, why);
+    UnloadAllForms();
+    m_boxes->clear();
+    const QByteArray folder = QFile::encodeName(platform::WindowsFolder());
+    const QByteArray path = platform::WindowEndpointPath(protocol::BrowserStatusTitle);
+    if (obstacle == QLatin1String("file")) {
+        QFile file(QFile::decodeName(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(::chmod(folder.constData(), 0755) == 0);
+    }
+    const qint64 logged = QFileInfo(modStuff::MessageLogPath()).size();
+    Main();
+    ::chmod(folder.constData(), 0700);
+    QFile::remove(QFile::decodeName(path));
+
+    QVERIFY(!frmStatus::Current());
+    QVERIFY(platform::Form::Forms().isEmpty());
+    QCOMPARE(m_boxes->titles(), QStringList{"Failed to Load"});
+    QCOMPARE((*m_boxes)[0].style, 16);
+    QVERIFY2((*m_boxes)[0].prompt.contains(QFile::decodeName(path)), qPrintable((*m_boxes)[0].prompt));
+    QVERIFY2((*m_boxes)[0].prompt.contains(why), qPrintable((*m_boxes)[0].prompt));
+    // Through the browser's message routine: logged too.
+    QVERIFY(QFileInfo(modStuff::MessageLogPath()).size() > logged);
+}
+
+// The start reads settings before the status window exists; the problem waits for the browser's
+// message routine and is told once.
+void tst_StatusEndpoint::unreadableSettings_areToldOnceThroughMsgBox()
+{
+    UnloadAllForms();
+    m_boxes->clear();
+    const QString file = platform::SettingsFilePath(basExplorer::BrowserApplication);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+    const qint64 logged = QFileInfo(modStuff::MessageLogPath()).size();
+    Main();
+    QVERIFY(frmStatus::Current());
+    QCOMPARE(m_boxes->titles(), QStringList{platform::SettingsProblemTitle});
+    QCOMPARE((*m_boxes)[0].style, 48);
+    QVERIFY((*m_boxes)[0].prompt.contains(file));
+    QVERIFY(QFileInfo(modStuff::MessageLogPath()).size() > logged);
+    QVERIFY(!QFileInfo(file).isFile());
+    QFile::remove(file);
 }
 
 TARVEL_ENGINE_TEST_MAIN(tst_StatusEndpoint, "tvb")

@@ -2,6 +2,7 @@
 // process.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QProcess>
@@ -22,10 +23,18 @@
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
 #include "common/protocol/ProtocolText.h"
+#include "common/gui/StatusForm.h"
+#include "common/platform/store/Settings.h"
 #include "launcher/messaging/BrowserLink.h"
+#include "launcher/shell/LauncherSettings.h"
 #include "launcher/shell/frmStatus.h"
+#include <atomic>
+#include <csignal>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using launcher::frmStatus;
@@ -249,6 +258,135 @@ private slots:
             QStringLiteral("The target windows could not be found. Make sure you have the "
                            "client window running and try again."));
         QVERIFY(!hub->mnuBrowserBar->isChecked());
+    }
+
+    // A browser that takes the message and closes without an answer did not take it: as with a
+    // browser that is gone, the user is told.
+    void browserClosingWithoutAnAnswer_getsTheMissingPeerBox()
+    {
+        frmStatus *hub = hookedHub();
+        const platform::SocketHandle listener
+            = wire::listenAt(platform::WindowEndpointPath(protocol::BrowserStatusTitle));
+        std::atomic<int> framesTaken { 0 };
+        std::thread browser([&listener, &framesTaken] {
+            // Takes connections for a while; each one that brings bytes is closed unanswered.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (framesTaken == 0 && std::chrono::steady_clock::now() < until) {
+                pollfd ready { listener.fd(), POLLIN, 0 };
+                if (::poll(&ready, 1, 100) != 1)
+                    continue;
+                const platform::SocketHandle connection(::accept(listener.fd(), nullptr, nullptr));
+                char bytes[64];
+                if (::recv(connection.fd(), bytes, sizeof bytes, 0) > 0)
+                    ++framesTaken;
+            }
+        });
+        hub->browserLink()->SendBrowser(QStringLiteral("Tarvel;"), protocol::CopyDataCode::CaptionAndIcon);
+        browser.join();
+        QCOMPARE(int(framesTaken), 1);
+        QCOMPARE(m_boxes.titles(), QStringList { protocol::SendFailureTitle });
+        QCOMPARE(m_boxes[0].style, 64);
+        QCOMPARE(m_boxes[0].prompt, protocol::TargetMissingText);
+    }
+
+    // A login while the browser hangs: both of its messages are reported as not delivered, and
+    // when the browser goes on it acts on neither (nothing opens a game the user was told failed).
+    void hungBrowserDuringALogin_twoBoxes_andNothingArrivesWhenItWakes()
+    {
+        frmStatus *hub = hookedHub();
+        StatusMsgListener browser(protocol::BrowserStatusTitle);
+        QVERIFY(browserFound());
+        const pid_t stopped = pid_t(browser.process().processId());
+        QVERIFY(::kill(stopped, SIGSTOP) == 0);
+        hub->browserLink()->SendBrowser(QStringLiteral("Tarvel;"), protocol::CopyDataCode::CaptionAndIcon);
+        hub->browserLink()->SendBrowser(
+            QStringLiteral("http://127.0.0.1:9/tqchar.asp;name=a&password=b"), protocol::CopyDataCode::OpenPage);
+        QVERIFY(::kill(stopped, SIGCONT) == 0);
+        QCOMPARE(m_boxes.titles(), (QStringList { protocol::SendFailureTitle, protocol::SendFailureTitle }));
+        QTest::qWait(1500);
+        QCOMPARE(browser.lines(), QStringList());
+    }
+
+    // The hub's window cannot listen: the launcher says where and why, and ends.
+    void endpointThatCannotListen_saysWhereAndWhy_andTheHubEnds_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a file at the endpoint") << "file" << "it is not a socket";
+        QTest::newRow("windows folder open to others") << "folder" << "it is open to others (mode 0755)";
+    }
+
+    void endpointThatCannotListen_saysWhereAndWhy_andTheHubEnds()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, why);
+        const QByteArray folder = QFile::encodeName(platform::WindowsFolder());
+        const QByteArray path = platform::WindowEndpointPath(protocol::LauncherStatusTitle);
+        if (obstacle == QLatin1String("file")) {
+            QFile file(QFile::decodeName(path));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(::chmod(folder.constData(), 0755) == 0);
+        }
+        auto *hub = new frmStatus();
+        hub->Form_Load();
+        ::chmod(folder.constData(), 0700);
+        QFile::remove(QFile::decodeName(path));
+
+        QVERIFY(platform::Form::Forms().isEmpty());
+        QCOMPARE(m_boxes.titles(), QStringList { QStringLiteral("Failed to Load") });
+        QCOMPARE(m_boxes[0].style, 16);
+        QVERIFY2(m_boxes[0].prompt.contains(QFile::decodeName(path)), qPrintable(m_boxes[0].prompt));
+        QVERIFY2(m_boxes[0].prompt.contains(why), qPrintable(m_boxes[0].prompt));
+    }
+
+    // A settings file that cannot be read is told once, in the launcher's own box, and left alone.
+    void unreadableSettings_areToldOnceInTheLaunchersBox()
+    {
+        const QString file = platform::SettingsFilePath(launcher::LauncherSettings::Application);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+        hookedHub();
+        QCOMPARE(launcher::LauncherSettings::Caption.read(), QStringLiteral("Tarvel Explorer Standard"));
+        launcher::LauncherSettings::Loading.write(QStringLiteral("1"));
+        launcher::LauncherSettings::Loading.write(QStringLiteral("0"));
+        QCOMPARE(launcher::LauncherSettings::Loading.read(), QStringLiteral("0"));
+        QCOMPARE(m_boxes.titles(), QStringList { platform::SettingsProblemTitle });
+        QCOMPARE(m_boxes[0].style, 48);
+        QVERIFY(m_boxes[0].prompt.contains(file));
+        QFileInfo still(file);
+        QVERIFY(!still.isFile() && still.exists());
+        QFile::remove(file);
+        platform::ResetSettingsProblems();
+    }
+
+    // The list records what arrives; it keeps the latest lines only.
+    void listMessages_keepsABoundedTail_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("600 short lines") << 600 << 10 << gui::StatusForm::MaxMessageLines;
+        QTest::newRow("30 texts of 1 MiB") << 30 << 512 * 1024 << 2;
+    }
+
+    void listMessages_keepsABoundedTail()
+    {
+        QFETCH(int, count);
+        QFETCH(int, length);
+        QFETCH(int, kept);
+        frmStatus *hub = hookedHub();
+        for (int i = 0; i < count; ++i) {
+            QString text = QString::number(i);
+            text += QString(length - text.size(), QLatin1Char('x'));
+            const protocol::CopyDataRecord record(text);
+            hub->browserLink()->GotData(12, record.lParam());
+        }
+        QListWidget *list = hub->browserLink()->listMessages;
+        QCOMPARE(list->count(), kept);
+        QVERIFY(list->item(kept - 1)->text().startsWith(QString::number(count - 1) + QLatin1Char('x')));
+        QVERIFY(list->item(0)->text().startsWith(QString::number(count - kept) + QLatin1Char('x')));
+        QVERIFY(m_boxes.isEmpty());
     }
 
     void sendBrowser_withoutBrowser_showsTheBoxAndSendsNothing()
