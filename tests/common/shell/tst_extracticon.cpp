@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
+#include <malloc.h>
 
 namespace {
 
@@ -29,6 +31,87 @@ QColor colourOf(const QIcon &icon)
     return icon.pixmap(16, 16).toImage().pixelColor(8, 8);
 }
 
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(value, out.data());
+    return out;
+}
+
+// A one-colour PNG of any size: large pictures compress to almost nothing.
+QByteArray solidPng(int width, int height)
+{
+    const auto chunk = [](const QByteArray &kind, const QByteArray &payload) {
+        return bigEndian(quint32(payload.size())) + kind + payload + bigEndian(crc32(kind + payload));
+    };
+    QByteArray header = bigEndian(quint32(width)) + bigEndian(quint32(height));
+    header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
+    QByteArray row(1 + 3 * width, '\x40');
+    row[0] = 0; // no filter
+    QByteArray rows;
+    rows.reserve(row.size() * height);
+    for (int y = 0; y < height; ++y)
+        rows += row;
+    const QByteArray zlib = qCompress(rows, 9).mid(4); // qCompress puts the length first
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", {});
+}
+
+// An ICO whose entries all claim `claimed` pixels and point at the given pictures in turn.
+QByteArray icoOf(int entries, int claimed, const QList<QByteArray> &pictures)
+{
+    QByteArray ico(6 + 16 * entries, '\0');
+    qToLittleEndian<quint16>(1, ico.data() + 2);
+    qToLittleEndian<quint16>(quint16(entries), ico.data() + 4);
+    QList<quint32> offsets;
+    for (const QByteArray &picture : pictures) {
+        offsets << quint32(ico.size());
+        ico += picture;
+    }
+    for (int i = 0; i < entries; ++i) {
+        char *entry = ico.data() + 6 + 16 * i;
+        entry[0] = entry[1] = char(claimed % 256);
+        qToLittleEndian<quint16>(1, entry + 4);
+        qToLittleEndian<quint16>(32, entry + 6);
+        qToLittleEndian<quint32>(quint32(pictures[i % pictures.size()].size()), entry + 8);
+        qToLittleEndian<quint32>(offsets[i % pictures.size()], entry + 12);
+    }
+    return ico;
+}
+
+// A line of /proc/self/status in KB ("VmRSS", "VmHWM"), or -1.
+long statusKilobytes(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(name) + ':'))
+            return line.mid(qstrlen(name) + 1).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Starts counting the peak memory afresh; the current resident size in KB.
+long resetPeakMemory()
+{
+    ::malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    return statusKilobytes("VmRSS");
+}
+
 } // namespace
 
 class tst_ExtractIcon : public QObject
@@ -44,6 +127,8 @@ private slots:
     void contentDecides_notTheName();
     void unusableFile_givesNullIcon_data();
     void unusableFile_givesNullIcon();
+    void hugePictures_areNotDecoded_data();
+    void hugePictures_areNotDecoded();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -160,6 +245,43 @@ void tst_ExtractIcon::unusableFile_givesNullIcon()
     QFETCH(QByteArray, bytes);
     const QString path = bytes.isNull() ? m_dir.filePath(name) : write(name, bytes);
     QVERIFY(platform::ExtractIcon(path, 0).isNull());
+}
+
+// A small file that names one huge picture many times (a decompression bomb) costs neither time
+// nor memory: pictures are measured from their headers and never decoded beyond the limit.
+void tst_ExtractIcon::hugePictures_areNotDecoded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QSize>>("sizes"); // empty: a null icon
+
+    const QByteArray huge = solidPng(4000, 4000);
+    const QByteArray ico = readFile(fixture("red.ico"));
+    // red.ico's 16x16 picture: its first entry's bytes.
+    const QByteArray small = ico.mid(qFromLittleEndian<quint32>(ico.constData() + 18),
+                                     qFromLittleEndian<quint32>(ico.constData() + 14));
+    QTest::newRow("16 entries, one 4000x4000 PNG") << icoOf(16, 0, {huge}) << QList<QSize>{};
+    QTest::newRow("the directory says 16x16") << icoOf(16, 16, {huge}) << QList<QSize>{};
+    QTest::newRow("beside a 16x16 picture") << icoOf(16, 16, {huge, small}) << QList<QSize>{QSize(16, 16)};
+    QTest::newRow("a 4000x4000 PNG file") << huge << QList<QSize>{};
+    QTest::newRow("1024x1024 PNG file") << solidPng(1024, 1024) << QList<QSize>{QSize(1024, 1024)};
+}
+
+void tst_ExtractIcon::hugePictures_areNotDecoded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QSize>, sizes);
+    QVERIFY(bytes.size() < 200 * 1024);
+    const QString path = write(QStringLiteral("bomb.ico"), bytes);
+    const long before = resetPeakMemory();
+    QElapsedTimer clock;
+    clock.start();
+    const QIcon icon = platform::ExtractIcon(path, 0);
+    const qint64 elapsed = clock.elapsed();
+    const long grownKb = statusKilobytes("VmHWM") - before;
+    qInfo("%s: %lld ms, peak memory grew %ld KB", QTest::currentDataTag(), elapsed, grownKb);
+    QCOMPARE(icon.availableSizes(), sizes);
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(grownKb < 32 * 1024, qPrintable(QString::number(grownKb)));
 }
 
 int main(int argc, char *argv[])
