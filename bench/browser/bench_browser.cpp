@@ -7,6 +7,7 @@
 // frames (after the second animation frame) by asking for /beacon/shown.
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_browser [runs]
 #include "bench/support/BareEngineView.h"
+#include "bench/support/EngineAsRoot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -146,8 +147,9 @@ Memory treeMemory(qint64 root)
 
 struct Run
 {
-    double ms = -1;
+    double ms = -1; // -1: not measured, see failure
     Memory memory;
+    QString failure;
 };
 
 Run measure(PageServer &server, const QString &program, const QStringList &arguments, const QString &sites)
@@ -180,10 +182,26 @@ Run measure(PageServer &server, const QString &program, const QStringList &argum
         while (settle.elapsed() < SettleMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         run.memory = treeMemory(process.processId());
+    } else if (process.state() == QProcess::NotRunning) {
+        run.failure = process.exitStatus() == QProcess::CrashExit
+                          ? QStringLiteral("it crashed before the page showed")
+                          : QStringLiteral("it ended with exit code %1 before the page showed").arg(process.exitCode());
+    } else {
+        run.failure = QStringLiteral("the page did not show within 60 s");
     }
     process.kill();
     process.waitForFinished();
     return run;
+}
+
+QString described(const Run &run)
+{
+    if (run.ms < 0)
+        return QStringLiteral("not measured: ") + run.failure;
+    return QStringLiteral("%1 ms, %2 MiB PSS in %3 processes")
+        .arg(run.ms, 0, 'f', 1)
+        .arg(run.memory.pssMiB, 0, 'f', 1)
+        .arg(run.memory.processes);
 }
 
 template <typename Value>
@@ -203,6 +221,7 @@ int main(int argc, char *argv[])
     if (argc > 2 && qstrcmp(argv[1], "--anchor") == 0)
         return ShowBareEngineView(argc, argv, QString::fromLocal8Bit(argv[2]), QSize(836, 658));
 
+    AllowEngineAsRoot();
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     QProcess site;
@@ -229,14 +248,22 @@ int main(int argc, char *argv[])
         browser.push_back(measure(server, Bin + QStringLiteral("/tvb"), {}, sites));
         anchor.push_back(measure(server, QCoreApplication::applicationFilePath(),
                                  {QStringLiteral("--anchor"), server.address() + QStringLiteral("/")}, sites));
-        std::printf("run %d: tvb %.1f ms, %.1f MiB PSS in %d processes | bare engine view %.1f ms, %.1f MiB PSS in %d "
-                    "processes\n",
-                    run + 1, browser.back().ms, browser.back().memory.pssMiB, browser.back().memory.processes,
-                    anchor.back().ms, anchor.back().memory.pssMiB, anchor.back().memory.processes);
+        std::printf("run %d: tvb %s | bare engine view %s\n", run + 1, qPrintable(described(browser.back())),
+                    qPrintable(described(anchor.back())));
         std::fflush(stdout);
     }
     site.kill();
     site.waitForFinished();
+    // A run that measured nothing leaves no figure to compare: none is printed.
+    const auto failed = [](const Run &run) { return run.ms < 0; };
+    const qsizetype browserFailures = std::count_if(browser.begin(), browser.end(), failed);
+    const qsizetype anchorFailures = std::count_if(anchor.begin(), anchor.end(), failed);
+    if (browserFailures || anchorFailures) {
+        std::printf("no figures: %lld of %d tvb runs and %lld of %d bare engine view runs did not show the page (see "
+                    "above and the programs' own messages)\n",
+                    qlonglong(browserFailures), runs, qlonglong(anchorFailures), runs);
+        return 1;
+    }
     const auto ms = [](const Run &run) { return run.ms; };
     const auto pss = [](const Run &run) { return run.memory.pssMiB; };
     const auto rss = [](const Run &run) { return run.memory.rssMiB; };
@@ -244,10 +271,10 @@ int main(int argc, char *argv[])
     const double anchorMs = median(anchor, ms);
     std::printf("start to first page painted, median of %d runs: tvb %.1f ms | anchor (bare QWebEngineView) %.1f ms | "
                 "ratio %.2f\n",
-                runs, browserMs, anchorMs, anchorMs > 0 ? browserMs / anchorMs : 0.0);
+                runs, browserMs, anchorMs, browserMs / anchorMs);
     std::printf("memory of the process tree %d ms after the page showed, median: tvb %.1f MiB PSS (%.1f MiB RSS) | "
                 "anchor %.1f MiB PSS (%.1f MiB RSS) | ratio %.2f (PSS)\n",
                 SettleMs, median(browser, pss), median(browser, rss), median(anchor, pss), median(anchor, rss),
-                median(anchor, pss) > 0 ? median(browser, pss) / median(anchor, pss) : 0.0);
-    return browserMs > 0 && anchorMs > 0 ? 0 : 1;
+                median(browser, pss) / median(anchor, pss));
+    return 0;
 }
