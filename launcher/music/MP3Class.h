@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace launcher {
+
+class CTimer;
+
+// The music engine: plays one file at a time through the media control interface's command strings,
+// pauses, resumes and stops it, and reports its progress once a second (TrackInfo). A file that
+// cannot be measured is stopped and named in an "Invalid file format" box. The device is addressed by
+// the file's path in double quotes, recomputed from MP3File before each operation sends a command.
+// Events go to the engine's one listener, synchronously.
+class MP3Class final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MP3Class)
+
+public:
+    // What the last operation did.
+    enum : qint32 { Started = 0, Paused = 1, Resumed = 2, Stopped = 3 };
+
+    MP3Class();
+    // Releases the progress timer; the device stays open (the owner stops it first).
+    ~MP3Class() override;
+
+    // The current music file, exactly as the caller set it.
+    QString MP3File;
+    // Started (also when the file failed to open), Paused, Resumed or Stopped.
+    qint32 State = Started;
+
+    // Closes the previous device, opens MP3File and plays it; unless no decoder opens it, reports
+    // its progress at once and then every second and raises Play. When that first report finds the
+    // file incompatible (and has stopped it), nothing more follows: no timer and no Play.
+    void MP3Play();
+    void MP3Pause();
+    void MP3Resume();
+    void MP3Stop();
+    // The track's length and position in milliseconds, -1 when the device answers no number.
+    qint32 MP3DurationInMs();
+    qint32 MP3PositionInMS();
+    // Raises TrackInfo, or stops an incompatible file and says so in a box.
+    void Info();
+
+signals:
+    // filename: the device name with its quotes; times in milliseconds. The listener may change the
+    // arguments.
+    void TrackInfo(QString &filename, qint32 &position, qint32 &duration);
+    void Pause();
+    void Play();
+    void ResumePlay();
+    void StopPlay();
+
+private:
+    // Info's work; false when it found the file incompatible and stopped it.
+    bool ReportProgress();
+    QString DeviceName() const;
+
+    QString m_deviceName; // empty for a new engine
+    char m_positionReply[30] = {};
+    std::shared_ptr<CTimer> Timer1; // the progress timer, from a good MP3Play to MP3Stop
+};
+
+} // namespace launcher
