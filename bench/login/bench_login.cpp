@@ -7,13 +7,16 @@
 //
 // The game site's answer page reports its first painted frames (/beacon/game-shown); the benchmark
 // watches the site's request log. The name and password are typed into the launcher window with
-// xdotool before the clock starts; the clock starts as Enter is sent.
+// xdotool before the clock starts; the clock starts as Enter is handed to a running xdotool.
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_login [runs]
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -84,6 +87,56 @@ double waitFor(const QElapsedTimer &clock, const QString &log, const QByteArray 
     }
     return -1;
 }
+
+// A measurement: milliseconds from the start until the game page was painted, and until its post
+// reached the site (the site logs each request's wall-clock time); -1 when it did not happen.
+struct Timing
+{
+    double painted = -1;
+    double posted = -1;
+};
+
+class Stopwatch
+{
+public:
+    explicit Stopwatch(const QString &log) : m_log(log), m_before(countIn(log, GameShown)) {}
+
+    void start()
+    {
+        m_wall = QDateTime::currentDateTimeUtc();
+        m_clock.start();
+    }
+
+    Timing waitForPage() const
+    {
+        Timing timing;
+        timing.painted = waitFor(m_clock, m_log, GameShown, m_before);
+        if (timing.painted >= 0)
+            timing.posted = lastPost();
+        return timing;
+    }
+
+private:
+    double lastPost() const
+    {
+        QFile file(m_log);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        QDateTime posted;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.contains("\"path\":\"/tqchar.asp\"") || !line.contains("\"method\":\"POST\""))
+                continue;
+            posted = QDateTime::fromString(QJsonDocument::fromJson(line).object().value(QLatin1String("time")).toString(),
+                                           Qt::ISODateWithMs);
+        }
+        return posted.isValid() && posted >= m_wall ? double(m_wall.msecsTo(posted)) : -1;
+    }
+
+    QString m_log;
+    qsizetype m_before;
+    QDateTime m_wall;
+    QElapsedTimer m_clock;
+};
 
 QString xdotool(const QStringList &arguments)
 {
@@ -192,14 +245,25 @@ QString prepareLogin(const Session &session, QProcess &launcher, const QString &
     return window;
 }
 
-// Presses Enter in the prepared login window: milliseconds until the game page shows, or -1.
-double pressEnter(const QString &log)
+// Presses Enter in the prepared login window and times it to the game page.
+Timing pressEnter(const QString &log)
 {
-    const qsizetype before = countIn(log, GameShown);
-    QElapsedTimer clock;
-    clock.start();
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    return waitFor(clock, log, GameShown, before);
+    // xdotool reads its commands from standard input, started and connected to the display before
+    // the clock runs: the clock starts as the key is handed over, not as a program starts.
+    QProcess key;
+    key.start(QStringLiteral("xdotool"), {QStringLiteral("-")});
+    if (!key.waitForStarted())
+        return {};
+    QThread::msleep(200);
+    Stopwatch stopwatch(log);
+    stopwatch.start();
+    key.write("key --delay 0 Return\n");
+    // Nothing runs an event loop here: hand the bytes over now.
+    key.waitForBytesWritten(1000);
+    key.closeWriteChannel();
+    const Timing timing = stopwatch.waitForPage();
+    key.waitForFinished(5000);
+    return timing;
 }
 
 void endLauncher(QProcess &launcher)
@@ -212,11 +276,11 @@ void endLauncher(QProcess &launcher)
 }
 
 // A cold login: no browser runs; the launcher starts one.
-double coldLogin(const Programs &programs, const QString &sites, const QString &log)
+Timing coldLogin(const Programs &programs, const QString &sites, const QString &log)
 {
     Session session(sites);
     QProcess launcher;
-    double elapsed = -1;
+    Timing elapsed;
     if (!prepareLogin(session, launcher, programs.launcher(), log).isEmpty())
         elapsed = pressEnter(log);
     programs.endBrowsers();
@@ -226,10 +290,10 @@ double coldLogin(const Programs &programs, const QString &sites, const QString &
 }
 
 // A warm login: a new launcher in the session whose browser still runs from an earlier login.
-double warmLogin(const Session &session, const Programs &programs, const QString &log)
+Timing warmLogin(const Session &session, const Programs &programs, const QString &log)
 {
     QProcess launcher;
-    double elapsed = -1;
+    Timing elapsed;
     if (!prepareLogin(session, launcher, programs.launcher(), log).isEmpty())
         elapsed = pressEnter(log);
     // The login window unloads itself after the request.
@@ -238,34 +302,46 @@ double warmLogin(const Session &session, const Programs &programs, const QString
     return elapsed;
 }
 
-double coldAnchor(const QString &url, const QString &sites, const QString &log)
+Timing coldAnchor(const QString &url, const QString &sites, const QString &log)
 {
     Session session(sites);
-    const qsizetype before = countIn(log, GameShown);
     QProcess anchor;
-    QElapsedTimer clock;
-    clock.start();
+    Stopwatch stopwatch(log);
+    stopwatch.start();
     session.start(anchor, QCoreApplication::applicationFilePath(), {QStringLiteral("--anchor"), url});
-    const double elapsed = waitFor(clock, log, GameShown, before);
+    const Timing timing = stopwatch.waitForPage();
     anchor.kill();
     anchor.waitForFinished();
-    return elapsed;
+    return timing;
 }
 
-double warmAnchor(QProcess &anchor, const QString &log)
+Timing warmAnchor(QProcess &anchor, const QString &log)
 {
-    const qsizetype before = countIn(log, GameShown);
-    QElapsedTimer clock;
-    clock.start();
+    Stopwatch stopwatch(log);
+    stopwatch.start();
     anchor.write("post\n");
     anchor.waitForBytesWritten(1000);
-    return waitFor(clock, log, GameShown, before);
+    return stopwatch.waitForPage();
 }
 
-double median(std::vector<double> values)
+template<typename Value>
+double median(const std::vector<Timing> &timings, Value value)
 {
+    std::vector<double> values;
+    for (const Timing &timing : timings)
+        values.push_back(value(timing));
     std::sort(values.begin(), values.end());
     return values.empty() ? -1 : values[values.size() / 2];
+}
+
+double painted(const Timing &timing)
+{
+    return timing.painted;
+}
+
+double posted(const Timing &timing)
+{
+    return timing.posted;
 }
 
 const char *verdict(bool met)
@@ -306,12 +382,13 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::vector<double> cold, coldBare, warm, warmBare;
+    std::vector<Timing> cold, coldBare, warm, warmBare;
     for (int run = 0; run < runs; ++run) {
         cold.push_back(coldLogin(programs, sites, log));
         coldBare.push_back(coldAnchor(page, sites, log));
-        std::printf("cold run %d: tvb %.1f ms | bare engine view started on the post %.1f ms\n", run + 1, cold.back(),
-                    coldBare.back());
+        std::printf("cold run %d: tvb %.1f ms (post at %.0f ms) | bare engine view started on the post %.1f ms (post at "
+                    "%.0f ms)\n",
+                    run + 1, cold.back().painted, cold.back().posted, coldBare.back().painted, coldBare.back().posted);
         std::fflush(stdout);
     }
 
@@ -320,7 +397,7 @@ int main(int argc, char *argv[])
     Session session(sites);
     {
         QProcess first;
-        if (prepareLogin(session, first, programs.launcher(), log).isEmpty() || pressEnter(log) < 0) {
+        if (prepareLogin(session, first, programs.launcher(), log).isEmpty() || pressEnter(log).painted < 0) {
             std::fprintf(stderr, "bench_login: the first login for the warm series failed\n");
             programs.endBrowsers();
             return 1;
@@ -331,11 +408,10 @@ int main(int argc, char *argv[])
     Session anchorSession(sites);
     QProcess anchor;
     {
-        const qsizetype before = countIn(log, GameShown);
-        QElapsedTimer clock;
-        clock.start();
+        Stopwatch stopwatch(log);
+        stopwatch.start();
         anchorSession.start(anchor, QCoreApplication::applicationFilePath(), {QStringLiteral("--anchor-again"), page});
-        if (waitFor(clock, log, GameShown, before) < 0) {
+        if (stopwatch.waitForPage().painted < 0) {
             std::fprintf(stderr, "bench_login: the running bare view did not show the page\n");
             programs.endBrowsers();
             return 1;
@@ -346,8 +422,9 @@ int main(int argc, char *argv[])
         QThread::msleep(500);
         warmBare.push_back(warmAnchor(anchor, log));
         QThread::msleep(500);
-        std::printf("warm run %d: tvb %.1f ms | running bare engine view posting again %.1f ms\n", run + 1, warm.back(),
-                    warmBare.back());
+        std::printf("warm run %d: tvb %.1f ms (post at %.0f ms) | running bare engine view posting again %.1f ms (post "
+                    "at %.0f ms)\n",
+                    run + 1, warm.back().painted, warm.back().posted, warmBare.back().painted, warmBare.back().posted);
         std::fflush(stdout);
     }
     programs.endBrowsers();
@@ -356,17 +433,19 @@ int main(int argc, char *argv[])
     site.kill();
     site.waitForFinished();
 
-    const double coldMs = median(cold), coldBareMs = median(coldBare);
-    const double warmMs = median(warm), warmBareMs = median(warmBare);
+    const double coldMs = median(cold, painted), coldBareMs = median(coldBare, painted);
+    const double warmMs = median(warm, painted), warmBareMs = median(warmBare, painted);
     const double coldRatio = coldBareMs > 0 ? coldMs / coldBareMs : 0;
     const double warmRatio = warmBareMs > 0 ? warmMs / warmBareMs : 0;
-    std::printf("Enter in the launcher to the game page painted in tvb, median of %d runs:\n", runs);
-    std::printf("  cold (no browser running): tvb %.1f ms | anchor (bare QWebEngineView started on the post) %.1f ms | "
-                "ratio %.2f\n",
-                coldMs, coldBareMs, coldRatio);
-    std::printf("  warm (browser running):    tvb %.1f ms | anchor (running bare view posting again) %.1f ms | "
-                "ratio %.2f\n",
-                warmMs, warmBareMs, warmRatio);
+    std::printf("Enter in the launcher to the game page painted in tvb, median of %d runs (in brackets: until the post "
+                "reached the site):\n",
+                runs);
+    std::printf("  cold (no browser running): tvb %.1f ms (%.0f) | anchor (bare QWebEngineView started on the post) "
+                "%.1f ms (%.0f) | ratio %.2f\n",
+                coldMs, median(cold, posted), coldBareMs, median(coldBare, posted), coldRatio);
+    std::printf("  warm (browser running):    tvb %.1f ms (%.0f) | anchor (running bare view posting again) %.1f ms "
+                "(%.0f) | ratio %.2f\n",
+                warmMs, median(warm, posted), warmBareMs, median(warmBare, posted), warmRatio);
     std::printf("goals: cold <= 1000 ms %s; cold <= 1.3x its anchor %s; warm <= 1.2x its anchor %s\n",
                 verdict(coldMs > 0 && coldMs <= 1000), verdict(coldMs > 0 && coldRatio <= 1.3),
                 verdict(warmMs > 0 && warmRatio <= 1.2));

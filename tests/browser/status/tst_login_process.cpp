@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 #include <signal.h>
 
@@ -222,9 +223,13 @@ QList<IconPicture> iconOf(const QString &window)
     return pictures;
 }
 
-// "16x16 0xffff0000, 32x32 0xffff0000", or "16x16 several colours": what a failure message shows.
-QString describe(const QList<IconPicture> &icon)
+// "16x16 0xffff0000, 32x32 0xffff0000", or "16x16 several colours": comparable, and readable in a failure.
+QString describe(QList<IconPicture> icon)
 {
+    // In any order: smallest first.
+    std::sort(icon.begin(), icon.end(), [](const IconPicture &a, const IconPicture &b) {
+        return a.size.width() * a.size.height() < b.size.width() * b.size.height();
+    });
     QStringList parts;
     for (const IconPicture &picture : icon) {
         parts << QStringLiteral("%1x%2 %3")
@@ -242,6 +247,20 @@ QString oneColourIcon(const QList<QSize> &sizes, quint32 colour)
     for (const QSize &size : sizes)
         icon << IconPicture{size, true, colour};
     return describe(icon);
+}
+
+// The logged request is a form post of exactly that body. The site may keep the password out of its
+// log ("password=********"): then the body's length tells that the rest of it arrived as it should.
+void checkLoginPost(const QJsonObject &request, const QString &body)
+{
+    QCOMPARE(request.value(QLatin1String("method")).toString(), QStringLiteral("POST"));
+    const QJsonObject headers = request.value(QLatin1String("headers")).toObject();
+    QCOMPARE(headers.value(QLatin1String("Content-Type")).toString(), QStringLiteral("application/x-www-form-urlencoded"));
+    QCOMPARE(headers.value(QLatin1String("Content-Length")).toString(), QString::number(body.size()));
+    const QString logged = request.value(QLatin1String("body")).toString();
+    QString masked = body;
+    masked.replace(QRegularExpression(QStringLiteral("(^|&)password=[^&]*")), QStringLiteral("\\1password=********"));
+    QVERIFY2(logged == body || logged == masked, qPrintable(logged));
 }
 
 // The code of the registered message in a line of statusmsg --listen, or -1.
@@ -527,9 +546,9 @@ void tst_LoginProcess::login_typedInLauncher_showsGamePageInStartedBrowser()
     QCOMPARE(posts.size(), postsBefore + 1);
     const QJsonObject post = posts.last();
     QCOMPARE(post.value(QLatin1String("method")).toString(), QStringLiteral("POST"));
-    QCOMPARE(post.value(QLatin1String("body")).toString(), QStringLiteral("name=Hero+Smith&password=p%26ss%3Dw%3Brd+x&Browser=QMB"));
-    QCOMPARE(post.value(QLatin1String("headers")).toObject().value(QLatin1String("Content-Type")).toString(),
-             QStringLiteral("application/x-www-form-urlencoded"));
+    checkLoginPost(post, QStringLiteral("name=Hero+Smith&password=p%26ss%3Dw%3Brd+x&Browser=QMB"));
+    if (QTest::currentTestFailed())
+        return;
 
     // The answer painted in the browser, greeting and all.
     QString pageTitle;
@@ -593,8 +612,10 @@ void tst_LoginProcess::secondLogin_reusesRunningBrowser()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_site.requestsFor(QStringLiteral("/tqchar.asp")).size(), postsBefore + 1);
-    QCOMPARE(m_site.requestsFor(QStringLiteral("/tqchar.asp")).last().value(QLatin1String("body")).toString(),
-             QStringLiteral("name=Second&password=two&Browser=QMB"));
+    checkLoginPost(m_site.requestsFor(QStringLiteral("/tqchar.asp")).last(),
+                   QStringLiteral("name=Second&password=two&Browser=QMB"));
+    if (QTest::currentTestFailed())
+        return;
     // The same browser, still alone, with its one frame.
     QCOMPARE(processesOf(m_browserProgram), QList<qint64>{browser});
     QCOMPARE(framesOf(browser).size(), 1);
