@@ -27,19 +27,39 @@ QByteArray response(const char *status, const QByteArray &body)
 
 QUrl OneShotPostPage::Serve(const QUrl &target, const QByteArray &postData, QObject *parent)
 {
+    const OneShotPostPage *page = Start(target, postData, parent);
+    return page ? page->address() : QUrl();
+}
+
+OneShotPostPage *OneShotPostPage::Start(const QUrl &target, const QByteArray &postData, QObject *parent)
+{
     if (!target.isValid() || (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")))
-        return {};
+        return nullptr;
     auto *page = new OneShotPostPage(target, postData, parent);
     if (!page->listen()) {
         delete page;
-        return {};
+        return nullptr;
     }
+    return page;
+}
+
+QUrl OneShotPostPage::address() const
+{
     QUrl address;
     address.setScheme(QStringLiteral("http"));
     address.setHost(QStringLiteral("127.0.0.1"));
-    address.setPort(page->m_server->serverPort());
-    address.setPath(QString::fromLatin1(page->m_path));
+    address.setPort(m_server->serverPort());
+    address.setPath(QString::fromLatin1(m_path));
     return address;
+}
+
+void OneShotPostPage::withdraw()
+{
+    m_served = true;
+    m_server->close();
+    m_lifetime.stop();
+    m_postData.fill('\0');
+    deleteLater();
 }
 
 QByteArray OneShotPostPage::PageHtml(const QUrl &target, const QByteArray &postData)

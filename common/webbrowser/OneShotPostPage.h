@@ -25,6 +25,17 @@ public:
     // the page's address, or an empty address when the page cannot be served.
     static QUrl Serve(const QUrl &target, const QByteArray &postData, QObject *parent = nullptr);
 
+    // As Serve, but hands back the page (null when it cannot be served), so that a caller whose
+    // browser never came can take it down at once.
+    static OneShotPostPage *Start(const QUrl &target, const QByteArray &postData, QObject *parent = nullptr);
+
+    // The page's address: http://127.0.0.1:<port>/<random path>.
+    QUrl address() const;
+
+    // Takes the page down now: nothing more is served, the form data is wiped, and the object
+    // deletes itself.
+    void withdraw();
+
     // The HTML of the self-posting page (form data given as application/x-www-form-urlencoded).
     static QByteArray PageHtml(const QUrl &target, const QByteArray &postData);
 

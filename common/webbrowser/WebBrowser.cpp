@@ -18,7 +18,6 @@
 
 namespace webbrowser {
 
-using platform::ShellExecute;
 using platform::RuntimeError;
 namespace {
 
@@ -169,14 +168,7 @@ void WebBrowser::Navigate2(const QString &url, int flags, const QString &targetF
     const QUrl address = QUrl::fromUserInput(url);
     if (flags & navOpenInNewWindow) {
         // The desktop's browser opens it; this control does not navigate.
-        if (postData.isEmpty()) {
-            ShellExecute(QString(), address.toString());
-            return;
-        }
-        const QUrl page = OneShotPostPage::Serve(address, postData);
-        if (page.isEmpty())
-            throw RuntimeError(E_FAIL, QStringLiteral("Method 'Navigate2' of object 'IWebBrowser2' failed"));
-        ShellExecute(QString(), page.toString());
+        openInDefaultBrowser(address, postData);
         return;
     }
     QWebEngineHttpRequest request(address, postData.isEmpty() ? QWebEngineHttpRequest::Get : QWebEngineHttpRequest::Post);
@@ -190,6 +182,34 @@ void WebBrowser::Navigate2(const QString &url, int flags, const QString &targetF
     }
     m_pending = PendingNavigation{address, flags, targetFrameName, postData, headers};
     m_page->load(request);
+}
+
+void WebBrowser::SetDefaultBrowserOpener(DefaultBrowserOpener opener)
+{
+    m_defaultBrowser = std::move(opener);
+}
+
+void WebBrowser::openInDefaultBrowser(const QUrl &address, const QByteArray &postData)
+{
+    const auto open = [this](const QUrl &page) {
+        return m_defaultBrowser ? m_defaultBrowser(page.toString()) : platform::OpenAddress(page.toString());
+    };
+    const RuntimeError nothingStarted(platform::ErrFileNotFound,
+                                      QStringLiteral("File not found: no web browser could be started for ")
+                                          + address.toString());
+    if (postData.isEmpty()) {
+        if (!open(address))
+            throw nothingStarted;
+        return;
+    }
+    OneShotPostPage *page = OneShotPostPage::Start(address, postData);
+    if (!page)
+        throw RuntimeError(E_FAIL, QStringLiteral("Method 'Navigate2' of object 'IWebBrowser2' failed"));
+    if (!open(page->address())) {
+        // Nobody will fetch it: the form data goes now, not after the page's lifetime.
+        page->withdraw();
+        throw nothingStarted;
+    }
 }
 
 void WebBrowser::GoBack()

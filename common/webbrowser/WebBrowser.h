@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QWebEnginePage;
@@ -55,13 +56,21 @@ public:
 
     // Starts loading and returns at once. With post data the request is a POST carrying it; headers
     // are "Name: value" lines separated by CR LF. navOpenInNewWindow hands the page to the
-    // desktop's default web browser instead (a form post through a one-shot page on 127.0.0.1 that
-    // posts itself; nothing reaches the disk; a RuntimeError when that page cannot be served). The
-    // target frame name is reported back by BeforeNavigate2 for this navigation.
+    // desktop's default web browser instead, through the default-browser opener (a form post
+    // through a one-shot page on 127.0.0.1 that posts itself; nothing reaches the disk). A
+    // RuntimeError when that page cannot be served, or when the opener started nothing (the page is
+    // then taken down at once). The target frame name is reported back by BeforeNavigate2 for this
+    // navigation.
     void Navigate(const QString &url, int flags = 0, const QString &targetFrameName = {},
                   const QByteArray &postData = {}, const QString &headers = {});
     void Navigate2(const QString &url, int flags = 0, const QString &targetFrameName = {},
                    const QByteArray &postData = {}, const QString &headers = {});
+
+    // How navOpenInNewWindow reaches the desktop's default web browser: opens the address there and
+    // says whether something was started. By default the desktop's handler for addresses; a program
+    // with its own way to find the default browser sets that instead.
+    using DefaultBrowserOpener = std::function<bool(const QString &address)>;
+    void SetDefaultBrowserOpener(DefaultBrowserOpener opener);
 
     // A step in the history. Without one to take, a RuntimeError (-2147467259) is thrown.
     void GoBack();
@@ -129,8 +138,11 @@ private:
     void loadingChanged(const QWebEngineLoadingInfo &info);
     void reportCommandState();
 
+    void openInDefaultBrowser(const QUrl &address, const QByteArray &postData);
+
     QWebEngineView *m_view = nullptr;
     WebBrowserPage *m_page = nullptr;
+    DefaultBrowserOpener m_defaultBrowser;
     std::optional<PendingNavigation> m_pending;
     struct OpenedWindow
     {

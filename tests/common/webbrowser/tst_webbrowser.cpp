@@ -96,6 +96,7 @@ private slots:
     void newWindow_refusedWhenNoControl();
     void windowClosing_pageClosesItself();
     void openInNewWindow_postGoesThroughOneShotPage();
+    void openInNewWindow_nothingStarted_raisesAndTakesPageDown();
     void profile_keepsCacheInProgramFolder();
 
 private:
@@ -385,6 +386,41 @@ void tst_WebBrowser::openInNewWindow_postGoesThroughOneShotPage()
     browser->Navigate2(again.toString());
     QVERIFY(waitForComplete(log, target));
     QCOMPARE(m_site.requestsFor(QStringLiteral("/tqchar.asp")).last()[QLatin1String("body")].toString().toLatin1(), body);
+}
+
+// The opener a program sets decides; when it starts nothing, the navigation fails and the form data
+// is not served to anyone.
+void tst_WebBrowser::openInNewWindow_nothingStarted_raisesAndTakesPageDown()
+{
+    ShellRecorder desktop;
+    auto control = newControl();
+    QStringList offered;
+    control->SetDefaultBrowserOpener([&](const QString &address) {
+        offered << address;
+        return false;
+    });
+    const QString target = m_site.url(QStringLiteral("/tqchar.asp"));
+
+    int number = 0;
+    QString description;
+    try {
+        control->Navigate2(target, webbrowser::navOpenInNewWindow, QString(), "name=Ann&password=secret",
+                           QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n"));
+    } catch (const platform::RuntimeError &error) {
+        number = error.number();
+        description = error.description();
+    }
+
+    QCOMPARE(number, 53);
+    QCOMPARE(description, QStringLiteral("File not found: no web browser could be started for ") + target);
+    QVERIFY(desktop.isEmpty());
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(QUrl(offered[0]).host(), QStringLiteral("127.0.0.1"));
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(offered[0]))));
+    QVERIFY(waitUntil([&] { return reply->isFinished(); }));
+    QVERIFY(reply->error() != QNetworkReply::NoError);
+    QVERIFY(!reply->readAll().contains("secret"));
 }
 
 void tst_WebBrowser::profile_keepsCacheInProgramFolder()
