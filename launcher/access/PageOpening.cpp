@@ -26,18 +26,21 @@ namespace {
 constexpr int LookIntervalMs = 100;
 
 const QString BrowserNotStartedTitle = QStringLiteral("Tarvel Browser");
-const QString BrowserNotStartedText = QStringLiteral(
-    "The game browser could not be started: its window did not appear within 30 seconds.\r\n\r\n"
-    "Check that the program tvb is installed beside the launcher, then try again.");
+const QString BrowserNotStartedText = QStringLiteral("The game browser could not be started: ");
+const QString BrowserCheckText = QStringLiteral(
+    "\r\n\r\nCheck that the program tvb is installed beside the launcher, then try again.");
 
-enum class WaitOutcome { Found, TimedOut, Ending };
+enum class WaitOutcome { Found, TimedOut, BrowserEnded, Ending };
 
-// Looks for the browser's window again and again; the launcher's own messages run in between.
-WaitOutcome waitForBrowserWindow()
+// Looks for the browser's window again and again; the launcher's own messages run in between. A
+// started browser that ends before its window appears ends the wait at once.
+WaitOutcome waitForBrowserWindow(const platform::StartedProgram &browser)
 {
     QElapsedTimer clock;
     clock.start();
     while (!platform::FindWindow(protocol::BrowserStatusTitle)) {
+        if (!browser.isRunning())
+            return WaitOutcome::BrowserEnded;
         if (clock.elapsed() >= BrowserWaitLimitMs)
             return WaitOutcome::TimedOut;
         QEventLoop loop;
@@ -47,6 +50,12 @@ WaitOutcome waitForBrowserWindow()
             return WaitOutcome::Ending;
     }
     return WaitOutcome::Found;
+}
+
+void reportBrowserNotStarted(const QString &why)
+{
+    platform::ShowMessageBox(BrowserNotStartedText + why + BrowserCheckText, platform::MB_ICONINFORMATION,
+                             BrowserNotStartedTitle);
 }
 
 void sendBrowser(BrowserLink *link, const QString &text, int code)
@@ -74,14 +83,24 @@ bool LoadUrlInBrowser(BrowserLink *link, const QString &address, int, const QStr
     try {
         if (!platform::FindWindow(protocol::BrowserStatusTitle)) {
             const QString program = platform::ProgramFolder() + QStringLiteral("/tvb");
-            // The result is not looked at: the wait below tells.
-            if (QFileInfo(program).isFile())
-                platform::ShellExecute(QString(), program, QStringLiteral("-wait"), QString(), platform::SW_SHOWNORMAL);
-            switch (waitForBrowserWindow()) {
+            // Nothing to wait for when it is missing or does not start.
+            if (!QFileInfo(program).isFile()) {
+                reportBrowserNotStarted(program + QStringLiteral(" is missing."));
+                return false;
+            }
+            const platform::StartedProgram browser = platform::StartProgram(program, {QStringLiteral("-wait")});
+            if (!browser) {
+                reportBrowserNotStarted(program + QStringLiteral(" cannot be run."));
+                return false;
+            }
+            switch (waitForBrowserWindow(browser)) {
             case WaitOutcome::Found:
                 break;
             case WaitOutcome::TimedOut:
-                platform::ShowMessageBox(BrowserNotStartedText, platform::MB_ICONINFORMATION, BrowserNotStartedTitle);
+                reportBrowserNotStarted(QStringLiteral("its window did not appear within 30 seconds."));
+                return false;
+            case WaitOutcome::BrowserEnded:
+                reportBrowserNotStarted(QStringLiteral("it ended before its window appeared."));
                 return false;
             case WaitOutcome::Ending:
                 return false;

@@ -16,9 +16,10 @@ constexpr int BrowserWaitLimitMs = 30000;
 // Opens the address with the form data in the game browser, through the hub's link: starts "tvb -wait" from the program
 // folder when "Tarvel Status Bar" is missing and waits for it (the launcher's messages keep running),
 // then sends code 10 (caption and icon) and code 12 (address and form data). Flags and headers are
-// not used. Failures show "Error in LoadUrl()". Returns false only when the browser's window did
-// not appear within the wait limit (an information box says so and nothing is sent) or the wait
-// was cut short because the launcher is ending.
+// not used. Failures show "Error in LoadUrl()". Returns false when the game browser did not come:
+// tvb is missing or cannot be run, the started tvb ended before its window appeared, or the window
+// did not appear within the wait limit (an information box says which, at once, and nothing is
+// sent); and when the wait was cut short because the launcher is ending.
 bool LoadUrlInBrowser(BrowserLink *link, const QString &address, int flags, const QString &postData, const QString &headers);
 
 // In debug mode, appends one entry to "logged.log" in the program folder: the local date and time,

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -69,6 +70,20 @@ QString valueText(const QCheckBox *box)
     }
 }
 
+// Keys whose text is a control character although they type nothing: they go to the field (or to
+// the focus chain) unfiltered.
+bool TypesCharacter(const QKeyEvent &key)
+{
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return false;
+    default:
+        return true;
+    }
+}
+
 QString communityDomain()
 {
     return platform::RegisteredDomain(QUrl(platform::Sites::current().community).host());
@@ -86,6 +101,10 @@ frmLauncher::frmLauncher(LauncherHost *host)
     connect(chkIE, &QCheckBox::stateChanged, this, &frmLauncher::chkIE_Click);
     connect(txtName, &QLineEdit::returnPressed, this, [this] { cmdButton_Click(0); });
     connect(txtPassword, &QLineEdit::returnPressed, this, [this] { cmdButton_Click(0); });
+    // "Use Internet Explorer" opens the form post where LoadUrl opens addresses.
+    wbrNew->SetDefaultBrowserOpener([](const QString &address) {
+        return basExplorer::OpenInDefaultBrowser(address) == basExplorer::BrowserStart::Started;
+    });
     // The box is shown once the engine's own handling of the failed load is over.
     connect(wbrNew, &webbrowser::WebBrowser::NavigateError, this,
             [this](webbrowser::WebBrowser *, const QString &url, const QString &, int statusCode, bool &) {
@@ -146,8 +165,9 @@ bool frmLauncher::eventFilter(QObject *watched, QEvent *event)
         return platform::Form::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     if (watched == txtReferrer) {
-        // Only keys that type a character reach the filter, as with a key-press event.
-        if (key->text().isEmpty())
+        // Only keys that type a character reach the filter, as with a key-press event: Tab and
+        // Delete carry a text too, but they move the focus and edit the field.
+        if (key->text().isEmpty() || !TypesCharacter(*key))
             return false;
         int keyAscii = key->text().at(0).unicode();
         if (key->modifiers() & Qt::ControlModifier) {
@@ -198,7 +218,7 @@ void frmLauncher::cmdButton_Click(int Index)
             break;
         }
         case 5:
-            platform::ShellExecute(QString(), basExplorer::InstallPath, QString(), QString(), platform::SW_SHOWNORMAL);
+            Browse();
             break;
         case 6:
             if (m_host)
@@ -210,6 +230,19 @@ void frmLauncher::cmdButton_Click(int Index)
     } catch (const RuntimeError &error) {
         report(error, QStringLiteral("Error in cmdButton_Click()"));
     }
+}
+
+void frmLauncher::Browse()
+{
+    // "explorer.exe " + InstallPath: only ever a folder, in the file manager. A path that names a
+    // program or any other file is refused, never run or opened.
+    const QString &folder = basExplorer::InstallPath;
+    const QFileInfo info(folder);
+    if (!info.exists())
+        throw RuntimeError(platform::ErrPathNotFound, QStringLiteral("Path not found: ") + folder);
+    if (!info.isDir() || !platform::OpenFolder(folder))
+        throw RuntimeError(platform::ErrPathFileAccess,
+                           QStringLiteral("Path/File access error: ") + folder + QStringLiteral(" is not a folder"));
 }
 
 void frmLauncher::LoginRequest()

@@ -3,6 +3,7 @@
 
 #include "common/webbrowser/WebBrowser.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QPushButton>
 #include <QScreen>
 
@@ -41,6 +44,21 @@ QLabel *label(QWidget *parent, const QString &text, const QRect &place, const QF
     return control;
 }
 
+// The window's own style, except that a password shows a "*" for each character.
+class StarPasswordStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 QLineEdit *textBox(QWidget *parent, const QRect &place, int maxLength, const QString &tip, bool password = false)
 {
     auto *control = new QLineEdit(parent);
@@ -50,8 +68,13 @@ QLineEdit *textBox(QWidget *parent, const QRect &place, int maxLength, const QSt
     control->setToolTip(tip);
     control->setFrame(false);
     control->setTextMargins(1, 0, 1, 0);
-    if (password)
+    if (password) {
         control->setEchoMode(QLineEdit::Password);
+        // On a copy of the application's style, which the proxy owns.
+        auto *style = new StarPasswordStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(control);
+        control->setStyle(style);
+    }
     QPalette palette = control->palette();
     palette.setColor(QPalette::Base, FieldBackground);
     palette.setColor(QPalette::Text, FieldText);
@@ -144,6 +167,15 @@ void frmLauncher::createControls()
         cmdButton.insert(index, control);
     }
     txtReferrer->installEventFilter(this);
+
+    // Tab follows the panels: the login fields and their buttons, then the account fields and
+    // theirs, then the buttons of the bottom row.
+    const QList<QWidget *> tabOrder{txtName,         txtPassword,        chkremember,     chkIE,
+                                    cmdButton[0],    cmdButton[1],       txtAccountName,  txtAccountPassword,
+                                    txtAccountEmail, txtReferrer,        cmdButton[3],    cmdButton[4],
+                                    cmdButton[5],    cmdButton[6],       cmdButton[7]};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void frmLauncher::paintEvent(QPaintEvent *)

@@ -72,6 +72,11 @@ private slots:
     void account_keyOnButton_posts();
     void enterInAccountField_doesNothing();
     void browse_opensInstallFolder();
+    void browse_refusesAnythingButAFolder_data();
+    void browse_refusesAnythingButAFolder();
+    void passwordBoxes_showAStarPerCharacter_data();
+    void passwordBoxes_showAStarPerCharacter();
+    void login_useIE_nothingStarted_saysSoKeepsWindow();
     void screenshot_hidesWindowWhileCapturing();
 
 private:
@@ -443,6 +448,99 @@ void tst_frmLauncher::browse_opensInstallFolder()
     QCOMPARE(m_env.shell.size(), 1);
     QCOMPARE(m_env.shell[0].kind, platform::ShellRequest::OpenFolder);
     QCOMPARE(m_env.shell[0].target, m_env.root);
+}
+
+// "Browse" opens a folder; a first line of debug.txt that names a program or any other file is
+// refused, and nothing is run or opened.
+void tst_frmLauncher::browse_refusesAnythingButAFolder_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("prompt"); // "<path>" stands for the install path
+    QTest::newRow("a program") << "program" << "Err - 75Path/File access error: <path> is not a folder";
+    QTest::newRow("a plain file") << "plain" << "Err - 75Path/File access error: <path> is not a folder";
+    QTest::newRow("missing") << "missing" << "Err - 76Path not found: <path>";
+}
+
+void tst_frmLauncher::browse_refusesAnythingButAFolder()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, prompt);
+    const QString path = m_env.root + QStringLiteral("/browse-") + what;
+    const QString ran = path + QStringLiteral(".ran");
+    if (what != QLatin1String("missing")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+        file.close();
+        if (what == QLatin1String("program"))
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    launcher::basExplorer::InstallPath = path;
+    frmLauncher *window = newWindow();
+
+    QTest::mouseClick(window->cmdButton[5], Qt::LeftButton);
+
+    QVERIFY(m_env.shell.isEmpty());
+    QCOMPARE(m_env.boxes.size(), 1);
+    QCOMPARE(m_env.boxes[0].title, QStringLiteral("Error in cmdButton_Click()"));
+    QCOMPARE(m_env.boxes[0].style, 16);
+    QCOMPARE(m_env.boxes[0].prompt, prompt.replace(QStringLiteral("<path>"), path));
+    runFor(300);
+    QVERIFY(!QFile::exists(ran));
+    QVERIFY(window->isVisible());
+}
+
+void tst_frmLauncher::passwordBoxes_showAStarPerCharacter_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("txtPassword") << "txtPassword";
+    QTest::newRow("txtAccountPassword") << "txtAccountPassword";
+}
+
+void tst_frmLauncher::passwordBoxes_showAStarPerCharacter()
+{
+    QFETCH(QString, control);
+    frmLauncher *window = newWindow();
+    QLineEdit *box = control == QLatin1String("txtPassword") ? window->txtPassword : window->txtAccountPassword;
+    box->setText(QStringLiteral("p\u00e4ss w"));
+    QCOMPARE(box->displayText(), QStringLiteral("******"));
+    // The star changes nothing else of the box's look.
+    QCOMPARE(box->palette().color(QPalette::Base), QColor(113, 79, 45));
+    QCOMPARE(box->palette().color(QPalette::Text), QColor(242, 217, 174));
+    QVERIFY(!box->hasFrame());
+}
+
+// "Use Internet Explorer" with no web browser to be found: the login says so, and the window stays
+// with what was typed.
+void tst_frmLauncher::login_useIE_nothingStarted_saysSoKeepsWindow()
+{
+    m_env.removeDefaultBrowser();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("XDG_CONFIG_DIRS", m_env.root.toUtf8());
+    qputenv("XDG_DATA_DIRS", m_env.root.toUtf8());
+    qputenv("PATH", m_env.root.toUtf8());
+    frmLauncher *window = newWindow();
+    window->chkIE->setChecked(true);
+    window->txtName->setText(QStringLiteral("Hero"));
+    window->txtPassword->setText(QStringLiteral("secret"));
+
+    QTest::keyClick(window->txtPassword, Qt::Key_Return);
+
+    qputenv("PATH", path);
+    qunsetenv("XDG_CONFIG_DIRS");
+    qunsetenv("XDG_DATA_DIRS");
+    QVERIFY(m_env.shell.isEmpty());
+    QCOMPARE(m_env.boxes.size(), 1);
+    QCOMPARE(m_env.boxes[0].title, QStringLiteral("Error in GotoURL()"));
+    QCOMPARE(m_env.boxes[0].style, 16);
+    QCOMPARE(m_env.boxes[0].prompt, QStringLiteral("Err - 53 at Line 85\r\nFile not found: no web browser could be "
+                                                   "started for ")
+                                        + m_env.site.url(QStringLiteral("/tqchar.asp")));
+    runFor(300);
+    QVERIFY(platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->txtName->text(), QStringLiteral("Hero"));
+    QCOMPARE(window->txtPassword->text(), QStringLiteral("secret"));
 }
 
 void tst_frmLauncher::screenshot_hidesWindowWhileCapturing()

@@ -4,6 +4,7 @@
 // are the test's own.
 #include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
+#include "tests/support/DefaultBrowserFiles.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/ShellRecorder.h"
 #include "tests/support/SitesFile.h"
@@ -29,6 +30,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+
+#include <csignal>
 
 using launcher::frmLauncher;
 
@@ -57,12 +60,15 @@ private slots:
     void login_browserRunning_getsCaptionThenPage();
     void login_noBrowser_startsTvbWithWaitBesideLauncher();
     void login_browserNeverAppears_boxAfterBound();
+    void login_browserDoesNotCome_boxAtOnce_data();
+    void login_browserDoesNotCome_boxAtOnce();
     void debugLog_entriesPerRequest_data();
     void debugLog_entriesPerRequest();
 
     // The cases as the child runs them.
     void child_login();
     void child_loginTimesOut();
+    void child_loginBrowserDoesNotCome();
     void child_debugLog();
 
 private:
@@ -193,7 +199,61 @@ void tst_PageOpening::login_browserNeverAppears_boxAfterBound()
         QSKIP("parent case");
     const QString folder = programFolder();
     QVERIFY(!folder.isEmpty());
+    // A game browser that starts and keeps running, but never shows its window.
+    QFile tvb(folder + QStringLiteral("/tvb"));
+    QVERIFY(tvb.open(QIODevice::WriteOnly));
+    tvb.write("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/tvb.pid\"\nexec sleep 60 >/dev/null 2>&1 </dev/null\n");
+    tvb.close();
+    tvb.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
     const ChildRun run = runChild(folder, "child_loginTimesOut", {}, 90000);
+
+    QFile pid(folder + QStringLiteral("/tvb.pid"));
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    ::kill(pid_t(pid.readAll().trimmed().toLongLong()), SIGTERM);
+    QVERIFY2(run.exitCode == 0, run.output.constData());
+}
+
+// A game browser that is missing, cannot be run or ends before its window appears: nothing is
+// left to wait for, and the box says so at once.
+void tst_PageOpening::login_browserDoesNotCome_boxAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("tvb"); // the file's content; empty: no file
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << QByteArray() << false << "<tvb> is missing.";
+    QTest::newRow("not a program") << QByteArray("just text\n") << false << "<tvb> cannot be run.";
+    QTest::newRow("ends at once") << QByteArray("#!/bin/sh\nexit 3\n") << true
+                                  << "it ended before its window appeared.";
+    QTest::newRow("ends after a while") << QByteArray("#!/bin/sh\nsleep 2\nexit 0\n") << true
+                                        << "it ended before its window appeared.";
+}
+
+void tst_PageOpening::login_browserDoesNotCome_boxAtOnce()
+{
+    if (inChild())
+        QSKIP("parent case");
+    QFETCH(QByteArray, tvb);
+    QFETCH(bool, executable);
+    QFETCH(QString, why);
+    const QString folder = programFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString program = folder + QStringLiteral("/tvb");
+    if (!tvb.isEmpty()) {
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(tvb);
+        file.close();
+        if (executable)
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString prompt = QStringLiteral("The game browser could not be started: ")
+        + why.replace(QStringLiteral("<tvb>"), program)
+        + QStringLiteral("\r\n\r\nCheck that the program tvb is installed beside the launcher, then try again.");
+
+    const ChildRun run = runChild(folder, "child_loginBrowserDoesNotCome",
+                                  {QStringLiteral("TARVEL_CHILD_PROMPT=") + QString::fromLatin1(prompt.toUtf8().toBase64())});
+
     QVERIFY2(run.exitCode == 0, run.output.constData());
 }
 
@@ -259,6 +319,28 @@ void tst_PageOpening::child_loginTimesOut()
     QCOMPARE(m_window->txtPassword->text(), QStringLiteral("a;b&c d"));
 }
 
+void tst_PageOpening::child_loginBrowserDoesNotCome()
+{
+    if (!inChild())
+        QSKIP("child case");
+    // The real shell: the started program is watched, which a test's handler cannot do.
+    const platform::ShellHandler recorder = platform::SetShellHandler({});
+    startChildWindow();
+    QElapsedTimer clock;
+    clock.start();
+
+    QTest::mouseClick(m_window->cmdButton[0], Qt::LeftButton);
+
+    platform::SetShellHandler(recorder);
+    QVERIFY(clock.elapsed() < 10000);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].title, QStringLiteral("Tarvel Browser"));
+    QCOMPARE(m_boxes[0].style, int(platform::MB_ICONINFORMATION));
+    QCOMPARE(m_boxes[0].prompt, QString::fromUtf8(QByteArray::fromBase64(qgetenv("TARVEL_CHILD_PROMPT"))));
+    QVERIFY(m_window && platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    QCOMPARE(m_window->txtPassword->text(), QStringLiteral("a;b&c d"));
+}
+
 void tst_PageOpening::child_debugLog()
 {
     if (!inChild())
@@ -268,6 +350,8 @@ void tst_PageOpening::child_debugLog()
     launcher::basExplorer::DebugMode = mode != QLatin1String("off");
     if (mode == QLatin1String("unwritable"))
         QVERIFY(QDir().mkdir(log));
+    // A default browser that is not installed: the desktop's handler gets the page.
+    QVERIFY(writeDefaultBrowser(QStringLiteral("/nonexistent/webbrowser")));
     startChildWindow();
     m_window->chkIE->setChecked(true);
 
