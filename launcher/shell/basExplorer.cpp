@@ -5,13 +5,36 @@
 #include "common/gui/MessageBox.h"
 #include "common/basic/ProgramFolder.h"
 #include "common/basic/RuntimeError.h"
+#include "common/platform/store/RegularFile.h"
 #include "common/platform/windows/SingleInstance.h"
 
 #include <QCoreApplication>
-#include <QFile>
+
+#include <optional>
 
 namespace launcher::basExplorer {
 namespace {
+
+// Only the first line matters, and a path line is short.
+constexpr qint64 DebugFileSizeLimit = 64 * 1024;
+
+// The debug file's bytes, or nullopt when there is none. Only a regular file of at most the limit
+// is read: a FIFO would block the start and a device would never end.
+std::optional<QByteArray> readDebugFile(const QString &path)
+{
+    const platform::RegularFileContent content = platform::ReadRegularFile(path, DebugFileSizeLimit);
+    switch (content.status) {
+    case platform::RegularFileContent::Missing:
+        return std::nullopt;
+    case platform::RegularFileContent::Refused:
+        throw platform::RuntimeError(platform::ErrPathFileAccess,
+                                     QStringLiteral("Path/File access error: ") + path + QStringLiteral(": ")
+                                         + content.problem);
+    case platform::RegularFileContent::Read:
+        break;
+    }
+    return content.bytes;
+}
 
 // The first line of a text: up to a CR (a LF after it is skipped) or the end. A LF alone is text.
 QString firstLine(const QByteArray &bytes)
@@ -26,14 +49,9 @@ StartupValues ReadStartupValues(const QString &programFolder, const QString &com
 {
     StartupValues values;
     values.installPath = programFolder;
-    QFile debugFile(programFolder + QStringLiteral("/debug.txt"));
-    if (debugFile.exists()) {
-        if (!debugFile.open(QIODevice::ReadOnly))
-            throw platform::RuntimeError(platform::ErrPathFileAccess, QStringLiteral("Path/File access error"));
-        // Only the first line matters; a path line is short.
-        const QByteArray head = debugFile.read(64 * 1024);
-        if (!head.isEmpty())
-            values.installPath = firstLine(head);
+    if (const std::optional<QByteArray> content = readDebugFile(programFolder + QStringLiteral("/debug.txt"))) {
+        if (!content->isEmpty())
+            values.installPath = firstLine(*content);
         values.debugMode = true;
         if (values.installPath.isEmpty())
             values.installPath = programFolder;
@@ -56,19 +74,17 @@ QString CommandLine()
 bool Main()
 {
     static platform::SingleInstance instance(QStringLiteral("qellauncher"));
-    bool locked = false;
-    try {
-        locked = instance.tryLock();
-    } catch (const platform::RuntimeError &) {
-        locked = false;
-    }
-    if (!locked) {
+    const platform::SingleInstance::Result lock = instance.Acquire();
+    if (lock.outcome == platform::SingleInstance::Outcome::HeldByOther) {
         platform::ShowMessageBox(QStringLiteral("You already have an instance of Tarvel Explorer running, check your "
                                                 "System Tray or Start Bar."),
                                  platform::MB_ICONINFORMATION, QStringLiteral("Failed to Load"));
         return false;
     }
     try {
+        // A runtime folder that cannot be used is no running instance: its reason is reported.
+        if (lock.outcome == platform::SingleInstance::Outcome::FolderRefused)
+            throw platform::RuntimeError(lock.errorNumber, lock.description);
         const StartupValues values = ReadStartupValues(platform::ProgramFolder(), CommandLine());
         InstallPath = values.installPath;
         DebugMode = values.debugMode;

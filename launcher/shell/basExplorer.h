@@ -28,16 +28,18 @@ struct StartupValues
     bool safeMode = false;
 };
 
-// Reads "<programFolder>/debug.txt" (its first line, ended by CR or CR LF; LF alone ends nothing) and
-// looks for "-debug" and "-safe" anywhere in the command line (case-sensitive). An unreadable debug
-// file is a RuntimeError.
+// Reads "<programFolder>/debug.txt" (its first line, ended by CR or CR LF; LF alone ends nothing)
+// and looks for "-debug" and "-safe" anywhere in the command line (case-sensitive). A debug file
+// that is not a regular file (a folder, a FIFO, a device), is larger than 64 KiB or cannot be read is
+// a RuntimeError.
 StartupValues ReadStartupValues(const QString &programFolder, const QString &commandLine);
 
 // The command line as one text: the arguments after the program, joined by blanks.
 QString CommandLine();
 
 // The launcher's entry: refuses a second instance, settles the program-wide values and loads the
-// hub. False when the process must end at once (no window is loaded).
+// hub. A runtime folder that cannot hold the instance lock is reported as "Error in Main" with its
+// reason. False when the process must end at once (no window is loaded).
 bool Main();
 
 } // namespace launcher::basExplorer

@@ -150,6 +150,9 @@ void frmStatus::Form_Load()
         // The music engine and its play list come here once the launcher plays music.
     } catch (const platform::RuntimeError &error) {
         reportError(error, QStringLiteral("Error in Form_Load()"));
+        // A hub without its tray icon or window would only hold the single-instance lock, unseen
+        // and unreachable: the launcher ends instead, and the next start can run.
+        Unload();
         return;
     }
 

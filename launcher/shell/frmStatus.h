@@ -29,8 +29,8 @@ public:
     // The icon stored with the hub: the program's icon.
     static QIcon ProgramIcon();
 
-    // The load sequence. Steps 1-9 stop at the first failure with "Error in Form_Load()"; later
-    // steps go on regardless.
+    // The load sequence. A failure in steps 1-9 shows "Error in Form_Load()" and unloads the hub,
+    // which ends the launcher; later steps go on regardless.
     void Form_Load();
 
     // Menu commands.

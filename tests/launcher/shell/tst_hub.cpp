@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
@@ -193,19 +194,26 @@ private slots:
         QVERIFY(hub->browserLink()->IsHooked());
     }
 
-    void failureInEarlySteps_showsErrorAndStops()
+    void failureInEarlySteps_showsErrorAndEnds()
     {
-        // A folder where the settings file should be: writing "Loading" fails.
-        QDir().mkpath(platform::SettingsFilePath(App));
+        // A file where the settings folder should be: reading finds nothing, writing "Loading" fails.
+        const QString settingsFolder = QFileInfo(platform::SettingsFilePath(App)).absolutePath();
+        QDir(settingsFolder).removeRecursively();
+        QFile blocker(settingsFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
         frmStatus *hub = loadHub();
         QCOMPARE(m_boxes.titles(), QStringList{"Error in Form_Load()"});
-        QVERIFY(m_boxes[0].prompt.startsWith("Err - 75"));
+        QVERIFY(m_boxes[0].prompt.startsWith("Err - 76"));
         QCOMPARE(m_boxes[0].style, 16);
         QCOMPARE(hub->completedLoadSteps(), (QStringList{"play list path", "caption", "safe mode question"}));
         QCOMPARE(platform::NotifyIconCount(), 0);
         QVERIFY(!hub->browserLink()->IsHooked());
-        QVERIFY(platform::IsFormLoaded("frmStatus"));
-        QDir(platform::SettingsFilePath(App)).removeRecursively();
+        // The hub unloaded itself after the box: nothing is left to hold the launcher open.
+        QVERIFY(hub->isUnloaded());
+        QVERIFY(!platform::IsFormLoaded("frmStatus"));
+        QVERIFY(platform::Form::Forms().isEmpty());
+        QVERIFY(QFile::remove(settingsFolder));
     }
 
     void menu_hasEveryItemInOrder()

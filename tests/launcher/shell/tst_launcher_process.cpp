@@ -10,7 +10,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class tst_LauncherProcess : public QObject
 {
@@ -83,6 +87,125 @@ private slots:
         QVERIFY(boxes[0]["prompt"].toString().startsWith("Err - 75"));
         // No hub was loaded: nothing was written to the settings.
         QVERIFY(!QFile::exists(settings));
+    }
+
+    // A runtime folder that cannot hold the instance lock is no running instance: the box says which
+    // folder and what is wrong with it, and the launcher ends.
+    void runtimeFolderRefused_errorInMainSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("open to others") << "open" << "it is open to others (mode 0755)";
+        QTest::newRow("another user's") << "foreign" << "it belongs to user 65534";
+        QTest::newRow("a file") << "file" << "it is not a folder";
+        QTest::newRow("a symlink") << "symlink" << "it is a symbolic link";
+    }
+    void runtimeFolderRefused_errorInMainSaysWhy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        if (kind == "foreign" && ::geteuid() != 0)
+            QSKIP("making a folder of another user needs root");
+        QTemporaryDir base;
+        const QString folder = base.filePath("tarvel");
+        const QByteArray native = QFile::encodeName(folder);
+        if (kind == "open") {
+            QVERIFY(::mkdir(native.constData(), 0755) == 0);
+            QVERIFY(::chmod(native.constData(), 0755) == 0);
+        } else if (kind == "foreign") {
+            QVERIFY(::mkdir(native.constData(), 0700) == 0);
+            QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+        } else if (kind == "file") {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(::symlink(QFile::encodeName(base.path()).constData(), native.constData()) == 0);
+        }
+        QProcess launcher;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVEL_TEST_BOXES", m_boxes);
+        env.insert("XDG_RUNTIME_DIR", base.path());
+        launcher.setProcessEnvironment(env);
+        launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+        launcher.start(TARVEL_BIN_DIR "/qellauncher", {});
+
+        QVERIFY(launcher.waitForFinished(20000));
+        QCOMPARE(launcher.exitCode(), 0);
+        const auto boxes = readBoxes(m_boxes);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0]["title"].toString(), QString("Error in Main"));
+        QCOMPARE(boxes[0]["style"].toInt(), 16);
+        const QString prompt = boxes[0]["prompt"].toString();
+        QVERIFY2(prompt.startsWith("Err - 75") && prompt.contains(folder) && prompt.endsWith(why), qPrintable(prompt));
+    }
+
+    // A failure in the hub's early load steps is shown, and then the launcher ends: no invisible
+    // process keeps the instance lock, so the next start runs.
+    void hubLoadFailure_boxThenEnds_nextStartRuns()
+    {
+        // A file where the settings folder should be: writing "Loading" fails.
+        const QString settingsFolder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/tarvel";
+        QDir(settingsFolder).removeRecursively();
+        QFile blocker(settingsFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QProcess failing;
+        startLauncher(failing);
+        QVERIFY(failing.waitForFinished(30000));
+        QCOMPARE(failing.exitCode(), 0);
+        auto boxes = readBoxes(m_boxes);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0]["title"].toString(), QString("Error in Form_Load()"));
+        QCOMPARE(boxes[0]["style"].toInt(), 16);
+        QVERIFY(platform::FindWindow("Launcher Status Bar").isNull());
+
+        QVERIFY(QFile::remove(settingsFolder));
+        QProcess next;
+        startLauncher(next);
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow("Launcher Status Bar").isNull(), 20000);
+        QCOMPARE(next.state(), QProcess::Running);
+        QCOMPARE(readBoxes(m_boxes).size(), 1);
+        next.kill();
+        next.waitForFinished();
+    }
+
+    // Only a regular debug.txt is read: a FIFO would block the start, a device would fill memory.
+    void specialDebugFile_errorInMainAndEnds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a device") << "device";
+    }
+    void specialDebugFile_errorInMainAndEnds()
+    {
+        QFETCH(QString, kind);
+        const QString folder = QDir::current().filePath("program-" + kind);
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray debugFile = QFile::encodeName(folder + "/debug.txt");
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(debugFile.constData(), 0600) == 0);
+        else
+            QVERIFY(::symlink("/dev/zero", debugFile.constData()) == 0);
+        QVERIFY(QFile::copy(TARVEL_BIN_DIR "/qellauncher", folder + "/qellauncher"));
+        QProcess launcher;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVEL_TEST_BOXES", m_boxes);
+        launcher.setProcessEnvironment(env);
+        launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+        launcher.start(folder + "/qellauncher", {});
+
+        const bool ended = launcher.waitForFinished(20000);
+        if (!ended) {
+            launcher.kill();
+            launcher.waitForFinished();
+        }
+        QVERIFY(ended);
+        QCOMPARE(launcher.exitCode(), 0);
+        const auto boxes = readBoxes(m_boxes);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0]["title"].toString(), QString("Error in Main"));
+        QCOMPARE(boxes[0]["prompt"].toString(), "Err - 75Path/File access error: " + folder
+                                                    + "/debug.txt: it is not a regular file");
     }
 
     void trayMenuExit_endsTheLauncher()

@@ -3,9 +3,13 @@
 
 #include "common/basic/RuntimeError.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using launcher::basExplorer::ReadStartupValues;
 
@@ -59,6 +63,44 @@ private slots:
         file.close();
         file.setPermissions({});
         QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, ReadStartupValues(folder.path(), QString()));
+    }
+
+    // Only a regular file is read: anything else at that name fails at once, never blocks or grows.
+    void specialDebugFile_isRuntimeErrorAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a device") << "device";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("larger than 64 KiB") << "large";
+    }
+    void specialDebugFile_isRuntimeErrorAtOnce()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir folder;
+        const QByteArray path = QFile::encodeName(folder.filePath("debug.txt"));
+        if (kind == "fifo") {
+            QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+        } else if (kind == "device") {
+            QVERIFY(::symlink("/dev/zero", path.constData()) == 0);
+        } else if (kind == "folder") {
+            QVERIFY(::mkdir(path.constData(), 0700) == 0);
+        } else {
+            QFile file(QFile::decodeName(path));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("/srv/shots\r\n" + QByteArray(64 * 1024, 'x'));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            ReadStartupValues(folder.path(), QString());
+            QFAIL("the debug file was read");
+        } catch (const platform::RuntimeError &error) {
+            QCOMPARE(error.number(), 75);
+            QVERIFY2(error.description().startsWith("Path/File access error: " + folder.filePath("debug.txt") + ": "),
+                     qPrintable(error.description()));
+        }
+        QVERIFY(clock.elapsed() < 5000);
     }
 
     void commandLine_data()
