@@ -240,9 +240,12 @@ void frmLauncher::Browse()
     const QFileInfo info(folder);
     if (!info.exists())
         throw RuntimeError(platform::ErrPathNotFound, QStringLiteral("Path not found: ") + folder);
-    if (!info.isDir() || !platform::OpenFolder(folder))
+    if (!info.isDir())
         throw RuntimeError(platform::ErrPathFileAccess,
                            QStringLiteral("Path/File access error: ") + folder + QStringLiteral(" is not a folder"));
+    if (!platform::OpenFolder(folder))
+        throw RuntimeError(platform::ErrFileNotFound,
+                           QStringLiteral("File not found: no file manager could be started for ") + folder);
 }
 
 void frmLauncher::LoginRequest()

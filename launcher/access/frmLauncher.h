@@ -79,7 +79,8 @@ private:
     void chkremember_Click();
     void chkIE_Click();
     void wbrNew_NavigateError(const QString &url, int statusCode);
-    // "Browse": the install folder in the file manager; anything but a folder is a RuntimeError.
+    // "Browse": the install folder in the file manager. Anything but a folder, or no file manager
+    // to take it, is a RuntimeError.
     void Browse();
     void LoginRequest();
     void AccountRequest();

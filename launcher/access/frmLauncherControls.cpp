@@ -170,10 +170,9 @@ void frmLauncher::createControls()
 
     // Tab follows the panels: the login fields and their buttons, then the account fields and
     // theirs, then the buttons of the bottom row.
-    const QList<QWidget *> tabOrder{txtName,         txtPassword,        chkremember,     chkIE,
-                                    cmdButton[0],    cmdButton[1],       txtAccountName,  txtAccountPassword,
-                                    txtAccountEmail, txtReferrer,        cmdButton[3],    cmdButton[4],
-                                    cmdButton[5],    cmdButton[6],       cmdButton[7]};
+    const QList<QWidget *> tabOrder{txtName, txtPassword, chkremember, chkIE, cmdButton[0], cmdButton[1],
+                                    txtAccountName, txtAccountPassword, txtAccountEmail, txtReferrer,
+                                    cmdButton[3], cmdButton[4], cmdButton[5], cmdButton[6], cmdButton[7]};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }

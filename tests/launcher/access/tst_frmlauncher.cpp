@@ -74,6 +74,7 @@ private slots:
     void browse_opensInstallFolder();
     void browse_refusesAnythingButAFolder_data();
     void browse_refusesAnythingButAFolder();
+    void browse_noFileManager_saysSo();
     void passwordBoxes_showAStarPerCharacter_data();
     void passwordBoxes_showAStarPerCharacter();
     void login_useIE_nothingStarted_saysSoKeepsWindow();
@@ -488,6 +489,21 @@ void tst_frmLauncher::browse_refusesAnythingButAFolder()
     runFor(300);
     QVERIFY(!QFile::exists(ran));
     QVERIFY(window->isVisible());
+}
+
+void tst_frmLauncher::browse_noFileManager_saysSo()
+{
+    launcher::basExplorer::InstallPath = m_env.root;
+    frmLauncher *window = newWindow();
+    const platform::ShellHandler recorder = platform::SetShellHandler([](const platform::ShellRequest &) { return false; });
+
+    QTest::mouseClick(window->cmdButton[5], Qt::LeftButton);
+
+    platform::SetShellHandler(recorder);
+    QCOMPARE(m_env.boxes.size(), 1);
+    QCOMPARE(m_env.boxes[0].title, QStringLiteral("Error in cmdButton_Click()"));
+    QCOMPARE(m_env.boxes[0].prompt, QStringLiteral("Err - 53File not found: no file manager could be started for ")
+                                        + m_env.root);
 }
 
 void tst_frmLauncher::passwordBoxes_showAStarPerCharacter_data()
