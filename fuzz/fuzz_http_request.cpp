@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the HTTP request reader, whole and split at every possible point the
 // way a connection delivers them, and checks what it claims about the request.
+#include "common/http/FormPasswords.h"
 #include "common/http/HttpRequest.h"
 
 #include <cstdint>
@@ -11,6 +12,21 @@ void check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+// The mask keeps every pair but the values of password fields, which become "********".
+void checkMask(QByteArrayView data)
+{
+    const QList<QByteArray> before = data.toByteArray().split('&');
+    const QList<QByteArray> after = platform::MaskFormPasswords(data).split('&');
+    check(before.size() == after.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const qsizetype eq = before[i].indexOf('=');
+        if (eq >= 0 && platform::IsPasswordField(platform::FormUrlDecode(before[i].first(eq))))
+            check(after[i] == before[i].first(eq + 1) + platform::MaskedPassword);
+        else
+            check(after[i] == before[i]);
+    }
 }
 
 } // namespace
@@ -40,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         (void)whole.request.keepAlive();
         (void)whole.request.query();
         (void)platform::ParseFormData(whole.request.body);
+        checkMask(whole.request.body);
         break;
     }
     case platform::HttpParseResult::Failed:
@@ -50,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     }
     (void)platform::FormUrlDecode(bytes);
+    checkMask(bytes);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the PE icon reader as the first and the second icon group. Besides the
 // sanitizers' checks, every ICO file it rebuilds must be whole: each picture inside the file.
+#include "common/platform/shell/Icons.h"
 #include "common/platform/shell/PeIconReader.h"
 
 #include <QtEndian>
@@ -23,6 +24,11 @@ void checkIcoFile(const QByteArray &ico)
         const qint64 size = qFromLittleEndian<quint32>(entry + 8);
         const qint64 offset = qFromLittleEndian<quint32>(entry + 12);
         if (size == 0 || offset + size > ico.size())
+            std::abort();
+    }
+    // What the icon extraction then chooses to decode from it lies inside it.
+    for (const platform::IcoPicture &picture : platform::ChooseIcoPictures(ico)) {
+        if (picture.offset + picture.size > ico.size())
             std::abort();
     }
 }
