@@ -19,12 +19,17 @@ void Main()
     try {
         // Held for the whole run.
         static platform::SingleInstance instance(QString::fromLatin1(InstanceName));
-        if (!instance.tryLock()) {
+        const platform::SingleInstance::Result lock = instance.Acquire();
+        if (lock.outcome == platform::SingleInstance::Outcome::HeldByOther) {
             modStuff::MsgBox(QStringLiteral("You already have an instance of Tarvel Browser running, check your System "
                                             "Tray or Start Bar."),
                              platform::MB_ICONINFORMATION, QStringLiteral("Failed to Load"));
             return;
         }
+        // A runtime folder that cannot hold the lock is no other instance: its fault is reported as
+        // it is, and no window is made.
+        if (lock.outcome == platform::SingleInstance::Outcome::FolderRefused)
+            throw platform::RuntimeError(lock.errorNumber, lock.description);
         ActualStyle = ToLong(BrowserSettings::ActualStyle.read());
         CaptionText = BrowserSettings::Caption.read(CommandLine);
         if (CommandLine == QStringLiteral("-wait")) {

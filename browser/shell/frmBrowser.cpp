@@ -2,6 +2,7 @@
 
 #include "browser/shell/AddressSuggestions.h"
 #include "browser/shell/BrowserSettings.h"
+#include "browser/shell/EngineViewHost.h"
 #include "browser/shell/PageProgress.h"
 #include "browser/shell/StandardToolbar.h"
 #include "browser/shell/Themes.h"
@@ -30,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace browser {
@@ -41,9 +43,12 @@ using commandbars::CommandBarControl;
 constexpr QSize DesignSize(836, 658);
 constexpr int SuggestionDelayMs = 300;
 
-QString searchAddress()
+// The search engine's query address for the typed text. The text is the query's value: what would
+// end or split it ("&", "#", "+", "%" ...) goes percent-encoded, UTF-8 underneath; blanks stay, and
+// the engine sends them as %20.
+QString searchAddressFor(const QString &typed)
 {
-    return platform::Sites::current().search;
+    return platform::Sites::current().search + QString::fromLatin1(QUrl::toPercentEncoding(typed, " "));
 }
 
 } // namespace
@@ -53,6 +58,8 @@ frmBrowser::frmBrowser() : platform::Form(QStringLiteral("frmBrowser"))
     setWindowIcon(basExplorer::ProgramIcon());
     // The client area in the menu colour; the theme sheet paints over it.
     setBackgroundRole(QPalette::Window);
+    // One native window from the first show on, whenever the first page joins.
+    PrepareForEngineViews(this);
     // A main window always starts as a window of its own: made a plain child to sit in the frame.
     m_host = new QMainWindow;
     m_host->setParent(this, Qt::Widget);
@@ -261,11 +268,10 @@ void frmBrowser::CommandBars_Execute(CommandBarControl *control)
         break;
     case ControlId::Search:
         if (CommandBarControl *box = control->Parent()->FindControl(commandbars::xtpControlEdit, ControlId::SearchBox))
-            GotoURL(searchAddress() + box->Text(), QString());
+            GotoURL(searchAddressFor(box->Text()), QString());
         break;
     case ControlId::SearchBox:
-        // As typed: the engine encodes what an address cannot carry.
-        GotoURL(searchAddress() + control->Text(), QString());
+        GotoURL(searchAddressFor(control->Text()), QString());
         break;
     case ControlId::ThemeBlue:
     case ControlId::ThemeBlack:

@@ -18,6 +18,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString StatusTitle = QStringLiteral("Tarvel Status Bar");
@@ -96,6 +99,8 @@ private slots:
     void init();
     void secondInstance_showsFailedToLoad_andEnds_firstGoesOn();
     void actualStyleNotANumber_reportsErrorInMain_andEnds();
+    void unusableRuntimeFolder_reportsItsFaultInMain_andEnds_data();
+    void unusableRuntimeFolder_reportsItsFaultInMain_andEnds();
     void standaloneTrayMenuExit_endsTheBrowser();
 
 private:
@@ -174,6 +179,55 @@ void tst_TvbProcess::actualStyleNotANumber_reportsErrorInMain_andEnds()
     QCOMPARE(boxes[0][QStringLiteral("title")].toString(), QStringLiteral("Error in Main"));
     QCOMPARE(boxes[0][QStringLiteral("prompt")].toString(), QStringLiteral("Err - 13Type mismatch"));
     QVERIFY(platform::FindWindow(StatusTitle).isNull());
+}
+
+void tst_TvbProcess::unusableRuntimeFolder_reportsItsFaultInMain_andEnds_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("open to others") << "mode 0755" << 75 << "is not a private folder of this user: it is open to others (mode 0755)";
+    QTest::newRow("another user's") << "owner 65534" << 75 << "is not a private folder of this user: it belongs to user 65534";
+    QTest::newRow("a file") << "file" << 75 << "is not a private folder of this user: it is not a folder";
+}
+
+void tst_TvbProcess::unusableRuntimeFolder_reportsItsFaultInMain_andEnds()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, number);
+    QFETCH(QString, reason);
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/tarvel");
+    QVERIFY(QDir(folder).removeRecursively());
+    const QByteArray native = QFile::encodeName(folder);
+    if (fault == QLatin1String("file")) {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(::mkdir(native.constData(), 0700) == 0);
+    }
+    if (fault == QLatin1String("mode 0755"))
+        QVERIFY(::chmod(native.constData(), 0755) == 0);
+    if (fault == QLatin1String("owner 65534")) {
+        if (::getuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+    }
+
+    QProcess browser;
+    start(browser, {});
+    const bool ended = browser.waitForFinished(20000);
+    QFile::remove(folder);
+    QDir(folder).removeRecursively();
+    QVERIFY(ended);
+    QCOMPARE(browser.exitCode(), 0);
+    const QList<QJsonObject> boxes = readBoxes(m_boxes);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0][QStringLiteral("title")].toString(), QStringLiteral("Error in Main"));
+    QCOMPARE(boxes[0][QStringLiteral("style")].toInt(), 16);
+    const QString prompt = boxes[0][QStringLiteral("prompt")].toString();
+    QVERIFY2(prompt.startsWith(QStringLiteral("Err - %1").arg(number)) && prompt.contains(folder) && prompt.contains(reason),
+             qPrintable(prompt));
 }
 
 void tst_TvbProcess::standaloneTrayMenuExit_endsTheBrowser()

@@ -1,0 +1,311 @@
+// The real tvb's frame under a window manager, used as a player uses it: typing into the address
+// and search boxes with the real keyboard, switching tabs with the pointer, and the layout it was
+// left in last time. tvb runs from a copy in the test's folder against a site in this process.
+#include "tests/support/DesktopInput.h"
+#include "tests/support/RecordedBoxes.h"
+#include "tests/support/ScriptedSite.h"
+#include "tests/support/SettingsReset.h"
+#include "tests/support/SitesFile.h"
+#include "tests/support/WindowManager.h"
+
+#include "common/platform/store/Settings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+const QString FrameTitle = QStringLiteral("Tarvel Browser");
+const QString BrowserApplication = QStringLiteral("Tarvel Browser");
+const QString Section = QStringLiteral("Settings");
+constexpr int LoadMs = 20000;
+// Longer than a pause that the address suggestions act on (300 ms after the box's next update).
+constexpr int PauseMs = 800;
+
+// Where the player clicks, in the frame's client area: the toolbar "Standard" along its top, the
+// tab strip under it.
+const QPoint AddressBox(260, 11);
+const QPoint SearchBox(560, 11);
+const QPoint FirstTab(40, 36);
+
+using desktop::run;
+
+QString stored(const QString &key)
+{
+    return platform::ReadSetting(BrowserApplication, Section, key, QStringLiteral("<none>"));
+}
+
+void store(const QString &key, int value)
+{
+    platform::WriteSetting(BrowserApplication, Section, key, QString::number(value));
+}
+
+void xdotool(const QStringList &arguments)
+{
+    run(QStringLiteral("xdotool"), arguments);
+}
+
+void clickAt(const QString &window, QPoint point)
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(point.x()),
+             QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Plays the steps as a player at the keyboard: "type:text", "key:keysym ...", "pause".
+void play(const QStringList &steps, const QString &site)
+{
+    for (const QString &step : steps) {
+        if (step == QLatin1String("pause")) {
+            QTest::qWait(PauseMs);
+        } else if (step.startsWith(QLatin1String("type:"))) {
+            QString text = step.mid(5);
+            text.replace(QStringLiteral("{site}"), site);
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+        } else if (step.startsWith(QLatin1String("key:"))) {
+            xdotool(QStringList{QStringLiteral("key")} + step.mid(4).split(QLatin1Char(' ')));
+        }
+    }
+}
+
+} // namespace
+
+class tst_FrameProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void typedIntoABox_opensWhatWasTyped_data();
+    void typedIntoABox_opensWhatWasTyped();
+    void backgroundTabNavigates_typedAddressStays();
+    void storedLayout_opensAsStored_inOneWindow_data();
+    void storedLayout_opensAsStored_inOneWindow();
+
+private:
+    // Starts tvb standalone and returns its frame's window once the home page was asked for.
+    QString startBrowser();
+    // Focuses the frame, clicks into the box and selects what it holds.
+    void clickIntoBox(QPoint box);
+
+    WindowManager m_windowManager;
+    ScriptedSite m_site;
+    QString m_program;
+    QString m_boxes;
+    QProcess m_browser;
+    QString m_frame;
+};
+
+void tst_FrameProcess::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        QSKIP("needs xdotool and xprop");
+    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
+    QVERIFY(m_site.start());
+    m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body><h1>Home</h1></body></html>");
+    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
+    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()},
+                                   {"GameDomain", "127.0.0.1"},
+                                   {"Search", m_site.address() + "/search?q="}}));
+    useSitesFile(sites);
+    m_program = QDir::current().filePath(QStringLiteral("tvb"));
+    QFile::remove(m_program);
+    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_program));
+    m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+}
+
+void tst_FrameProcess::init()
+{
+    RemoveAllSettings();
+    QFile::remove(m_boxes);
+}
+
+void tst_FrameProcess::cleanup()
+{
+    if (m_browser.state() != QProcess::NotRunning) {
+        m_browser.kill();
+        m_browser.waitForFinished(10000);
+    }
+    m_frame.clear();
+    QVERIFY(readBoxes(m_boxes).isEmpty());
+}
+
+void tst_FrameProcess::cleanupTestCase()
+{
+    m_windowManager.stop();
+}
+
+QString tst_FrameProcess::startBrowser()
+{
+    const qsizetype homeRequests = m_site.targets().count("/");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
+    m_browser.setProcessEnvironment(env);
+    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_browser.setStandardOutputFile(QProcess::nullDevice());
+    m_browser.start(m_program, {});
+    if (!m_browser.waitForStarted())
+        return {};
+    const qint64 pid = m_browser.processId();
+    if (!desktop::waitSteadily([pid] { return WindowManager::windowsTitled(pid, FrameTitle).size() == 1; }, LoadMs))
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    while (m_site.targets().count("/") == homeRequests && clock.elapsed() < LoadMs)
+        QTest::qWait(50);
+    if (m_site.targets().count("/") == homeRequests)
+        return {};
+    m_frame = WindowManager::windowsTitled(pid, FrameTitle).value(0);
+    return m_frame;
+}
+
+void tst_FrameProcess::clickIntoBox(QPoint box)
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_frame});
+    clickAt(m_frame, box);
+    QTest::qWait(100);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+}
+
+void tst_FrameProcess::typedIntoABox_opensWhatWasTyped_data()
+{
+    QTest::addColumn<QPoint>("box");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QByteArray>("target");
+
+    QTest::newRow("address box, Enter") << AddressBox << QStringList{"type:{site}/typed/address", "key:Return"}
+                                        << QByteArray("/typed/address");
+    // Each pause lets the address suggestions run: the caret and the selection stay where they were.
+    QTest::newRow("address box, caret and selection kept through pauses")
+        << AddressBox
+        << QStringList{"type:{site}/caret-end", "pause", "key:Left Left Left", "pause", "type:at-", "pause",
+                       "key:shift+Right shift+Right shift+Right", "pause", "type:ok", "pause", "key:Return"}
+        << QByteArray("/caret-at-ok");
+    QTest::newRow("search box, an ampersand") << SearchBox << QStringList{"type:fish & chips", "key:Return"}
+                                              << QByteArray("/search?q=fish%20%26%20chips");
+    QTest::newRow("search box, a hash and a plus") << SearchBox << QStringList{"type:C# + C++ guide", "key:Return"}
+                                                   << QByteArray("/search?q=C%23%20%2B%20C%2B%2B%20guide");
+}
+
+void tst_FrameProcess::typedIntoABox_opensWhatWasTyped()
+{
+    QFETCH(QPoint, box);
+    QFETCH(QStringList, steps);
+    QFETCH(QByteArray, target);
+    const qsizetype before = m_site.targets().size();
+    QVERIFY(!startBrowser().isEmpty());
+    QTest::qWait(1000); // the home page has told the address box its address
+    clickIntoBox(box);
+    play(steps, m_site.address());
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested(target), LoadMs);
+    // Nothing else was opened on the way (no tab per key, none when a pause ended).
+    QTest::qWait(300);
+    const QList<QByteArray> asked = m_site.targets().mid(before);
+    QVERIFY2(asked == (QList<QByteArray>{"/", target}), asked.join(' ').constData());
+}
+
+void tst_FrameProcess::backgroundTabNavigates_typedAddressStays()
+{
+    // A page that goes on to another address when the test lets it.
+    m_site.setPage("/later", "<!DOCTYPE html><html><head><title>Later</title><script>"
+                             "fetch('/hold/go').then(function () { location.href = '/moved'; });"
+                             "</script></head><body>Later</body></html>");
+    m_site.hold("/hold/go");
+    QVERIFY(!startBrowser().isEmpty());
+    QTest::qWait(1000);
+    clickIntoBox(AddressBox);
+    play({"type:{site}/later", "key:Return"}, m_site.address());
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/hold/go"), LoadMs);
+
+    // Back to the first tab; the second goes on loading behind it while the player types.
+    clickAt(m_frame, FirstTab);
+    QTest::qWait(500);
+    clickIntoBox(AddressBox);
+    play({"type:{site}/typed-while-"}, m_site.address());
+    m_site.release("/hold/go");
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/moved"), LoadMs);
+    QTest::qWait(PauseMs);
+    play({"type:background", "key:Return"}, m_site.address());
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/typed-while-background"), LoadMs);
+}
+
+void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QRect>("storedPixels"); // stored in twips, 15 to a pixel
+    QTest::addColumn<QRect>("expected");     // the outer place on the screen; empty: the work area
+
+    const QRect place(200, 150, 700, 500);
+    QTest::newRow("maximised") << 2 << place << QRect();
+    QTest::newRow("normal") << 0 << place << place;
+    QTest::newRow("minimised: opens normal") << 1 << QRect(150, 100, 640, 480) << QRect(150, 100, 640, 480);
+    QTest::newRow("off the screen: brought back onto it") << 0 << QRect(-4000, -2000, 700, 500) << QRect(0, 0, 700, 500);
+    QTest::newRow("below the screen: its top half shown") << 0 << QRect(300, 5000, 700, 500) << QRect(300, 830, 700, 500);
+    QTest::newRow("larger than the screen: as large as it") << 0 << QRect(0, 0, 30000, 30000) << QRect();
+}
+
+void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow()
+{
+    QFETCH(int, state);
+    QFETCH(QRect, storedPixels);
+    QFETCH(QRect, expected);
+    const QRect area = WindowManager::workArea();
+    QVERIFY(!area.isEmpty());
+    if (expected.isEmpty())
+        expected = area;
+    store(QStringLiteral("WindowState"), state);
+    store(QStringLiteral("Left"), storedPixels.x() * 15);
+    store(QStringLiteral("Top"), storedPixels.y() * 15);
+    store(QStringLiteral("Width"), storedPixels.width() * 15);
+    store(QStringLiteral("Height"), storedPixels.height() * 15);
+
+    // Every window the frame ever had on the screen, from the start until well after its page came.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
+    m_browser.setProcessEnvironment(env);
+    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_browser.setStandardOutputFile(QProcess::nullDevice());
+    m_browser.start(m_program, {});
+    QVERIFY(m_browser.waitForStarted());
+    const qint64 pid = m_browser.processId();
+    QSet<QString> frames;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 homeAskedAt = -1;
+    while (clock.elapsed() < LoadMs && (homeAskedAt < 0 || clock.elapsed() < homeAskedAt + 2500)) {
+        for (const QString &window : WindowManager::windowsTitled(pid, FrameTitle))
+            frames.insert(window);
+        if (homeAskedAt < 0 && m_site.requested("/"))
+            homeAskedAt = clock.elapsed();
+        QTest::qWait(20);
+    }
+    QVERIFY(homeAskedAt >= 0);
+    QCOMPARE(frames.size(), 1);
+    const QString frame = *frames.begin();
+
+    const QString states = WindowManager::states(frame);
+    QVERIFY2(!states.contains(QLatin1String("_NET_WM_STATE_HIDDEN")), qPrintable(states));
+    QCOMPARE(states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"))
+                 && states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")),
+             state == 2);
+    QCOMPARE(WindowManager::outerGeometry(frame), expected);
+
+    // What the start stored is what the player sees: the state as it was, a normal place as shown.
+    QCOMPARE(stored(QStringLiteral("WindowState")), QString::number(state == 1 ? 0 : state));
+    const QRect storedPlace = state == 2 ? storedPixels : expected;
+    QCOMPARE(stored(QStringLiteral("Left")), QString::number(storedPlace.x() * 15));
+    QCOMPARE(stored(QStringLiteral("Top")), QString::number(storedPlace.y() * 15));
+    QCOMPARE(stored(QStringLiteral("Width")), QString::number(storedPlace.width() * 15));
+    QCOMPARE(stored(QStringLiteral("Height")), QString::number(storedPlace.height() * 15));
+}
+
+QTEST_MAIN(tst_FrameProcess)
+#include "tst_frame_process.moc"
