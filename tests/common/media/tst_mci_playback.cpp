@@ -165,6 +165,28 @@ private slots:
         const double quiet = soundcheck::rms(recording.take());
         QVERIFY2(quiet < 20, qPrintable(QString::number(quiet)));
     }
+
+    // Last: the sound server goes away while a device plays; it plays on silently on its clock.
+    void serverGone_playsOnSilently()
+    {
+        if (!m_sound)
+            QSKIP("no sound server to lose");
+        const QString device = quoted(path("tone.mp3"));
+        QCOMPARE(ask("open " + device), QString());
+        QCOMPARE(ask("play " + device), QString());
+        soundcheck::run(800);
+        m_sink->stop();
+        soundcheck::run(500);
+        QElapsedTimer clock;
+        clock.start();
+        const int first = position(device);
+        soundcheck::run(1000);
+        const int played = position(device) - first;
+        QVERIFY2(qAbs(played - clock.elapsed()) <= 150, qPrintable(QString::number(played)));
+        QCOMPARE(ask("status " + device + " mode"), QStringLiteral("playing"));
+        QVERIFY(soundcheck::runUntil([&] { return ask("status " + device + " mode") == QLatin1String("stopped"); }, 6000));
+        QCOMPARE(ask("status " + device + " position"), ask("status " + device + " length"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_MciPlayback)
