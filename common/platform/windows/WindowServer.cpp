@@ -49,11 +49,21 @@ struct WindowServer::Listener
 
 struct WindowServer::Incoming
 {
+    explicit Incoming(std::size_t &pendingBytes)
+        : pendingBytes(pendingBytes)
+    {
+    }
+    ~Incoming() { pendingBytes -= frameSize; }
+    Incoming(const Incoming &) = delete;
+    Incoming &operator=(const Incoming &) = delete;
+
     SocketHandle socket;
     QPointer<StatusWindow> window;
     QByteArray buffer;
     Clock::time_point deadline;
     NotifierPtr notifier;
+    std::size_t &pendingBytes;
+    std::size_t frameSize = 0; // counted in pendingBytes once the header tells it
 };
 
 WindowServer &WindowServer::instance()
@@ -172,10 +182,10 @@ void WindowServer::acceptOn(StatusWindow *window)
         SocketHandle socket = (*listener)->endpoint->Accept();
         if (!socket.isValid())
             return;
-        if (m_incoming.size() >= MaxPendingConnections)
-            closeLongestWaiting();
+        if (!makeRoom(1, 0))
+            continue; // closed: every pending connection is still young
 
-        auto incoming = std::make_unique<Incoming>();
+        auto incoming = std::make_unique<Incoming>(m_pendingBytes);
         incoming->socket = std::move(socket);
         incoming->window = window;
         incoming->deadline = Clock::now() + FrameTimeout;
@@ -188,15 +198,28 @@ void WindowServer::acceptOn(StatusWindow *window)
     }
 }
 
-void WindowServer::closeLongestWaiting()
+bool WindowServer::makeRoom(std::size_t connections, std::size_t bytes, const Incoming *keep)
 {
-    // Frames come whole within milliseconds from a working sender: the connection that has waited
-    // longest is the least likely to bring one.
-    const auto oldest = std::min_element(m_incoming.begin(), m_incoming.end(),
-        [](const auto &a, const auto &b) { return a->deadline < b->deadline; });
-    if (oldest != m_incoming.end())
+    // A frame comes whole within milliseconds from a working sender: a connection that has waited
+    // longer is the least likely to bring one. One that is still young is never closed for room,
+    // or a stream of new connections could close each working one before its frame is read.
+    const Clock::time_point stalledIfBefore = Clock::now() + FrameTimeout - StallTime;
+    bool closed = false;
+    while (m_incoming.size() + connections > MaxPendingConnections || m_pendingBytes + bytes > MaxPendingBytes) {
+        auto oldest = m_incoming.end();
+        for (auto it = m_incoming.begin(); it != m_incoming.end(); ++it) {
+            if (it->get() != keep && (*it)->deadline <= stalledIfBefore
+                && (oldest == m_incoming.end() || (*it)->deadline < (*oldest)->deadline))
+                oldest = it;
+        }
+        if (oldest == m_incoming.end())
+            break;
         m_incoming.erase(oldest);
-    rearmDeadlineTimer();
+        closed = true;
+    }
+    if (closed)
+        rearmDeadlineTimer();
+    return m_incoming.size() + connections <= MaxPendingConnections && m_pendingBytes + bytes <= MaxPendingBytes;
 }
 
 void WindowServer::watch(Incoming *incoming)
@@ -222,8 +245,16 @@ bool WindowServer::readFrom(Incoming *incoming)
             return false;
         }
         const auto have = std::size_t(buffer.size());
-        if (parse.size != 0)
+        if (parse.size != 0 && incoming->frameSize == 0) {
+            // The frame's bytes are counted against the limit before they are read.
+            if (!makeRoom(0, parse.size, incoming)) {
+                takeIncoming(incoming);
+                return false;
+            }
+            incoming->frameSize = parse.size;
+            m_pendingBytes += parse.size;
             buffer.reserve(qsizetype(parse.size));
+        }
         const std::size_t want = std::min(ReadChunk, (parse.size != 0 ? parse.size : FrameHeaderSize) - have);
         buffer.resize(qsizetype(have + want));
         const ssize_t got = ::recv(incoming->socket.fd(), buffer.data() + have, want, 0);

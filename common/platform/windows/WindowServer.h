@@ -37,9 +37,14 @@ class WindowServer final : public QObject
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds FrameTimeout { 2000 };
-    // Connections waiting for their frame. When a new one comes while that many wait, the one that
-    // has waited longest is closed: idle or slow connections cannot lock out the others.
-    static constexpr std::size_t MaxPendingConnections = 64;
+    // Connections waiting for their frames, and the bytes of those frames together. A working
+    // sender's frame arrives within milliseconds; room for a new connection or frame beyond these
+    // limits is made by closing the connection that has waited longest, once it has waited
+    // StallTime, else the newcomer is closed. So idle or slow connections lock nobody out, and
+    // the memory they take stays bounded.
+    static constexpr std::size_t MaxPendingConnections = 256;
+    static constexpr std::size_t MaxPendingBytes = 64 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds StallTime { 100 };
     // Messages in handling at once, one inside the other's send.
     static constexpr int MaxDispatchDepth = 4;
 
@@ -69,8 +74,9 @@ private:
     bool canDispatch() const { return m_dispatchDepth < MaxDispatchDepth; }
     void serveFd(int fd);
     void acceptOn(StatusWindow *window);
-    // Makes room for one more pending connection.
-    void closeLongestWaiting();
+    // Closes stalled connections, longest waiting first, until `connections` more connections and
+    // `bytes` more frame bytes fit (never `keep`); false when they cannot.
+    bool makeRoom(std::size_t connections, std::size_t bytes, const Incoming *keep = nullptr);
     // Reads what has arrived; true while the frame is still incomplete.
     bool readFrom(Incoming *incoming);
     void watch(Incoming *incoming);
@@ -88,6 +94,7 @@ private:
     std::vector<std::unique_ptr<Incoming>> m_incoming;
     QTimer m_deadlineTimer;
     int m_dispatchDepth = 0;
+    std::size_t m_pendingBytes = 0; // the frame sizes of the pending connections, once known
     // While no message can be handed on: since when. The frames' time does not run meanwhile.
     std::optional<Clock::time_point> m_pausedSince;
 };

@@ -111,14 +111,8 @@ public:
         }
         return true;
     }
-    // True once the other end has closed the connection.
-    bool closedByPeer()
-    {
-        pollfd probe { m_socket.fd(), POLLIN, 0 };
-        char byte;
-        return ::poll(&probe, 1, 0) == 1 && ::recv(m_socket.fd(), &byte, 1, MSG_DONTWAIT) <= 0;
-    }
     void close() { m_socket.reset(); }
+    int fd() const { return m_socket.fd(); }
 
 private:
     SocketHandle m_socket;
@@ -464,41 +458,54 @@ private slots:
         QCOMPARE(after.waitForEnd(7000).reply, EncodeFrameReply(0));
     }
 
-    // Connections that send nothing (or half a frame) and are opened again as soon as they are
+    // Connections that send nothing (or half a frame) and are opened again the moment they are
     // closed must not keep the messages of a working sender out.
     void heldConnections_doNotLockOutOtherSenders_data()
     {
+        QTest::addColumn<int>("count");
         QTest::addColumn<QByteArray>("held");
-        QTest::newRow("idle") << QByteArray();
-        QTest::newRow("half a frame") << wire::header(WM_COPYDATA, 12, 100, 1000).left(14);
+        const QByteArray half = wire::header(WM_COPYDATA, 12, 100, 1000).left(14);
+        QTest::newRow("64 idle") << 64 << QByteArray();
+        QTest::newRow("64 with half a frame") << 64 << half;
+        QTest::newRow("200 with half a frame") << 200 << half;
+        QTest::newRow("64 with a header of a 1 MiB frame")
+            << 64 << wire::header(WM_COPYDATA, 12, 100, 1024 * 1024) + QByteArray(1000, 'x');
     }
 
     void heldConnections_doNotLockOutOtherSenders()
     {
+        QFETCH(int, count);
         QFETCH(QByteArray, held);
         RecordingWindow window(Title, 1);
         const QByteArray path = WindowEndpointPath(Title);
         std::atomic<bool> stop { false };
         std::atomic<int> opened { 0 };
         std::thread holder([&] {
-            std::vector<ThreadClient> connections(WindowServer::MaxPendingConnections);
-            for (ThreadClient &connection : connections) {
-                if (connection.connectTo(path) && connection.write(held))
-                    ++opened;
-            }
+            std::vector<ThreadClient> connections(static_cast<std::size_t>(count));
+            const auto open = [&](ThreadClient &connection) {
+                while (!stop && !(connection.connectTo(path) && connection.write(held)))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++opened;
+            };
+            for (ThreadClient &connection : connections)
+                open(connection);
             while (!stop) {
-                for (ThreadClient &connection : connections) {
-                    if (connection.closedByPeer() && connection.connectTo(path) && connection.write(held))
-                        ++opened;
+                std::vector<pollfd> fds;
+                for (ThreadClient &connection : connections)
+                    fds.push_back(pollfd { connection.fd(), POLLIN, 0 });
+                if (::poll(fds.data(), fds.size(), 10) <= 0)
+                    continue;
+                for (std::size_t i = 0; i < fds.size(); ++i) {
+                    if (fds[i].revents != 0)
+                        open(connections[i]); // closed by the window's end: at once again
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
         std::atomic<int> attempted { 0 };
         std::atomic<int> served { 0 };
         std::atomic<bool> senderDone { false };
         std::thread sender([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the held ones come first
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the held ones come first
             const auto until = Clock::now() + std::chrono::milliseconds(4500);
             while (Clock::now() < until) {
                 ThreadClient client;
