@@ -32,8 +32,11 @@ bool GameSiteServer::setLogFile(const QString &path)
 void GameSiteServer::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        if (m_connections.size() >= MaxConnections)
-            closeQuietest();
+        if (m_connections.size() >= MaxConnections && !closeQuietest()) {
+            socket->abort(); // every open connection is busy right now
+            socket->deleteLater();
+            continue;
+        }
         Connection &connection = m_connections[socket];
         connection.lastActivityMs = m_clock.elapsed();
         connection.timer = new QTimer(socket);
@@ -54,24 +57,24 @@ void GameSiteServer::accept()
     }
 }
 
-void GameSiteServer::closeQuietest()
+bool GameSiteServer::closeQuietest()
 {
+    // A connection that has just come is never closed for room: a stream of new connections could
+    // otherwise close each working one before its request arrives.
     QTcpSocket *quietest = nullptr;
-    const auto quieter = [](const Connection &a, const Connection &b) {
-        // Idle between requests before in the middle of one; then the longest quiet.
-        if (a.buffer.isEmpty() != b.buffer.isEmpty())
-            return a.buffer.isEmpty();
-        return a.lastActivityMs < b.lastActivityMs;
-    };
+    qint64 quietSince = m_clock.elapsed() - StallMs;
     for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
-        if (!quietest || quieter(it.value(), m_connections.value(quietest)))
+        if (it.value().lastActivityMs <= quietSince) {
             quietest = it.key();
+            quietSince = it.value().lastActivityMs;
+        }
     }
     if (!quietest)
-        return;
+        return false;
     m_connections.remove(quietest);
     quietest->abort();
     quietest->deleteLater();
+    return true;
 }
 
 void GameSiteServer::readFrom(QTcpSocket *socket)

@@ -21,9 +21,11 @@ class GameSiteServer final : public QObject
     Q_DISABLE_COPY_MOVE(GameSiteServer)
 
 public:
-    // Connections open at once. A new one beyond them closes the one that has been quiet longest
-    // (an idle one before one in the middle of a request): held connections cannot lock others out.
-    static constexpr int MaxConnections = 64;
+    // Connections open at once. Room for a new one beyond them is made by closing the connection
+    // that has been quiet longest, once it has been quiet StallMs (idle, or stuck in a request);
+    // else the newcomer is closed. Held connections cannot lock the others out.
+    static constexpr int MaxConnections = 256;
+    static constexpr int StallMs = 1000;
     static constexpr int RequestTimeoutMs = 10000; // a started request must be whole by then
     static constexpr int IdleTimeoutMs = 15000;    // an idle persistent connection is closed
 
@@ -46,8 +48,9 @@ private:
     };
 
     void accept();
-    // Closes the open connection that has been quiet longest, idle ones first.
-    void closeQuietest();
+    // Closes the connection that has been quiet longest if it has been quiet StallMs; false when
+    // none has.
+    bool closeQuietest();
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const platform::HttpRequest &request);
     void fail(QTcpSocket *socket, int status);

@@ -263,13 +263,17 @@ void tst_GameSite::slowRequest_timesOut()
 // closes them must not keep other clients out.
 void tst_GameSite::heldConnections_doNotLockOutRequests_data()
 {
+    QTest::addColumn<int>("count");
     QTest::addColumn<QByteArray>("held");
-    QTest::newRow("idle") << QByteArray();
-    QTest::newRow("half a request") << QByteArray("GET / HTTP/1.1\r\nHost: a\r\n");
+    const QByteArray half("GET / HTTP/1.1\r\nHost: a\r\n");
+    QTest::newRow("64 idle") << 64 << QByteArray();
+    QTest::newRow("64 with half a request") << 64 << half;
+    QTest::newRow("200 with half a request") << 200 << half;
 }
 
 void tst_GameSite::heldConnections_doNotLockOutRequests()
 {
+    QFETCH(int, count);
     QFETCH(QByteArray, held);
     std::vector<std::unique_ptr<QTcpSocket>> holders;
     int opened = 0;
@@ -279,7 +283,7 @@ void tst_GameSite::heldConnections_doNotLockOutRequests()
         if (!held.isEmpty())
             socket->write(held);
     };
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < count; ++i) {
         holders.push_back(std::make_unique<QTcpSocket>());
         QTcpSocket *socket = holders.back().get();
         // Opened again as soon as the site drops it.
