@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QListWidget;
+
 namespace launcher {
 
 class CTimer;
@@ -44,6 +46,12 @@ public:
     qint32 MP3PositionInMS();
     // Raises TrackInfo, or stops an incompatible file and says so in a box.
     void Info();
+
+    // Empties the list, then fills it from the play-list file (nothing for a missing one). Failures
+    // of the file are ignored; a missing list shows "Error in MP3OpenPlayList()".
+    void MP3OpenPlayList(const QString &TheFile, QListWidget *TheListBox);
+    // Writes the list's entries to the play-list file, replacing it; its failures are ignored.
+    void MP3SavePlayList(const QString &TheFile, QListWidget *TheListBox);
 
 signals:
     // filename: the device name with its quotes; times in milliseconds. The listener may change the

@@ -1,0 +1,53 @@
+// The engine's play-list operations: between a list control and the play-list file.
+#include "launcher/music/MP3Class.h"
+
+#include "launcher/music/PlayListFile.h"
+
+#include "common/basic/RuntimeError.h"
+#include "common/gui/MessageBox.h"
+
+#include <QListWidget>
+
+namespace launcher {
+
+namespace {
+
+void requireList(QListWidget *list)
+{
+    if (!list)
+        throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+}
+
+} // namespace
+
+void MP3Class::MP3OpenPlayList(const QString &TheFile, QListWidget *TheListBox)
+{
+    try {
+        requireList(TheListBox);
+        TheListBox->clear();
+    } catch (const platform::RuntimeError &error) {
+        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP,
+                                 QStringLiteral("Error in MP3OpenPlayList()"));
+        return;
+    }
+    // The file's own failures leave what was read, or nothing.
+    TheListBox->addItems(PlayListFile::Read(TheFile));
+}
+
+void MP3Class::MP3SavePlayList(const QString &TheFile, QListWidget *TheListBox)
+{
+    QStringList entries;
+    try {
+        requireList(TheListBox);
+    } catch (const platform::RuntimeError &error) {
+        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP,
+                                 QStringLiteral("Error in MP3SavePlayList()"));
+        return;
+    }
+    entries.reserve(TheListBox->count());
+    for (int i = 0; i < TheListBox->count(); ++i)
+        entries << TheListBox->item(i)->text();
+    PlayListFile::Write(TheFile, entries);
+}
+
+} // namespace launcher
