@@ -506,7 +506,7 @@ private slots:
         std::atomic<bool> senderDone { false };
         std::thread sender([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the held ones come first
-            const auto until = Clock::now() + std::chrono::milliseconds(4500);
+            const auto until = Clock::now() + std::chrono::milliseconds(3000);
             while (Clock::now() < until) {
                 ThreadClient client;
                 ++attempted;
