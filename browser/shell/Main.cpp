@@ -37,7 +37,9 @@ void Main()
             frmStatus::Load();
             return;
         }
-        frmStatus::Load();
+        // A status window that could not load has said why; no page is opened behind it.
+        if (!frmStatus::Load())
+            return;
         PendingUrl = HomePage();
         frmTarvelBrowser::Create();
     } catch (const platform::RuntimeError &error) {

@@ -105,6 +105,9 @@ CommandBar *CommandBars::Add(const QString &name, XTPBarPosition position)
     toolBar->setFloatable(false);
     toolBar->setIconSize(m_largeIcons ? QSize(2 * ImageSize, 2 * ImageSize) : QSize(ImageSize, ImageSize));
     m_window->addToolBar(areaFor(position), toolBar);
+    // Shown now: added to a window already on screen, Qt would show it only later from the event loop,
+    // and a command run before that would find the bar hidden.
+    toolBar->show();
     auto *bar = new CommandBar(this, CommandBar::Kind::ToolBar, name, toolBar, this);
     m_bars.append(bar);
     return bar;

@@ -256,12 +256,13 @@ void tst_StatusEndpoint::openPage_usesOneDefaultPageWindow()
 void tst_StatusEndpoint::toggleTwice_restoresTheToolbar_answers400And401()
 {
     startLauncher();
+    // The first toggle makes the frame, whose toolbar shows: it hides it.
     send(protocol::CopyDataCode::ToggleToolbar, protocol::ToggleToolbarText);
     QVERIFY(basExplorer::FrameRef);
-    const bool first = standardToolbar()->Visible();
+    QVERIFY(!standardToolbar()->Visible());
     send(protocol::CopyDataCode::ToggleToolbar, protocol::ToggleToolbarText);
-    QCOMPARE(standardToolbar()->Visible(), !first);
-    QCOMPARE(m_answers, (QList<int>{first ? 401 : 400, first ? 400 : 401}));
+    QVERIFY(standardToolbar()->Visible());
+    QCOMPARE(m_answers, (QList<int>{protocol::MessageCode::ToolbarHidden, protocol::MessageCode::ToolbarShown}));
     QVERIFY(m_boxes->isEmpty());
 }
 
