@@ -5,6 +5,7 @@
 #include "launcher/access/frmLauncher.h"
 #include "launcher/access/LoadUrl.h"
 #include "launcher/messaging/BrowserLink.h"
+#include "launcher/music/MusicControl.h"
 #include "launcher/shell/LauncherSettings.h"
 #include "launcher/screenshot/basScreenshot.h"
 
@@ -67,6 +68,8 @@ frmStatus::frmStatus() : gui::StatusForm(QStringLiteral("frmStatus"), protocol::
 
     lstPlayer = new QListWidget(this);
     lstPlayer->hide();
+    m_music = new MusicControl(lstPlayer, this);
+    m_music->setParent(this);
 
     m_browserLink = new BrowserLink(*statusWindow(), this);
     connect(m_browserLink, &BrowserLink::toolbarStateAnswered, this,
@@ -75,6 +78,21 @@ frmStatus::frmStatus() : gui::StatusForm(QStringLiteral("frmStatus"), protocol::
 }
 
 frmStatus::~frmStatus() = default;
+
+bool frmStatus::musicSwitch() const
+{
+    return m_music->MusicSwitch;
+}
+
+bool frmStatus::randomSwitch() const
+{
+    return m_music->RandomSwitch;
+}
+
+const QString &frmStatus::playListPath() const
+{
+    return m_music->PlayListPath;
+}
 
 QIcon frmStatus::ProgramIcon()
 {
@@ -127,7 +145,7 @@ void frmStatus::Form_Load()
         return;
     }
     try {
-        m_playListPath = LauncherSettings::PlayListPath();
+        m_music->PlayListPath = LauncherSettings::PlayListPath();
         completed("play list path");
         basExplorer::CaptionText = LauncherSettings::Caption.read();
         completed("caption");
@@ -147,7 +165,8 @@ void frmStatus::Form_Load()
         completed("icon setting");
         AddIcon();
         completed("tray icon");
-        // The music engine and its play list come here once the launcher plays music.
+        m_music->CreateEngine();
+        m_music->OpenPlayList();
     } catch (const platform::RuntimeError &error) {
         reportError(error, QStringLiteral("Error in Form_Load()"));
         // A hub without its tray icon or window would only hold the single-instance lock, unseen
@@ -158,16 +177,20 @@ void frmStatus::Form_Load()
 
     // From here on a failure is ignored and the sequence goes on.
     try {
-        m_musicSwitch = LauncherSettings::MusicSwitch();
+        m_music->MusicSwitch = LauncherSettings::MusicSwitch();
     } catch (const platform::RuntimeError &) {
     }
     completed("music switch");
     try {
-        m_randomSwitch = false;
-        m_randomSwitch = LauncherSettings::RandomSwitch();
+        m_music->RandomSwitch = false;
+        m_music->RandomSwitch = LauncherSettings::RandomSwitch();
     } catch (const platform::RuntimeError &) {
     }
     completed("random switch");
+    try {
+        m_music->CheckMusic();
+    } catch (const platform::RuntimeError &) {
+    }
     try {
         m_browserLink->Hook();
         completed("hook");
@@ -184,7 +207,23 @@ void frmStatus::Form_Unload()
 {
     // Every step ignores failures and the next one runs.
     try {
+        m_music->SavePlayListFile();
+    } catch (const platform::RuntimeError &) {
+    }
+    try {
+        m_music->ReleaseEngine();
+    } catch (const platform::RuntimeError &) {
+    }
+    try {
         DeleteIcon();
+    } catch (const platform::RuntimeError &) {
+    }
+    try {
+        m_music->ReleaseTrackTimer();
+    } catch (const platform::RuntimeError &) {
+    }
+    try {
+        m_music->UnloadPlayer();
     } catch (const platform::RuntimeError &) {
     }
     try {
@@ -236,7 +275,7 @@ void frmStatus::mnuTS_Click()
 
 void frmStatus::mnuPlayList_Click()
 {
-    // The player window arrives with the music player.
+    m_music->ShowPlayer();
 }
 
 void frmStatus::mnuBrowserBar_Click()

@@ -14,6 +14,7 @@ class QMenu;
 namespace launcher {
 
 class BrowserLink;
+class MusicControl;
 
 // The launcher's hidden status hub: runs the start-up after Main, owns the tray icon whose pop-up is
 // the launcher's main menu and the link with the game browser, and runs the shut-down when it
@@ -46,9 +47,10 @@ public:
     QMenu *menu() const { return mnuFile; }
     // The steps of the last load that completed, by name, in order.
     const QStringList &completedLoadSteps() const { return m_completedLoadSteps; }
-    bool musicSwitch() const { return m_musicSwitch; }
-    bool randomSwitch() const { return m_randomSwitch; }
-    const QString &playListPath() const { return m_playListPath; }
+    MusicControl *music() const { return m_music; }
+    bool musicSwitch() const;
+    bool randomSwitch() const;
+    const QString &playListPath() const;
 
     // LauncherHost: what the login window asks of the hub.
     QImage &ScreenshotPicture() override { return picScreenshot; }
@@ -82,10 +84,8 @@ private:
     void completed(const char *step) { m_completedLoadSteps << QLatin1String(step); }
 
     BrowserLink *m_browserLink = nullptr;
-    QString m_playListPath;
+    MusicControl *m_music = nullptr;
     QStringList m_completedLoadSteps;
-    bool m_musicSwitch = false;
-    bool m_randomSwitch = false;
 };
 
 } // namespace launcher

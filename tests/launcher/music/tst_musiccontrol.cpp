@@ -1,0 +1,302 @@
+// The launcher's music control: ordered play wraps around, one entry repeats, random play stays in
+// the list, a paused track does not hold the track timer, an empty entry stops the music, the track
+// time text, and the player window's buttons and list as the engine and the window's closing change
+// them. Devices play silently here (no sound server).
+#include "launcher/music/MusicControl.h"
+
+#include "launcher/music/CTimer.h"
+#include "launcher/music/MP3Class.h"
+#include "launcher/music/PlayerList.h"
+#include "launcher/music/frmQelPlayer.h"
+
+#include "common/basic/RuntimeError.h"
+#include "common/gui/PictureBox.h"
+#include "tests/common/media/MediaTestFiles.h"
+#include "tests/common/media/NullSink.h"
+#include "tests/common/media/SoundCheck.h"
+#include "tests/support/BoxRecorder.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using launcher::MusicControl;
+
+namespace {
+
+// The files the engine started, in order, and when.
+struct PlayLog
+{
+    explicit PlayLog(MusicControl &music)
+    {
+        clock.start();
+        QObject::connect(music.MP3(), &launcher::MP3Class::Play, music.MP3(), [this, &music] {
+            files << music.MP3()->MP3File;
+            times << clock.elapsed();
+        });
+        QObject::connect(music.MP3(), &launcher::MP3Class::StopPlay, music.MP3(), [this] { ++stops; });
+    }
+    QStringList files;
+    QList<qint64> times;
+    int stops = 0;
+    QElapsedTimer clock;
+};
+
+} // namespace
+
+class TestMusicControl : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_a, m_b, m_c;
+
+    QString track(const char *name, double seconds)
+    {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        if (!QFile::exists(path))
+            mediatest::writeFile(path, mediatest::wavTone(seconds, 440));
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        NullSink::PointAtNoServer();
+        QVERIFY(m_dir.isValid());
+        m_a = track("a.wav", 0.4);
+        m_b = track("b.wav", 0.4);
+        m_c = track("c.wav", 0.4);
+    }
+
+    void orderedPlayWrapsAround()
+    {
+        QListWidget list;
+        list.addItems({m_a, m_b, m_c});
+        MusicControl music(&list, nullptr);
+        music.CreateEngine();
+        music.MusicSwitch = true;
+        music.RandomSwitch = false;
+        PlayLog log(music);
+        music.CheckMusic();
+        QVERIFY(soundcheck::runUntil([&] { return log.files.size() >= 5; }, 8000));
+        QCOMPARE(log.files.mid(0, 5), (QStringList{m_a, m_b, m_c, m_a, m_b}));
+        music.ReleaseEngine();
+        music.ReleaseTrackTimer();
+    }
+
+    void oneEntryRepeats()
+    {
+        QListWidget list;
+        list.addItem(m_a);
+        MusicControl music(&list, nullptr);
+        music.CreateEngine();
+        music.MusicSwitch = true;
+        music.RandomSwitch = false;
+        PlayLog log(music);
+        music.CheckMusic();
+        QVERIFY(soundcheck::runUntil([&] { return log.files.size() >= 3; }, 6000));
+        QCOMPARE(log.files.mid(0, 3), (QStringList{m_a, m_a, m_a}));
+        QCOMPARE(music.PlayPosition, qint16(1));
+        music.ReleaseEngine();
+        music.ReleaseTrackTimer();
+    }
+
+    void randomPlayStaysInTheList()
+    {
+        // Empty entries stop instead of playing: only the choice is watched.
+        QListWidget list;
+        list.addItems({"", "", "", "", ""});
+        MusicControl music(&list, nullptr);
+        music.CreateEngine();
+        music.MusicSwitch = true;
+        music.RandomSwitch = true;
+        QSet<int> seen;
+        for (int i = 0; i < 300; ++i) {
+            music.CheckMusic();
+            QVERIFY(music.PlayPosition >= 0 && music.PlayPosition < 5);
+            seen.insert(music.PlayPosition);
+        }
+        QVERIFY(seen.size() > 1);
+        music.ReleaseEngine();
+    }
+
+    void randomPlayChainsTracks()
+    {
+        QListWidget list;
+        list.addItems({m_a, m_b});
+        MusicControl music(&list, nullptr);
+        music.CreateEngine();
+        music.MusicSwitch = true;
+        music.RandomSwitch = true;
+        PlayLog log(music);
+        music.CheckMusic();
+        QVERIFY(soundcheck::runUntil([&] { return log.files.size() >= 3; }, 6000));
+        for (const QString &file : log.files)
+            QVERIFY(file == m_a || file == m_b);
+        music.ReleaseEngine();
+        music.ReleaseTrackTimer();
+    }
+
+    void pausingDoesNotHoldTheTrackTimer()
+    {
+        QListWidget list;
+        list.addItems({m_a, m_b});
+        MusicControl music(&list, nullptr);
+        music.CreateEngine();
+        music.MusicSwitch = true;
+        music.RandomSwitch = false;
+        PlayLog log(music);
+        music.CheckMusic();
+        QCOMPARE(log.files, QStringList{m_a});
+        soundcheck::run(100);
+        music.PauseMP3();
+        QCOMPARE(music.MP3()->State, qint32(launcher::MP3Class::Paused));
+        QVERIFY(soundcheck::runUntil([&] { return log.files.size() >= 2; }, 3000));
+        QCOMPARE(log.files[1], m_b);
+        // Started when the paused track's time ran out, not later.
+        QVERIFY2(log.times[1] - log.times[0] < 900, qPrintable(QString::number(log.times[1] - log.times[0])));
+        music.ReleaseEngine();
+        music.ReleaseTrackTimer();
+    }
+
+    void emptyEntryStopsAndTheTimerMovesOn()
+    {
+        QListWidget list;
+        list.addItems({m_a, "", m_b});
+        MusicControl music(&list, nullptr);
+        music.CreateEngine();
+        music.MusicSwitch = true;
+        music.RandomSwitch = false;
+        PlayLog log(music);
+        music.CheckMusic();
+        QVERIFY(soundcheck::runUntil([&] { return log.files.size() >= 2; }, 5000));
+        QCOMPARE(log.files.mid(0, 2), (QStringList{m_a, m_b}));
+        // The empty entry's turn was a stop; the first track's timer ran once more before b.
+        QVERIFY(log.times[1] - log.times[0] >= 700);
+        QVERIFY(log.stops >= 2);
+        music.ReleaseEngine();
+        music.ReleaseTrackTimer();
+    }
+
+    void emptyListOrMusicOffPlaysNothing()
+    {
+        BoxRecorder boxes;
+        QListWidget list;
+        MusicControl music(&list, nullptr);
+        music.CreateEngine();
+        PlayLog log(music);
+        music.MusicSwitch = true;
+        music.CheckMusic();
+        list.addItem(m_a);
+        music.MusicSwitch = false;
+        music.CheckMusic();
+        soundcheck::run(200);
+        QVERIFY(log.files.isEmpty());
+        QVERIFY(boxes.isEmpty());
+        // Switched off while playing: the track and its timer stop.
+        music.MusicSwitch = true;
+        music.CheckMusic();
+        QCOMPARE(log.files.size(), 1);
+        music.MusicSwitch = false;
+        music.CheckMusic();
+        QVERIFY(!music.Timer1()->Enabled());
+        QCOMPARE(music.MP3()->State, qint32(launcher::MP3Class::Stopped));
+        music.ReleaseEngine();
+    }
+
+    void dhm_data()
+    {
+        QTest::addColumn<qint32>("milliseconds");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint32>("seconds");
+        QTest::newRow("0") << 0 << "00:00" << 0;
+        QTest::newRow("65 000") << 65000 << "01:05" << 65;
+        QTest::newRow("3 725 000") << 3725000 << "62:05" << 3725;
+        QTest::newRow("500 halves to 0") << 500 << "00:00" << 0;
+        QTest::newRow("1 500 halves to 2") << 1500 << "00:02" << 2;
+        QTest::newRow("2 500 halves to 2") << 2500 << "00:02" << 2;
+        QTest::newRow("59 600") << 59600 << "01:00" << 60;
+        QTest::newRow("-1") << -1 << "00:00" << 0;
+        QTest::newRow("-61 000") << -61000 << "-02:59" << -61;
+    }
+    void dhm()
+    {
+        QFETCH(qint32, milliseconds);
+        QFETCH(QString, text);
+        QFETCH(qint32, seconds);
+        QCOMPARE(MusicControl::Dhm(milliseconds), text);
+        QCOMPARE(milliseconds, seconds);
+    }
+
+    void playerWindowFollowsTheEngine()
+    {
+        BoxRecorder boxes;
+        const QString longA = track("long-a.wav", 3.0), longB = track("long-b.wav", 3.0);
+        QListWidget list;
+        list.addItems({longA, longB});
+        QWidget hub;
+        MusicControl music(&list, &hub);
+        music.CreateEngine();
+        music.ShowPlayer();
+        launcher::frmQelPlayer *player = music.Player();
+        QVERIFY(player);
+        QVERIFY(music.PlayerOpen());
+        QCOMPARE(player->windowTitle(), QString("Qel Player"));
+        QCOMPARE(player->Entries(), (QStringList{longA, longB}));
+        const auto enabled = [player] {
+            QList<bool> states;
+            for (QPushButton *button : player->cmdButton)
+                states << button->isEnabled();
+            return states;
+        };
+        // A new engine reads as started: Play off, Pause and Stop on.
+        QCOMPARE(enabled(), (QList<bool>{true, true, true, true, false, true, false, true}));
+        player->lstPlayer->setCurrentRow(1);
+        player->cmdButton_Click(4);
+        QCOMPARE(music.MP3()->MP3File, longB);
+        QCOMPARE(music.PlayPosition, qint16(0));
+        player->cmdButton_Click(5);
+        QCOMPARE(enabled(), (QList<bool>{true, true, true, true, false, false, true, true}));
+        player->cmdButton_Click(6);
+        QCOMPARE(enabled(), (QList<bool>{true, true, true, true, false, true, false, true}));
+        // The progress report shows the path without quotes.
+        QVERIFY(soundcheck::runUntil([&] { return player->lblPlaying->text() == longB; }, 3000));
+        player->cmdButton_Click(7);
+        QCOMPARE(enabled(), (QList<bool>{true, true, true, true, true, false, false, false}));
+        // Double-click with nothing selected: position -1 and the music stops.
+        player->lstPlayer->clearSelection();
+        player->lstPlayer_DblClick();
+        QCOMPARE(music.PlayPosition, qint16(-1));
+        // Delete removes the selected entry; Clear empties; closing hands the list back.
+        player->lstPlayer->setCurrentRow(0);
+        player->lstPlayer_KeyDown(46);
+        QCOMPARE(player->Entries(), QStringList{longB});
+        player->lstPlayer_OLEDragDrop({"/x/dropped.mid", m_dir.path()});
+        QCOMPARE(player->Entries(), (QStringList{longB, "/x/dropped.mid", m_dir.path()}));
+        player->Unload();
+        QVERIFY(!music.PlayerOpen());
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(list.item(2)->text(), m_dir.path());
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.titles().join(',')));
+        music.ReleaseEngine();
+        music.ReleaseTrackTimer();
+    }
+
+    void doPercDividesByTheDuration()
+    {
+        QListWidget list;
+        MusicControl music(&list, nullptr);
+        launcher::frmQelPlayer player(music, nullptr);
+        player.DoPerc("\"/m/a.mp3\"", 30, 60, "00:30 of 01:00");
+        QCOMPARE(player.lblPlaying->text(), QString("/m/a.mp3"));
+        QCOMPARE(player.picProgress->toolTip(), QString("00:30 of 01:00"));
+        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, player.DoPerc("\"x\"", 0, 0, "00:00 of 00:00"));
+    }
+};
+
+QTEST_MAIN(TestMusicControl)
+#include "tst_musiccontrol.moc"
