@@ -23,7 +23,8 @@
 namespace launcher::basExplorer {
 namespace {
 
-constexpr int LookIntervalMs = 100;
+// How often the started browser is looked for: its window is found soon after it appears.
+constexpr int LookIntervalMs = 20;
 
 const QString BrowserNotStartedTitle = QStringLiteral("Tarvel Browser");
 const QString BrowserNotStartedText = QStringLiteral("The game browser could not be started: ");

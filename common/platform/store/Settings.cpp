@@ -110,6 +110,10 @@ void WriteSetting(const QString &application, const QString &section, const QStr
         inMemory->setValue(section, key, text);
         return;
     }
+    // The same text again changes nothing on disk: no rewrite (a login writes the remembered name
+    // every time, and a synced rewrite costs tens of milliseconds before the game opens).
+    if (doc.value(section, key) == text && QFileInfo(path).isFile())
+        return;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw RuntimeError(ErrPathNotFound, QStringLiteral("Path not found"));
     doc.setValue(section, key, text);

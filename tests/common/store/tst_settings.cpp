@@ -81,6 +81,26 @@ private slots:
         QCOMPARE(readRaw().count("Loading="), 2);
     }
 
+    // A file replaced by a write gets a new inode; an unchanged value leaves the file alone.
+    void write_ofTheSameText_leavesTheFile()
+    {
+        const auto inode = [this] {
+            struct stat info {};
+            return ::stat(QFile::encodeName(SettingsFilePath(app)).constData(), &info) == 0 ? info.st_ino : 0;
+        };
+        WriteSetting(app, section, "AccountName", "Hero");
+        const auto first = inode();
+        QVERIFY(first != 0);
+        WriteSetting(app, section, "AccountName", "Hero");
+        QCOMPARE(inode(), first);
+        WriteSetting(app, section, "AccountName", "Other");
+        QVERIFY(inode() != first);
+        QCOMPARE(ReadSetting(app, section, "AccountName"), QString("Other"));
+        // A value never stored is written even when it is empty.
+        WriteSetting(app, section, "Icon", "");
+        QVERIFY(readRaw().contains("Icon="));
+    }
+
     void keysAndSections_ignoreLetterCase()
     {
         WriteSetting(app, section, "AccountName", "Bob");
