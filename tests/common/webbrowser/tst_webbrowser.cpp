@@ -5,6 +5,7 @@
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/ShellRecorder.h"
 
+#include "common/http/FormPasswords.h"
 #include "common/basic/RuntimeError.h"
 #include "common/platform/shell/Shell.h"
 #include "common/webbrowser/OneShotPostPage.h"
@@ -158,7 +159,9 @@ void tst_WebBrowser::navigate2_formPost_carriesBodyAndHeaders()
     const QList<QJsonObject> posts = m_site.requestsFor(QStringLiteral("/tqchar.asp"));
     QCOMPARE(posts.size(), 1);
     QCOMPARE(posts[0][QLatin1String("method")].toString(), QStringLiteral("POST"));
-    QCOMPARE(posts[0][QLatin1String("body")].toString().toLatin1(), body);
+    // The site logs the body with its passwords masked.
+    QCOMPARE(posts[0][QLatin1String("body")].toString().toLatin1(), platform::MaskFormPasswords(body));
+    QCOMPARE(posts[0][QLatin1String("headers")][QLatin1String("Content-Length")].toString(), QString::number(body.size()));
     QCOMPARE(posts[0][QLatin1String("headers")][QLatin1String("Content-Type")].toString(),
              QStringLiteral("application/x-www-form-urlencoded"));
     QCOMPARE(control->LocationName(), QStringLiteral("Emberhold - John Smith"));
@@ -385,7 +388,8 @@ void tst_WebBrowser::openInNewWindow_postGoesThroughOneShotPage()
     const QUrl again = webbrowser::OneShotPostPage::Serve(QUrl(target), body);
     browser->Navigate2(again.toString());
     QVERIFY(waitForComplete(log, target));
-    QCOMPARE(m_site.requestsFor(QStringLiteral("/tqchar.asp")).last()[QLatin1String("body")].toString().toLatin1(), body);
+    QCOMPARE(m_site.requestsFor(QStringLiteral("/tqchar.asp")).last()[QLatin1String("body")].toString().toLatin1(),
+             platform::MaskFormPasswords(body));
 }
 
 // The opener a program sets decides; when it starts nothing, the navigation fails and the form data
