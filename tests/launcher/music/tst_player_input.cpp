@@ -1,6 +1,6 @@
 // The real launcher's player window driven with real input: opened from the tray menu's "Play List",
 // its Stop, a double-click on an entry and Play with a selected entry, as heard on a null sink's
-// monitor while the launcher plays a two-tone play list.
+// monitor while the launcher plays a two-tone play list; Delete, and the list written at Exit.
 #include "tests/common/media/MediaTestFiles.h"
 #include "tests/common/media/NullSink.h"
 #include "tests/common/media/SoundCheck.h"
@@ -113,8 +113,23 @@ private slots:
         click(player, 16 + 36, bottom + 48 + 12);
         QVERIFY(soundcheck::runUntil([&] { return toneOf(recording, 300) == 440; }, 5000));
 
-        launcher.kill();
-        launcher.waitForFinished();
+        // Delete takes the first entry out of the window's list; at "Exit" the window hands its list
+        // back and the hub writes it to the play-list file.
+        click(player, 60, 48 + 4 + 6);
+        desktop::run("xdotool", {"key", "Delete"});
+        // Out of the tray icon's way.
+        desktop::run("xdotool", {"windowmove", player, "400", "300"});
+        QTest::qWait(500);
+        QVERIFY(desktop::openTrayMenu("qellauncher", icon));
+        desktop::run("xdotool", {"key", "Up", "Return"});
+        if (!launcher.waitForFinished(15000)) {
+            launcher.kill();
+            launcher.waitForFinished();
+            QFAIL("the launcher did not end at Exit");
+        }
+        QCOMPARE(launcher.exitCode(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), (high + "\r\n").toUtf8());
         QVERIFY(!QFile::exists(QDir::current().filePath("boxes.jsonl")));
     }
 };
