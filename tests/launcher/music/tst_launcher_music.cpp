@@ -1,5 +1,6 @@
 // The real launcher with "Music" on and a play list of two tones: it plays the first to its end and
 // then the second, as heard on the monitor of a null sink that the test starts for itself.
+#include "tests/launcher/music/TwoTonePlayList.h"
 #include "tests/common/media/MediaTestFiles.h"
 #include "tests/common/media/NullSink.h"
 #include "tests/common/media/SoundCheck.h"
@@ -26,19 +27,8 @@ private slots:
 
     void musicOn_playsTheListInOrder()
     {
-        const QString low = QDir::current().filePath("low.wav");
-        const QString high = QDir::current().filePath("high.wav");
-        QVERIFY(mediatest::writeFile(low, mediatest::wavTone(2.5, 440)));
-        QVERIFY(mediatest::writeFile(high, mediatest::wavTone(2.5, 880)));
-        const QString list = QDir::current().filePath("two.txt");
-        QFile file(list);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write((low + "\r\n" + high + "\r\n").toUtf8());
-        file.close();
-        const QString app = QStringLiteral("Tarvel Explorer Standard");
-        platform::WriteSetting(app, "Settings", "Music", "1");
-        platform::WriteSetting(app, "Settings", "Random", "False");
-        platform::WriteSetting(app, "Settings", "LastPlayList", list);
+        const QString list = setUpTwoTonePlayList(2.5);
+        QVERIFY(!list.isEmpty());
 
         const int rate = 44100;
         soundcheck::Recording recording(m_sink.address(), QString::fromLatin1(NullSink::Monitor), rate);

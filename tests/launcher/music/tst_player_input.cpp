@@ -1,6 +1,7 @@
 // The real launcher's player window driven with real input: opened from the tray menu's "Play List",
 // its Stop, a double-click on an entry and Play with a selected entry, as heard on a null sink's
 // monitor while the launcher plays a two-tone play list; Delete, and the list written at Exit.
+#include "tests/launcher/music/TwoTonePlayList.h"
 #include "tests/common/media/MediaTestFiles.h"
 #include "tests/common/media/NullSink.h"
 #include "tests/common/media/SoundCheck.h"
@@ -56,19 +57,8 @@ private slots:
 
     void buttonsAndDoubleClick_steerTheMusic()
     {
-        const QString low = QDir::current().filePath("low.wav");
-        const QString high = QDir::current().filePath("high.wav");
-        QVERIFY(mediatest::writeFile(low, mediatest::wavTone(30, 440)));
-        QVERIFY(mediatest::writeFile(high, mediatest::wavTone(30, 880)));
-        const QString list = QDir::current().filePath("two.txt");
-        QFile file(list);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write((low + "\r\n" + high + "\r\n").toUtf8());
-        file.close();
-        const QString app = QStringLiteral("Tarvel Explorer Standard");
-        platform::WriteSetting(app, "Settings", "Music", "1");
-        platform::WriteSetting(app, "Settings", "Random", "False");
-        platform::WriteSetting(app, "Settings", "LastPlayList", list);
+        const QString list = setUpTwoTonePlayList(30);
+        QVERIFY(!list.isEmpty());
 
         soundcheck::Recording recording(m_sink.address(), QString::fromLatin1(NullSink::Monitor), Rate);
         QVERIFY(recording.started());
@@ -128,8 +118,9 @@ private slots:
             QFAIL("the launcher did not end at Exit");
         }
         QCOMPARE(launcher.exitCode(), 0);
+        QFile file(list);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), (high + "\r\n").toUtf8());
+        QCOMPARE(file.readAll(), (QDir::current().filePath("high.wav") + "\r\n").toUtf8());
         QVERIFY(!QFile::exists(QDir::current().filePath("boxes.jsonl")));
     }
 };
