@@ -53,7 +53,14 @@ public:
 
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     bool shown() const { return m_shown; }
-    void reset() { m_shown = false; }
+    // Milliseconds from reset() until the home page was asked for, or -1.
+    double askedMs() const { return m_askedMs; }
+    void reset()
+    {
+        m_shown = false;
+        m_askedMs = -1;
+        m_clock.start();
+    }
 
 private:
     static QByteArray fetch(QNetworkAccessManager &network, const QString &url)
@@ -78,6 +85,8 @@ private:
         QByteArray type = "text/html; charset=utf-8";
         QByteArray body;
         if (target == "/") {
+            if (m_askedMs < 0)
+                m_askedMs = m_clock.nsecsElapsed() / 1e6;
             body = m_home;
         } else if (target == "/images/crest.svg") {
             body = m_crest;
@@ -99,6 +108,8 @@ private:
     QByteArray m_home;
     QByteArray m_crest;
     bool m_shown = false;
+    double m_askedMs = -1;
+    QElapsedTimer m_clock;
 };
 
 struct Memory
@@ -148,6 +159,7 @@ Memory treeMemory(qint64 root)
 struct Run
 {
     double ms = -1; // -1: not measured, see failure
+    double askedMs = -1; // when the page was asked for
     Memory memory;
     QString failure;
 };
@@ -164,19 +176,20 @@ Run measure(PageServer &server, const QString &program, const QStringList &argum
     }
     env.insert(QStringLiteral("TARVEL_SITES"), sites);
     env.insert(QStringLiteral("TARVEL_TEST_BOXES"), root.filePath(QStringLiteral("boxes")));
-    server.reset();
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     Run run;
     QElapsedTimer clock;
+    server.reset();
     clock.start();
     process.start(program, arguments);
     while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning && !server.shown())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     if (server.shown()) {
         run.ms = clock.nsecsElapsed() / 1e6;
+        run.askedMs = server.askedMs();
         QElapsedTimer settle;
         settle.start();
         while (settle.elapsed() < SettleMs)
@@ -198,8 +211,9 @@ QString described(const Run &run)
 {
     if (run.ms < 0)
         return QStringLiteral("not measured: ") + run.failure;
-    return QStringLiteral("%1 ms, %2 MiB PSS in %3 processes")
+    return QStringLiteral("%1 ms (page asked for at %2 ms), %3 MiB PSS in %4 processes")
         .arg(run.ms, 0, 'f', 1)
+        .arg(run.askedMs, 0, 'f', 1)
         .arg(run.memory.pssMiB, 0, 'f', 1)
         .arg(run.memory.processes);
 }
@@ -272,6 +286,14 @@ int main(int argc, char *argv[])
     std::printf("start to first page painted, median of %d runs: tvb %.1f ms | anchor (bare QWebEngineView) %.1f ms | "
                 "ratio %.2f\n",
                 runs, browserMs, anchorMs, browserMs / anchorMs);
+    // Each run measures tvb and the anchor one after the other: on a busy machine the ratio within a
+    // run is steadier than the ratio of the two medians.
+    std::vector<double> ratios;
+    for (size_t run = 0; run < browser.size(); ++run)
+        ratios.push_back(browser[run].ms / anchor[run].ms);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("ratio within each run (tvb / anchor), median of %d runs: %.2f (lowest %.2f, highest %.2f)\n", runs,
+                ratios[ratios.size() / 2], ratios.front(), ratios.back());
     std::printf("memory of the process tree %d ms after the page showed, median: tvb %.1f MiB PSS (%.1f MiB RSS) | "
                 "anchor %.1f MiB PSS (%.1f MiB RSS) | ratio %.2f (PSS)\n",
                 SettleMs, median(browser, pss), median(browser, rss), median(anchor, pss), median(anchor, rss),
