@@ -344,6 +344,9 @@ private:
     void waitForGamePage(qsizetype shownBefore, const QString &greeting, QString *title = nullptr);
     // The browser that the launcher started (or -1), once there is exactly one.
     qint64 waitForOneBrowser();
+    // A login as Hero through a new launcher, up to the greeting painted in the one browser it
+    // started; returns that browser, or -1 with the test failed.
+    qint64 loginAsHero(QProcess &launcher, const QString &password);
     void startWaitingBrowser();
     // The browser answers a heartbeat with 11 (a launcher stand-in listens only for this).
     bool answersHeartbeat();
@@ -460,6 +463,21 @@ qint64 tst_LoginProcess::waitForOneBrowser()
     if (!QTest::qWaitFor([&] { return (browsers = processesOf(m_browserProgram)).size() == 1; }, 30000))
         return -1;
     return browsers.first();
+}
+
+qint64 tst_LoginProcess::loginAsHero(QProcess &launcher, const QString &password)
+{
+    const qsizetype shownBefore = beaconCount(GameShownBeacon);
+    loginThroughLauncher(launcher, QStringLiteral("Hero"), password);
+    if (QTest::currentTestFailed())
+        return -1;
+    const qint64 browser = waitForOneBrowser();
+    if (browser <= 0) {
+        QTest::qFail("no single browser was started", __FILE__, __LINE__);
+        return -1;
+    }
+    waitForGamePage(shownBefore, QStringLiteral("Welcome back, Hero!"));
+    return QTest::currentTestFailed() ? -1 : browser;
 }
 
 void tst_LoginProcess::waitForGamePage(qsizetype shownBefore, const QString &greeting, QString *title)
@@ -590,25 +608,20 @@ void tst_LoginProcess::secondLogin_reusesRunningBrowser()
     // With the browser running, the hub's "Open" restores the browser rather than the login window;
     // the player logs in again from a new launcher after the first one ended without "Exit" (the
     // browser then keeps running).
-    const qsizetype shownBefore = beaconCount(GameShownBeacon);
     QProcess first;
-    loginThroughLauncher(first, QStringLiteral("Hero"), QStringLiteral("one"));
-    if (QTest::currentTestFailed())
-        return;
-    const qint64 browser = waitForOneBrowser();
-    QVERIFY(browser > 0);
-    waitForGamePage(shownBefore, QStringLiteral("Welcome back, Hero!"));
-    if (QTest::currentTestFailed())
+    const qint64 browser = loginAsHero(first, QStringLiteral("one"));
+    if (browser < 0)
         return;
     first.terminate();
     QVERIFY(first.waitForFinished(10000));
 
     const qsizetype postsBefore = m_site.requestsFor(QStringLiteral("/tqchar.asp")).size();
+    const qsizetype shownBefore = beaconCount(GameShownBeacon);
     QProcess second;
     loginThroughLauncher(second, QStringLiteral("Second"), QStringLiteral("two"));
     if (QTest::currentTestFailed())
         return;
-    waitForGamePage(shownBefore + 1, QStringLiteral("Welcome back, Second!"));
+    waitForGamePage(shownBefore, QStringLiteral("Welcome back, Second!"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_site.requestsFor(QStringLiteral("/tqchar.asp")).size(), postsBefore + 1);
@@ -624,15 +637,9 @@ void tst_LoginProcess::secondLogin_reusesRunningBrowser()
 
 void tst_LoginProcess::skinnyModeTwice_hidesThenShowsToolbar_checkMarkFollows()
 {
-    const qsizetype shownBefore = beaconCount(GameShownBeacon);
     QProcess launcher;
-    loginThroughLauncher(launcher, QStringLiteral("Hero"), QStringLiteral("pw"));
-    if (QTest::currentTestFailed())
-        return;
-    const qint64 browser = waitForOneBrowser();
-    QVERIFY(browser > 0);
-    waitForGamePage(shownBefore, QStringLiteral("Welcome back, Hero!"));
-    if (QTest::currentTestFailed())
+    const qint64 browser = loginAsHero(launcher, QStringLiteral("pw"));
+    if (browser < 0)
         return;
     QString frame;
     QVERIFY(desktop::waitSteadily([&] { return !(frame = windowTitled(browser, DefaultCaption)).isEmpty(); }, 10000));
@@ -706,15 +713,9 @@ void tst_LoginProcess::skinnyModeTwice_hidesThenShowsToolbar_checkMarkFollows()
 
 void tst_LoginProcess::trayExit_closesBothPrograms()
 {
-    const qsizetype shownBefore = beaconCount(GameShownBeacon);
     QProcess launcher;
-    loginThroughLauncher(launcher, QStringLiteral("Hero"), QStringLiteral("pw"));
-    if (QTest::currentTestFailed())
-        return;
-    const qint64 browser = waitForOneBrowser();
-    QVERIFY(browser > 0);
-    waitForGamePage(shownBefore, QStringLiteral("Welcome back, Hero!"));
-    if (QTest::currentTestFailed())
+    const qint64 browser = loginAsHero(launcher, QStringLiteral("pw"));
+    if (browser < 0)
         return;
 
     const QString icon = desktop::trayIcon(QStringLiteral("qellauncher"));
