@@ -1,6 +1,7 @@
 #include "common/basic/BasicText.h"
 #include "launcher/access/GameRequests.h"
 
+#include "common/http/FormPasswords.h"
 #include "common/webbrowser/PostData.h"
 
 #include <QStringList>
@@ -30,14 +31,8 @@ QString AccountFormData(const QString &accountName, const QString &accountPasswo
 
 QString MaskPasswords(const QString &formData)
 {
-    QStringList pairs = formData.split(QLatin1Char('&'));
-    for (QString &item : pairs) {
-        const QString key = item.section(QLatin1Char('='), 0, 0);
-        if (item.contains(QLatin1Char('='))
-            && (key == QLatin1String("password") || key == QLatin1String("AccountPassword")))
-            item = key + QStringLiteral("=********");
-    }
-    return pairs.join(QLatin1Char('&'));
+    // The game site's log masks with the same rule.
+    return QString::fromUtf8(platform::MaskFormPasswords(formData.toUtf8()));
 }
 
 } // namespace launcher::GameRequests
