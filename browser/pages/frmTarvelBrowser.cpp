@@ -1,5 +1,6 @@
 #include "browser/pages/frmTarvelBrowser.h"
 
+#include "browser/pages/fpopBrowser.h"
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
 #include "browser/shell/modStuff.h"
@@ -8,6 +9,8 @@
 #include "common/webbrowser/WebBrowser.h"
 
 #include <QWebEnginePage>
+
+#include <cmath>
 
 namespace browser {
 namespace {
@@ -46,8 +49,8 @@ frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBr
     connect(wbrTarvel, &webbrowser::WebBrowser::ProgressChange, this, &frmTarvelBrowser::wbrTarvel_ProgressChange);
     connect(wbrTarvel, &webbrowser::WebBrowser::CommandStateChange, this, &frmTarvelBrowser::wbrTarvel_CommandStateChange);
     connect(wbrTarvel, &webbrowser::WebBrowser::WindowClosing, this, &frmTarvelBrowser::wbrTarvel_WindowClosing);
-    // A script that asks for a window size: the popup window will take such pages over; until then
-    // they open as tabs like any other.
+    // A script that asks for a window width: a popup window takes the page over at its first
+    // navigation (a height alone still makes a tab).
     connect(wbrTarvel, &webbrowser::WebBrowser::WindowSetWidth, this, [this](int width) {
         IsPopup = true;
         PopupWidth = width;
@@ -126,7 +129,7 @@ void frmTarvelBrowser::Form_Activate()
 
 void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, const QString &url, int flags,
                                                  const QString &targetFrameName, const QByteArray &postData,
-                                                 const QString &headers, bool &)
+                                                 const QString &headers, bool &cancel)
 {
     // Frames inside the page navigate on their own.
     if (!pDisp || pDisp->Container() != this)
@@ -137,10 +140,29 @@ void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, 
     LastHeaders = headers;
     LastPostData = postData;
     emit AddressChanged(addressBoxText(url));
+    if (IsPopup) {
+        handOverToPopup();
+        cancel = true;
+        Unload();
+        return;
+    }
     // Named before it shows, so that the tab it becomes reads the new address.
     Tag = url;
     FrameName = targetFrameName;
     show();
+}
+
+void frmTarvelBrowser::handOverToPopup()
+{
+    fpopBrowser *popup = fpopBrowser::Create();
+    // Centred on the frame's client size, but from the screen's top-left corner. The default
+    // rounding mode takes halves to the even neighbour.
+    const frmBrowser *frame = basExplorer::FrameRef;
+    const QSize client = frame ? frame->size() : QSize();
+    PopupLeft = int(std::nearbyint((client.width() - PopupWidth) / 2.0));
+    PopupTop = int(std::nearbyint((client.height() - PopupHeight) / 2.0));
+    popup->SetWH(PopupWidth, PopupHeight, PopupLeft, PopupTop);
+    popup->wbrTarvel->Navigate(LastURL, 0, FrameName, LastPostData, LastHeaders);
 }
 
 void frmTarvelBrowser::wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &)

@@ -74,6 +74,8 @@ private:
     void wbrTarvel_ProgressChange(int progress, int progressMax);
     void wbrTarvel_CommandStateChange(int command, bool enable);
     void wbrTarvel_WindowClosing(bool isChildWindow, bool &cancel);
+    // Gives the page that starts loading to a new popup window of the size the script asked for.
+    void handOverToPopup();
     // Tells Back or Forward (a command-state number) as this page can take it now.
     void announceCommandState(int command);
 

@@ -1,5 +1,7 @@
 #include "common/gui/Form.h"
 
+#include "common/gui/LoadedFormsRecord.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 
@@ -18,6 +20,7 @@ Form::Form(const QString &formName, QWidget *owner, Qt::WindowFlags flags) : QWi
 {
     setObjectName(formName);
     loadedForms().append(this);
+    RecordLoadedForms(loadedForms());
 }
 
 Form::~Form()
@@ -32,6 +35,7 @@ void Form::Unload()
     m_unloaded = true;
     Form_Unload();
     loadedForms().removeOne(this);
+    RecordLoadedForms(loadedForms());
     hide();
     deleteLater();
     if (loadedForms().isEmpty())

@@ -7,6 +7,7 @@
 #include "common/basic/RuntimeError.h"
 #include "common/platform/shell/Shell.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
@@ -138,7 +139,7 @@ WebBrowser::WebBrowser(QWidget *parent)
     m_page->scripts().insert(windowNameScript());
     m_view->setPage(m_page);
 
-    connect(m_page, &QWebEnginePage::titleChanged, this, &WebBrowser::TitleChange);
+    connect(m_page, &QWebEnginePage::titleChanged, this, &WebBrowser::titleChanged);
     connect(m_page, &QWebEnginePage::loadProgress, this, [this](int progress) { emit ProgressChange(progress, 100); });
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::loadingChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, &WebBrowser::reportCommandState);
@@ -338,6 +339,27 @@ void WebBrowser::loadingChanged(const QWebEngineLoadingInfo &info)
     default:
         break;
     }
+}
+
+void WebBrowser::titleChanged(const QString &title)
+{
+    // For a page without a title of its own the engine offers the address without its scheme; the
+    // document says which it is: no title element (the whole address, as the window shows it) or a
+    // title its script emptied.
+    const QUrl url = m_page->url();
+    const bool standIn = title.isEmpty() || title == url.toString()
+        || title == url.toString(QUrl::RemoveScheme).mid(2) || title == url.toDisplayString(QUrl::RemoveScheme).mid(2);
+    if (!standIn) {
+        emit TitleChange(title);
+        return;
+    }
+    const QPointer<WebBrowser> self(this);
+    m_page->runJavaScript(QStringLiteral("document.querySelector('title') ? document.title : null"),
+                          [self, url](const QVariant &documentTitle) {
+                              if (!self)
+                                  return;
+                              emit self->TitleChange(documentTitle.isNull() ? url.toString() : documentTitle.toString());
+                          });
 }
 
 void WebBrowser::reportCommandState()

@@ -105,6 +105,7 @@ signals:
     // width first. Each comes only when the script gave that size.
     void WindowSetWidth(int width);
     void WindowSetHeight(int height);
+    // The document's title; a page without one tells its address, a script that empties it "".
     void TitleChange(const QString &text);
     // progress of progressMax (always 100); equal means finished.
     void ProgressChange(int progress, int progressMax);
@@ -137,6 +138,7 @@ private:
     void noteOpenedWindow(const QString &report);
     void loadingChanged(const QWebEngineLoadingInfo &info);
     void reportCommandState();
+    void titleChanged(const QString &title);
 
     void openInDefaultBrowser(const QUrl &address, const QByteArray &postData);
 

@@ -70,24 +70,33 @@ public:
         return desktop::run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
     }
 
-    // The window with the manager's frame around it, on the screen; empty when unknown. (xwininfo:
-    // xdotool reports a framed window's place shifted by the frame.)
-    static QRect outerGeometry(const QString &window)
+    // The window's own (client) area on the screen; null when unknown. (xwininfo: xdotool reports
+    // a framed window's place shifted by the frame.)
+    static QRect clientGeometry(const QString &window)
     {
         static const QRegularExpression client(
             QStringLiteral("Absolute upper-left X:\\s+(-?\\d+).*Absolute upper-left Y:\\s+(-?\\d+).*Width:\\s+(\\d+).*"
                            "Height:\\s+(\\d+)"),
             QRegularExpression::DotMatchesEverythingOption);
-        static const QRegularExpression extents(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
         const QRegularExpressionMatch place = client.match(desktop::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}));
+        if (!place.hasMatch())
+            return {};
+        return QRect(place.captured(1).toInt(), place.captured(2).toInt(), place.captured(3).toInt(),
+                     place.captured(4).toInt());
+    }
+
+    // The window with the manager's frame around it, on the screen; empty when unknown.
+    static QRect outerGeometry(const QString &window)
+    {
+        static const QRegularExpression extents(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+        const QRect place = clientGeometry(window);
         const QRegularExpressionMatch frame = extents.match(desktop::run(
             QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}));
-        if (!place.hasMatch() || !frame.hasMatch())
+        if (place.isNull() || !frame.hasMatch())
             return {};
         const int left = frame.captured(1).toInt(), right = frame.captured(2).toInt();
         const int top = frame.captured(3).toInt(), bottom = frame.captured(4).toInt();
-        return QRect(place.captured(1).toInt() - left, place.captured(2).toInt() - top,
-                     place.captured(3).toInt() + left + right, place.captured(4).toInt() + top + bottom);
+        return place.adjusted(-left, -top, right, bottom);
     }
 
     // The area of the desktop that windows may take (the screen without panels).

@@ -3,6 +3,7 @@
 #include "tests/support/ClosedPort.h"
 #include "tests/support/EngineWait.h"
 #include "tests/support/GameSiteProcess.h"
+#include "tests/support/ScriptedSite.h"
 #include "tests/support/ShellRecorder.h"
 
 #include "common/http/FormPasswords.h"
@@ -96,6 +97,8 @@ private slots:
     void newWindow_namedTarget_reportsName();
     void newWindow_refusedWhenNoControl();
     void windowClosing_pageClosesItself();
+    void titleChange_tellsTheDocumentsOwnTitle_data();
+    void titleChange_tellsTheDocumentsOwnTitle();
     void openInNewWindow_postGoesThroughOneShotPage();
     void openInNewWindow_nothingStarted_raisesAndTakesPageDown();
     void profile_keepsCacheInProgramFolder();
@@ -333,6 +336,39 @@ void tst_WebBrowser::newWindow_refusedWhenNoControl()
     QVERIFY(waitUntil([&] { return asked == 1; }));
     runFor(1000);
     QCOMPARE(m_site.requestsFor(QStringLiteral("/tests/small.asp")).size(), fetchedBefore);
+}
+
+void tst_WebBrowser::titleChange_tellsTheDocumentsOwnTitle_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("title"); // {url}: the page's address
+
+    QTest::newRow("a title") << QByteArray("<title>Named</title>") << QStringLiteral("Named");
+    // The engine would show the address without its scheme; the control tells the whole address.
+    QTest::newRow("no title: the address") << QByteArray() << QStringLiteral("{url}");
+    QTest::newRow("emptied by the script: empty")
+        << QByteArray("<title>Before</title><script>setTimeout(function () { document.title = ''; }, 100)</script>")
+        << QString();
+}
+
+void tst_WebBrowser::titleChange_tellsTheDocumentsOwnTitle()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QString, title);
+    ScriptedSite site;
+    QVERIFY(site.start());
+    site.setPage("/page", "<!DOCTYPE html><html><head>" + head + "</head><body>Text</body></html>");
+    const QString url = site.url(QStringLiteral("/page"));
+    title.replace(QStringLiteral("{url}"), url);
+    auto control = newControl();
+    QStringList titles;
+    connect(control.get(), &WebBrowser::TitleChange, this, [&](const QString &text) { titles << text; });
+
+    control->Navigate2(url);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!titles.isEmpty() && titles.last() == title, 15000);
+    QTest::qWait(300);
+    QCOMPARE(titles.last(), title);
 }
 
 void tst_WebBrowser::windowClosing_pageClosesItself()

@@ -1,0 +1,125 @@
+#include "browser/pages/fpopBrowser.h"
+
+#include "browser/pages/frmTarvelBrowser.h"
+#include "browser/shell/EngineViewHost.h"
+#include "browser/shell/PageProgress.h"
+#include "browser/shell/Themes.h"
+#include "browser/shell/basExplorer.h"
+#include "browser/shell/frmBrowser.h"
+#include "browser/shell/modStuff.h"
+
+#include "common/basic/RuntimeError.h"
+#include "common/commandbars/CommandBar.h"
+#include "common/commandbars/CommandBars.h"
+#include "common/gui/MessageBox.h"
+#include "common/webbrowser/WebBrowser.h"
+
+#include <QMainWindow>
+#include <QVBoxLayout>
+
+namespace browser {
+namespace {
+
+// 12150 x 8970 twips.
+constexpr QSize DesignSize(810, 598);
+
+// A fixed-size tool window with a title and a close box, no minimise or maximise button; tool
+// windows stay out of the task bar.
+constexpr Qt::WindowFlags PopupFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+} // namespace
+
+fpopBrowser::fpopBrowser(QWidget *owner) : BrowserWindow(QStringLiteral("fpopBrowser"), owner, PopupFlags)
+{
+    setWindowTitle(QStringLiteral("Popup Browser"));
+    resize(DesignSize);
+    PrepareForEngineViews(this);
+
+    // The command bars only give the window its themed frame: a host with no bar shown, the page
+    // filling it.
+    m_host = new QMainWindow;
+    m_host->setParent(this, Qt::Widget);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_host);
+    CommandBars = new commandbars::CommandBars(m_host);
+    CommandBars->EnableOffice2007Frame(true);
+
+    wbrTarvel = new webbrowser::WebBrowser;
+    m_host->setCentralWidget(wbrTarvel);
+    connect(wbrTarvel, &webbrowser::WebBrowser::BeforeNavigate2, this, &fpopBrowser::wbrTarvel_BeforeNavigate2);
+    connect(wbrTarvel, &webbrowser::WebBrowser::NewWindow2, this, &fpopBrowser::wbrTarvel_NewWindow2);
+    connect(wbrTarvel, &webbrowser::WebBrowser::TitleChange, this, &fpopBrowser::wbrTarvel_TitleChange);
+    connect(wbrTarvel, &webbrowser::WebBrowser::ProgressChange, this, &fpopBrowser::ProgressChanged);
+    connect(wbrTarvel, &webbrowser::WebBrowser::WindowClosing, this, &fpopBrowser::wbrTarvel_WindowClosing);
+}
+
+fpopBrowser::~fpopBrowser() = default;
+
+fpopBrowser *fpopBrowser::Create()
+{
+    frmBrowser *frame = frmBrowser::Load();
+    auto *popup = new fpopBrowser(frame);
+    if (PageProgress *progress = PageProgress::Current())
+        connect(popup, &fpopBrowser::ProgressChanged, progress, &PageProgress::ProgressChange);
+    popup->Form_Load();
+    return popup;
+}
+
+void fpopBrowser::Form_Load()
+{
+    ApplyStyle(CommandBars, this);
+    CommandBars->ActiveMenuBar()->SetVisible(false);
+}
+
+void fpopBrowser::SetWH(int w, int h, int l, int t)
+{
+    w = qMax(0, w);
+    h = qMax(0, h);
+    wbrTarvel->Move(0, 0, w, h);
+    // The client area is what is asked for; the window manager's border and title bar come around
+    // it, and the outer corner goes to (l, t).
+    setFixedSize(w, h);
+    move(l, t);
+    show();
+    CommandBars->RecalcLayout();
+}
+
+void fpopBrowser::wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, const QString &url, int,
+                                            const QString &targetFrameName, const QByteArray &, const QString &, bool &)
+{
+    if (!pDisp || pDisp != wbrTarvel)
+        return;
+    CloseWindowOfFrameName(targetFrameName, this);
+    Tag = url;
+    FrameName = targetFrameName;
+}
+
+void fpopBrowser::wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &)
+{
+    basExplorer::PendingUrl = basExplorer::SkipMarker;
+    ppDisp = frmTarvelBrowser::Create()->wbrTarvel;
+}
+
+void fpopBrowser::wbrTarvel_TitleChange(const QString &text)
+{
+    try {
+        if (text.contains(QStringLiteral("http://")))
+            return;
+        if (text.isEmpty()) {
+            modStuff::MsgBox(QStringLiteral("bob"), platform::MB_OK, QStringLiteral("Message"));
+            return;
+        }
+        setWindowTitle(text);
+    } catch (const platform::RuntimeError &error) {
+        modStuff::ReportError(error, QStringLiteral("Error in wbrTarvel_TitleChange()"));
+    }
+}
+
+void fpopBrowser::wbrTarvel_WindowClosing(bool, bool &)
+{
+    Unload();
+}
+
+} // namespace browser

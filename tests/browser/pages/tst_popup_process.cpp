@@ -1,0 +1,274 @@
+// Pages that open windows, in the real tvb under a window manager, clicked as a player clicks: a
+// script's sized window becomes a popup of exactly that client size at its computed place, named
+// links share one window, closing the frame takes the popups with it. What the browser has loaded
+// is read from its windows record (TARVEL_TEST_FORMS).
+#include "tests/support/DesktopInput.h"
+#include "tests/support/RecordedBoxes.h"
+#include "tests/support/ScriptedSite.h"
+#include "tests/support/SettingsReset.h"
+#include "tests/support/SitesFile.h"
+#include "tests/support/WindowManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+const QString FrameTitle = QStringLiteral("Tarvel Browser");
+const QString PopupTitle = QStringLiteral("Popup Page");
+constexpr int LoadMs = 20000;
+// The tab strip under the toolbar, in the frame's client area.
+const QPoint FirstTab(40, 36);
+
+// A page that is one big button running the script when clicked.
+QByteArray buttonPage(const QByteArray &script)
+{
+    return "<!DOCTYPE html><html><head><title>Home</title></head><body style='margin:0'>"
+           "<button style='position:fixed;left:0;top:0;width:100%;height:100%' onclick=\""
+        + script + "\">Open</button></body></html>";
+}
+
+void xdotool(const QStringList &arguments)
+{
+    desktop::run(QStringLiteral("xdotool"), arguments);
+}
+
+int halvesToEven(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+} // namespace
+
+class tst_PopupProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void scriptWindow_data();
+    void scriptWindow();
+    void namedLinks_shareOneWindow();
+    void closingTheFrame_closesThePopups();
+    void emptyPopupTitle_showsBobEachTime();
+
+private:
+    // Starts tvb on the home page and returns its frame's window once that page has loaded.
+    QString startBrowser();
+    // Clicks into the middle of the active tab's page.
+    void clickPage();
+    QStringList loadedForms() const;
+    int loaded(const QString &formName) const { return int(loadedForms().count(formName)); }
+    QStringList popups() const { return WindowManager::windowsTitled(m_browser.processId(), PopupTitle); }
+
+    WindowManager m_windowManager;
+    ScriptedSite m_site;
+    QString m_program;
+    QString m_boxes;
+    QString m_forms;
+    QProcess m_browser;
+    QString m_frame;
+};
+
+void tst_PopupProcess::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        QSKIP("needs xdotool and xwininfo");
+    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
+    QVERIFY(m_site.start());
+    m_site.setPage("/popup", "<!DOCTYPE html><html><head><title>Popup Page</title></head><body>Popup</body></html>");
+    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
+    // The pages are not the game site's: the frame's Back and Forward and address box follow them.
+    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "game.example"}}));
+    useSitesFile(sites);
+    // A copy of its own: the message log lands beside it.
+    m_program = QDir::current().filePath(QStringLiteral("tvb"));
+    QFile::remove(m_program);
+    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_program));
+    m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+    m_forms = QDir::current().filePath(QStringLiteral("forms.txt"));
+}
+
+void tst_PopupProcess::init()
+{
+    RemoveAllSettings();
+    QFile::remove(m_boxes);
+    QFile::remove(m_forms);
+    QFile::remove(QDir::current().filePath(QStringLiteral("messages.log")));
+}
+
+void tst_PopupProcess::cleanup()
+{
+    if (m_browser.state() != QProcess::NotRunning) {
+        m_browser.kill();
+        m_browser.waitForFinished(10000);
+    }
+    m_frame.clear();
+}
+
+void tst_PopupProcess::cleanupTestCase()
+{
+    m_windowManager.stop();
+}
+
+QString tst_PopupProcess::startBrowser()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
+    env.insert(QStringLiteral("TARVEL_TEST_FORMS"), m_forms);
+    m_browser.setProcessEnvironment(env);
+    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_browser.setStandardOutputFile(QProcess::nullDevice());
+    m_browser.start(m_program, {});
+    if (!m_browser.waitForStarted())
+        return {};
+    const qint64 pid = m_browser.processId();
+    if (!desktop::waitSteadily([pid] { return WindowManager::windowsTitled(pid, FrameTitle).size() == 1; }, LoadMs))
+        return {};
+    if (!QTest::qWaitFor([this] { return m_site.requested("/"); }, LoadMs))
+        return {};
+    // The page has drawn its button.
+    QTest::qWait(1500);
+    m_frame = WindowManager::windowsTitled(pid, FrameTitle).value(0);
+    return m_frame;
+}
+
+void tst_PopupProcess::clickPage()
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+    const QRect client = WindowManager::clientGeometry(m_frame);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(client.width() / 2),
+             QString::number(client.height() / 2), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+QStringList tst_PopupProcess::loadedForms() const
+{
+    QFile file(m_forms);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void tst_PopupProcess::scriptWindow_data()
+{
+    QTest::addColumn<QByteArray>("features");
+    QTest::addColumn<bool>("popup");
+    QTest::addColumn<QSize>("client");
+
+    QTest::newRow("width and height: a popup of that client size") << QByteArray("width=400,height=300") << true
+                                                                   << QSize(400, 300);
+    QTest::newRow("odd difference: halves to even") << QByteArray("width=401,height=301") << true << QSize(401, 301);
+    QTest::newRow("only a height: a tab") << QByteArray("height=300") << false << QSize();
+}
+
+void tst_PopupProcess::scriptWindow()
+{
+    QFETCH(QByteArray, features);
+    QFETCH(bool, popup);
+    QFETCH(QSize, client);
+    m_site.setPage("/", buttonPage("window.open('/popup', '', '" + features + "')"));
+    QVERIFY(!startBrowser().isEmpty());
+    const QRect frameClient = WindowManager::clientGeometry(m_frame);
+    QVERIFY(!frameClient.isNull());
+    const qsizetype popupRequests = m_site.targets().count("/popup");
+
+    clickPage();
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().count("/popup") > popupRequests, LoadMs);
+    if (!popup) {
+        QTRY_COMPARE_WITH_TIMEOUT(loaded("frmTarvelBrowser"), 2, LoadMs);
+        QTest::qWait(1000);
+        QVERIFY(popups().isEmpty());
+        QCOMPARE(loaded("fpopBrowser"), 0);
+        return;
+    }
+    QVERIFY(desktop::waitSteadily([this] { return popups().size() == 1; }, LoadMs));
+    const QString window = popups().first();
+    QCOMPARE(WindowManager::clientGeometry(window).size(), client);
+    // The outer corner, from the screen's top-left corner, centred by the frame's client size.
+    const QPoint corner(halvesToEven((frameClient.width() - client.width()) / 2.0),
+                        halvesToEven((frameClient.height() - client.height()) / 2.0));
+    QCOMPARE(WindowManager::outerGeometry(window).topLeft(), corner);
+    // The hidden page window that handed it over is gone: one tab, one popup.
+    QCOMPARE(loaded("frmTarvelBrowser"), 1);
+    QCOMPARE(loaded("fpopBrowser"), 1);
+    // The page was asked for once, by the popup.
+    QCOMPARE(m_site.targets().count("/popup"), popupRequests + 1);
+}
+
+void tst_PopupProcess::namedLinks_shareOneWindow()
+{
+    m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body style='margin:0'>"
+                        "<a href='/first' target='game' style='position:fixed;left:0;top:0;width:50%;height:100%;"
+                        "display:block'>First</a>"
+                        "<a href='/second' target='game' style='position:fixed;left:50%;top:0;width:50%;height:100%;"
+                        "display:block'>Second</a></body></html>");
+    QVERIFY(!startBrowser().isEmpty());
+    const QRect client = WindowManager::clientGeometry(m_frame);
+    const auto clickAt = [this](int x, int y) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(x), QString::number(y),
+                 QStringLiteral("click"), QStringLiteral("1")});
+    };
+    clickAt(client.width() / 4, client.height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/first"), LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded("frmTarvelBrowser"), 2, LoadMs);
+
+    // Back on the first tab, the other link into the same name: the window of that name goes.
+    QTest::qWait(1000);
+    clickAt(FirstTab.x(), FirstTab.y());
+    QTest::qWait(1000);
+    clickAt(client.width() * 3 / 4, client.height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/second"), LoadMs);
+    QTest::qWait(1000);
+    QCOMPARE(loaded("frmTarvelBrowser"), 2);
+}
+
+void tst_PopupProcess::closingTheFrame_closesThePopups()
+{
+    m_site.setPage("/", buttonPage("window.open('/popup', '', 'width=300,height=200')"));
+    QVERIFY(!startBrowser().isEmpty());
+    clickPage();
+    QVERIFY(desktop::waitSteadily([this] { return popups().size() == 1; }, LoadMs));
+
+    // The frame's close box, through the window manager.
+    desktop::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), m_frame});
+    QVERIFY(desktop::waitSteadily([this] { return popups().isEmpty(); }, LoadMs));
+    QCOMPARE(loaded("fpopBrowser"), 0);
+    QCOMPARE(loaded("frmBrowser"), 0);
+}
+
+void tst_PopupProcess::emptyPopupTitle_showsBobEachTime()
+{
+    m_site.setPage("/untitled", "<!DOCTYPE html><html><head><title>Popup Page</title></head><body><script>"
+                                "setTimeout(function () { document.title = ''; }, 300);"
+                                "setTimeout(function () { document.title = 'Again'; }, 600);"
+                                "setTimeout(function () { document.title = ''; }, 900);"
+                                "</script></body></html>");
+    m_site.setPage("/", buttonPage("window.open('/untitled', '', 'width=300,height=200')"));
+    QVERIFY(!startBrowser().isEmpty());
+    clickPage();
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/untitled"), LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_boxes).size(), 2, LoadMs);
+    QTest::qWait(500);
+    const QList<QJsonObject> boxes = readBoxes(m_boxes);
+    QCOMPARE(boxes.size(), 2);
+    for (const QJsonObject &box : boxes) {
+        QCOMPARE(box[QLatin1String("prompt")].toString(), QStringLiteral("bob"));
+        QCOMPARE(box[QLatin1String("title")].toString(), QStringLiteral("Message"));
+        QCOMPARE(box[QLatin1String("style")].toInt(), 0);
+    }
+    QFile log(QDir::current().filePath(QStringLiteral("messages.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().count("bob Message"), 2);
+}
+
+QTEST_MAIN(tst_PopupProcess)
+#include "tst_popup_process.moc"
