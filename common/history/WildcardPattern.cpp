@@ -20,6 +20,18 @@ struct Utf16Text
             return QChar::surrogateToUcs4(unit, text[at++].unicode());
         return unit;
     }
+    // The position of the next character that is this code point, from a character's start; -1 if none.
+    qsizetype find(char32_t character, qsizetype from) const
+    {
+        if (character < 0x10000 && !QChar::isSurrogate(character))
+            return text.indexOf(QChar(char16_t(character)), from);
+        for (qsizetype at = from; !atEnd(at);) {
+            const qsizetype start = at;
+            if (next(at) == character)
+                return start;
+        }
+        return -1;
+    }
 };
 
 // Characters of UTF-8 text, one at a time from a position.
@@ -70,6 +82,41 @@ struct Utf8Text
         }
         at += length;
         return value;
+    }
+
+    // The position of the next character that is this code point, from a character's start; -1 if none.
+    // A valid sequence starts with a byte that never occurs inside another one, so finding its bytes
+    // finds the character.
+    qsizetype find(char32_t character, qsizetype from) const
+    {
+        char bytes[4];
+        std::size_t length = 0;
+        if (character < 0x80) {
+            bytes[length++] = char(character);
+        } else if (character < 0x800) {
+            bytes[length++] = char(0xC0 | (character >> 6));
+            bytes[length++] = char(0x80 | (character & 0x3F));
+        } else if (character < 0x10000) {
+            bytes[length++] = char(0xE0 | (character >> 12));
+            bytes[length++] = char(0x80 | ((character >> 6) & 0x3F));
+            bytes[length++] = char(0x80 | (character & 0x3F));
+        } else if (character < StrayByteBase) {
+            bytes[length++] = char(0xF0 | (character >> 18));
+            bytes[length++] = char(0x80 | ((character >> 12) & 0x3F));
+            bytes[length++] = char(0x80 | ((character >> 6) & 0x3F));
+            bytes[length++] = char(0x80 | (character & 0x3F));
+        }
+        if (length == 0 || (character >= 0xD800 && character <= 0xDFFF)) {
+            // A stray byte (or a surrogate, which UTF-8 text never holds as one character).
+            for (qsizetype at = from; !atEnd(at);) {
+                const qsizetype start = at;
+                if (next(at) == character)
+                    return start;
+            }
+            return -1;
+        }
+        const std::size_t found = text.find(std::string_view(bytes, length), std::size_t(from));
+        return found == std::string_view::npos ? -1 : qsizetype(found);
     }
 
 private:
@@ -194,12 +241,23 @@ bool WildcardPattern::matches(Text text) const
     // at so far; -1 before any star.
     qsizetype afterStar = -1;
     qsizetype starEnd = 0;
+    // When a character must follow the star, the star's run can end only where that character is.
+    const auto skipToLiteral = [&] {
+        const Element &following = m_elements[afterStar];
+        if (following.kind != Kind::Literal)
+            return true;
+        starEnd = text.find(following.literal, starEnd);
+        return starEnd >= 0;
+    };
     while (!text.atEnd(at)) {
         if (element < count && m_elements[element].kind == Kind::AnyRun) {
             afterStar = ++element;
             starEnd = at;
             if (afterStar == count)
                 return true; // a final star takes whatever is left
+            if (!skipToLiteral())
+                return false;
+            at = starEnd;
             continue;
         }
         if (element < count) {
@@ -215,6 +273,8 @@ bool WildcardPattern::matches(Text text) const
         // The last star takes one more character, and the rest of the pattern starts again after it.
         // Earlier stars never need to take more: what the last one can absorb covers it.
         text.next(starEnd);
+        if (!skipToLiteral())
+            return false;
         at = starEnd;
         element = afterStar;
     }

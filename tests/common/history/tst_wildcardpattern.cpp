@@ -49,6 +49,14 @@ void tst_WildcardPattern::matches_data()
     row("two stars", "xaybzc", "*a*b*c", true);
     row("two stars, order matters", "xbyazc", "*a*b*c", false);
     row("stars in a row", "abc", "a***c", true);
+    row("star then a letter found late", "xxaxxab", "*ab", true);
+    row("star then a letter found nowhere", "xxaxxa", "*b", false);
+    row("star then a letter, then more after it", "abab", "*b*b", true);
+    row("star then an accented letter", QString::fromUtf8("a\xC3\xA9x\xC3\xA9!"), QString::fromUtf8("*\xC3\xA9!"), true);
+    row("star then a pair", QString::fromUtf8("x\xF0\x9F\x98\x80y\xF0\x9F\x98\x80z"),
+        QString::fromUtf8("*\xF0\x9F\x98\x80z"), true);
+    row("star then a pair found nowhere", QString::fromUtf8("x\xF0\x9F\x98\x81z"), QString::fromUtf8("*\xF0\x9F\x98\x80z"),
+        false);
     row("star then ?", "ab", "*?", true);
     row("star then ?, empty", "", "*?", false);
     // ?
@@ -111,6 +119,8 @@ void tst_WildcardPattern::matches_data()
     // Lone surrogates are characters of their own
     row("lone surrogate, same", QString(QChar(0xD800)), QString(QChar(0xD800)), true);
     row("lone surrogate, ? takes it", QString(QChar(0xDC00)) + 'x', "?x", true);
+    row("star then a lone surrogate", QStringLiteral("ab") + QChar(0xD800) + 'c', QStringLiteral("*") + QChar(0xD800) + 'c', true);
+    row("lone high surrogate is not half a pair", QString::fromUtf8("\xF0\x9F\x98\x80"), QString(QChar(0xD83D)) + '*', false);
 }
 
 void tst_WildcardPattern::matches()
@@ -151,6 +161,10 @@ void tst_WildcardPattern::strayUtf8Bytes_onlyTheSameByte()
     QVERIFY(matches8("a\xC3", "a?"));
     QVERIFY(matches8("\xC0\xAF", "??"));
     QVERIFY(matches8("a\x80" "c", "a\x80" "c"));
+    QVERIFY(matches8("ab\x80" "c", "*\x80" "c"));
+    QVERIFY(!matches8("ab\x81" "c", "*\x80" "c"));
+    // The bytes of a character inside a longer sequence are not that character.
+    QVERIFY(!matches8("\xE2\x82\xAC", "*\x82\xAC"));
     QVERIFY(!matches8("a\x80" "c", "a\x81" "c"));
     // A stray byte is not the code point of the same number.
     QVERIFY(!matches8("\x80", "\xC2\x80"));
