@@ -79,8 +79,10 @@ void fpopBrowser::SetWH(int w, int h, int l, int t)
     h = qMax(0, h);
     wbrTarvel->Move(0, 0, w, h);
     // The client area is what is asked for; the window manager's border and title bar come around
-    // it, and the outer corner goes to (l, t).
-    setFixedSize(w, h);
+    // it, and the outer corner goes to (l, t). X has no windows without an area, and such a window
+    // would never be shown: a client height (or width) of 0 gets the one pixel it needs, so that
+    // the title bar is there to close it by.
+    setFixedSize(qMax(w, 1), qMax(h, 1));
     move(l, t);
     show();
     CommandBars->RecalcLayout();

@@ -166,6 +166,7 @@ void tst_PopupProcess::scriptWindow_data()
     QTest::newRow("width and height: a popup of that client size") << QByteArray("width=400,height=300") << true
                                                                    << QSize(400, 300);
     QTest::newRow("odd difference: halves to even") << QByteArray("width=401,height=301") << true << QSize(401, 301);
+    QTest::newRow("only a width: a popup with no client height") << QByteArray("width=400") << true << QSize(400, 0);
     QTest::newRow("only a height: a tab") << QByteArray("height=300") << false << QSize();
 }
 
@@ -191,7 +192,8 @@ void tst_PopupProcess::scriptWindow()
     }
     QVERIFY(desktop::waitSteadily([this] { return popups().size() == 1; }, LoadMs));
     const QString window = popups().first();
-    QCOMPARE(WindowManager::clientGeometry(window).size(), client);
+    // X has no windows without an area: no client height is the one pixel it needs.
+    QCOMPARE(WindowManager::clientGeometry(window).size(), client.expandedTo(QSize(1, 1)));
     // The outer corner, from the screen's top-left corner, centred by the frame's client size.
     const QPoint corner(halvesToEven((frameClient.width() - client.width()) / 2.0),
                         halvesToEven((frameClient.height() - client.height()) / 2.0));
