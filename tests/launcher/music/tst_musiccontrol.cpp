@@ -1,11 +1,13 @@
 // The launcher's music control: ordered play wraps around, one entry repeats, random play stays in
 // the list, a paused track does not hold the track timer, an empty entry stops the music, the track
 // time text, and the player window's buttons and list as the engine and the window's closing change
-// them. Devices play silently here (no sound server).
+// them; a double-click's entry playing twice before the next; switching music on with the window
+// open writing the window's list before playing from it. Devices play silently here (no sound server).
 #include "launcher/music/MusicControl.h"
 
 #include "launcher/music/CTimer.h"
 #include "launcher/music/MP3Class.h"
+#include "launcher/music/PlayListFile.h"
 #include "launcher/music/PlayerList.h"
 #include "launcher/music/frmQelPlayer.h"
 
@@ -60,6 +62,16 @@ class TestMusicControl : public QObject
         if (!QFile::exists(path))
             mediatest::writeFile(path, mediatest::wavTone(seconds, 440));
         return path;
+    }
+
+    // Tracks of a second, by letter ("ab": a, then b): the player window's progress divides by the
+    // track's whole seconds, which a shorter one rounds to 0.
+    QStringList windowTracks(const QString &letters)
+    {
+        QStringList tracks;
+        for (QChar letter : letters)
+            tracks << track(qPrintable(QStringLiteral("window-%1.wav").arg(letter)), 1.0);
+        return tracks;
     }
 
 private slots:
@@ -282,6 +294,104 @@ private slots:
         QCOMPARE(list.count(), 3);
         QCOMPARE(list.item(2)->text(), m_dir.path());
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.titles().join(',')));
+        music.ReleaseEngine();
+        music.ReleaseTrackTimer();
+    }
+
+    void doubleClickPlaysTheEntryTwiceThenTheNext_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("played");
+        QTest::newRow("first") << 0 << "aab";
+        QTest::newRow("middle") << 1 << "bbc";
+        QTest::newRow("last, then round to the first") << 2 << "cca";
+    }
+    void doubleClickPlaysTheEntryTwiceThenTheNext()
+    {
+        // The double-click makes its entry the one ordered play takes next, so the track's end
+        // plays it once more before moving on.
+        QFETCH(int, row);
+        QFETCH(QString, played);
+        BoxRecorder boxes;
+        QListWidget list;
+        list.addItems(windowTracks("abc"));
+        QWidget hub;
+        MusicControl music(&list, &hub);
+        music.CreateEngine();
+        music.RandomSwitch = false;
+        music.ShowPlayer();
+        launcher::PlayerList *entries = music.Player()->lstPlayer;
+        QVERIFY(QTest::qWaitForWindowExposed(music.Player()));
+        PlayLog log(music);
+        QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(entries->item(row)).center());
+        QCOMPARE(log.files, windowTracks(played.left(1)));
+        QVERIFY(soundcheck::runUntil([&] { return log.files.size() >= 3; }, 8000));
+        QCOMPARE(log.files.mid(0, 3), windowTracks(played));
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.titles().join(',')));
+        music.UnloadPlayer();
+        music.ReleaseEngine();
+        music.ReleaseTrackTimer();
+    }
+
+    void switchingMusicOnSavesTheOpenWindowsListFirst_data()
+    {
+        // Edits of the window's list, started from the hub's list "ab": "Delete" takes the first
+        // entry out with the Delete key, "Clear" is the Clear button, a letter is that file dropped.
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("deleted and dropped") << QStringList{"Delete", "c"} << "bc";
+        QTest::newRow("cleared and dropped") << QStringList{"Clear", "c", "a"} << "ca";
+        QTest::newRow("cleared") << QStringList{"Clear"} << "";
+    }
+    void switchingMusicOnSavesTheOpenWindowsListFirst()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, saved);
+        const QStringList savedTracks = windowTracks(saved);
+        BoxRecorder boxes;
+        const QString path = m_dir.filePath("switched.txt");
+        QVERIFY(launcher::PlayListFile::Write(path, windowTracks("ab")));
+        QListWidget list;
+        QWidget hub;
+        MusicControl music(&list, &hub);
+        music.PlayListPath = path;
+        music.CreateEngine();
+        music.OpenPlayList();
+        music.RandomSwitch = false;
+        music.ShowPlayer();
+        launcher::frmQelPlayer *player = music.Player();
+        for (const QString &edit : edits) {
+            if (edit == "Delete") {
+                player->lstPlayer->setCurrentRow(0);
+                QTest::keyClick(player->lstPlayer, Qt::Key_Delete);
+            } else if (edit == "Clear") {
+                player->cmdButton[3]->click();
+            } else {
+                player->lstPlayer_OLEDragDrop(windowTracks(edit));
+            }
+        }
+        QCOMPARE(player->Entries(), savedTracks);
+        QCOMPARE(launcher::PlayListFile::Read(path), windowTracks("ab"));
+
+        // What the file holds when the first track starts.
+        QStringList fileAtFirstPlay{"<no play>"};
+        PlayLog log(music);
+        connect(music.MP3(), &launcher::MP3Class::Play, music.MP3(), [&] {
+            if (log.files.size() == 1)
+                fileAtFirstPlay = launcher::PlayListFile::Read(path);
+        });
+        music.MusicSwitch = true;
+        music.CheckMusic();
+        QCOMPARE(launcher::PlayListFile::Read(path), savedTracks);
+        QCOMPARE(music.EntryCount(), savedTracks.size());
+        if (saved.isEmpty()) {
+            QVERIFY(log.files.isEmpty());
+        } else {
+            QCOMPARE(log.files, savedTracks.mid(0, 1));
+            QCOMPARE(fileAtFirstPlay, savedTracks);
+        }
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.titles().join(',')));
+        music.UnloadPlayer();
         music.ReleaseEngine();
         music.ReleaseTrackTimer();
     }

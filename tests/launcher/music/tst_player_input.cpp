@@ -1,6 +1,7 @@
 // The real launcher's player window driven with real input: opened from the tray menu's "Play List",
 // its Stop, a double-click on an entry and Play with a selected entry, as heard on a null sink's
-// monitor while the launcher plays a two-tone play list; Delete, and the list written at Exit.
+// monitor while the launcher plays a two-tone play list; Delete, files dragged in from another
+// program, and the list written at Exit.
 #include "tests/launcher/music/TwoTonePlayList.h"
 #include "tests/common/media/MediaTestFiles.h"
 #include "tests/common/media/NullSink.h"
@@ -12,7 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -36,6 +39,64 @@ void click(const QString &window, int x, int y, int repeat = 1)
 {
     desktop::run("xdotool", {"mousemove", "--window", window, QString::number(x), QString::number(y), "click",
                              "--repeat", QString::number(repeat), "--delay", "80", "1"});
+}
+
+void startLauncher(QProcess &launcher)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVEL_TEST_BOXES", QDir::current().filePath("boxes.jsonl"));
+    launcher.setProcessEnvironment(env);
+    launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+    launcher.start(TARVEL_BIN_DIR "/qellauncher", {});
+}
+
+// "Play List" from the tray menu; the player window, moved to 400, 300 (out of the tray icon's
+// way), or empty when it did not appear.
+QString openPlayer(const QString &icon)
+{
+    if (!desktop::openTrayMenu("qellauncher", icon))
+        return {};
+    // Links, Utilities, into it, Take Screenshot, Play List.
+    desktop::run("xdotool", {"key", "--delay", "150", "Down", "Down", "Right", "Down", "Return"});
+    QString player;
+    if (!desktop::waitSteadily(
+            [&] {
+                player = desktop::run("xdotool", {"search", "--onlyvisible", "--name", "^Qel Player$"}).section('\n', 0, 0);
+                return !player.isEmpty();
+            },
+            10000))
+        return {};
+    desktop::run("xdotool", {"windowmove", player, "400", "300"});
+    QTest::qWait(300);
+    return player;
+}
+
+// "Exit" from the tray menu; true when the launcher then ended by itself with 0.
+bool exitLauncher(QProcess &launcher, const QString &icon)
+{
+    if (!desktop::openTrayMenu("qellauncher", icon))
+        return false;
+    desktop::run("xdotool", {"key", "Up", "Return"});
+    if (!launcher.waitForFinished(15000)) {
+        launcher.kill();
+        launcher.waitForFinished();
+        return false;
+    }
+    return launcher.exitStatus() == QProcess::NormalExit && launcher.exitCode() == 0;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The top left corner of a window on the screen.
+QPoint positionOf(const QString &window)
+{
+    static const QRegularExpression position(QStringLiteral("Position: (\\d+),(\\d+)"));
+    const QRegularExpressionMatch match = position.match(desktop::run("xdotool", {"getwindowgeometry", window}));
+    return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : QPoint(-1, -1);
 }
 
 } // namespace
@@ -63,27 +124,14 @@ private slots:
         soundcheck::Recording recording(m_sink.address(), QString::fromLatin1(NullSink::Monitor), Rate);
         QVERIFY(recording.started());
         QProcess launcher;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVEL_TEST_BOXES", QDir::current().filePath("boxes.jsonl"));
-        launcher.setProcessEnvironment(env);
-        launcher.setProcessChannelMode(QProcess::ForwardedChannels);
-        launcher.start(TARVEL_BIN_DIR "/qellauncher", {});
+        startLauncher(launcher);
         QVERIFY(launcher.waitForStarted());
         QVERIFY(soundcheck::runUntil([&] { return toneOf(recording, 300) == 440; }, 20000));
 
         const QString icon = desktop::trayIcon("qellauncher");
         QVERIFY(!icon.isEmpty());
-        QVERIFY(desktop::openTrayMenu("qellauncher", icon));
-        // Links, Utilities, into it, Take Screenshot, Play List.
-        desktop::run("xdotool", {"key", "--delay", "150", "Down", "Down", "Right", "Down", "Return"});
-        QString player;
-        QVERIFY(desktop::waitSteadily(
-            [&] {
-                player = desktop::run("xdotool", {"search", "--onlyvisible", "--name", "^Qel Player$"}).section('\n', 0, 0);
-                return !player.isEmpty();
-            },
-            10000));
-        QTest::qWait(300);
+        const QString player = openPlayer(icon);
+        QVERIFY(!player.isEmpty());
 
         // Stop (button 7 on the bottom panel): silence.
         const int bottom = 231;
@@ -107,20 +155,69 @@ private slots:
         // back and the hub writes it to the play-list file.
         click(player, 60, 48 + 4 + 6);
         desktop::run("xdotool", {"key", "Delete"});
-        // Out of the tray icon's way.
-        desktop::run("xdotool", {"windowmove", player, "400", "300"});
-        QTest::qWait(500);
-        QVERIFY(desktop::openTrayMenu("qellauncher", icon));
-        desktop::run("xdotool", {"key", "Up", "Return"});
-        if (!launcher.waitForFinished(15000)) {
-            launcher.kill();
-            launcher.waitForFinished();
-            QFAIL("the launcher did not end at Exit");
+        QTest::qWait(200);
+        QVERIFY(exitLauncher(launcher, icon));
+        QCOMPARE(contents(list), (QDir::current().filePath("high.wav") + "\r\n").toUtf8());
+        QVERIFY(!QFile::exists(QDir::current().filePath("boxes.jsonl")));
+    }
+
+    void filesDraggedFromAnotherProgram_joinTheList()
+    {
+        const QString list = setUpTwoTonePlayList(1);
+        QVERIFY(!list.isEmpty());
+        // Quiet: only the list is watched.
+        platform::WriteSetting("Tarvel Explorer Standard", "Settings", "Music", "0");
+        QProcess launcher;
+        startLauncher(launcher);
+        QVERIFY(launcher.waitForStarted());
+        const QString icon = desktop::trayIcon("qellauncher");
+        QVERIFY(!icon.isEmpty());
+        const QString player = openPlayer(icon);
+        QVERIFY(!player.isEmpty());
+        const QPoint playerAt = positionOf(player);
+        QVERIFY(playerAt.x() >= 0);
+
+        // Names that a file URL has to escape.
+        const QStringList dropped{QDir::current().filePath(QStringLiteral("été 50%.wav")),
+                                  QDir::current().filePath("b#2 c.mid")};
+        QProcess source;
+        source.start(DRAG_SOURCE, QStringList{"100", "700"} + dropped);
+        QVERIFY(source.waitForStarted());
+        QVERIFY(source.waitForReadyRead(10000));
+        QCOMPARE(source.readLine().trimmed(), QByteArray("shown"));
+        QVERIFY(desktop::waitSteadily(
+            [] { return !desktop::run("xdotool", {"search", "--onlyvisible", "--name", "^Drag Source$"}).isEmpty(); },
+            10000));
+
+        // Pressed in the source, carried over in small steps (each one a pointer motion the drag
+        // follows) to the middle of the player's list, released there.
+        const QPoint from(200, 750);
+        const QPoint to = playerAt + QPoint(8 + 196, 48 + 92);
+        const auto moveTo = [](QPoint at) {
+            desktop::run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+        };
+        moveTo(from);
+        QTest::qWait(200);
+        desktop::run("xdotool", {"mousedown", "1"});
+        QTest::qWait(300);
+        constexpr int Steps = 20;
+        for (int step = 1; step <= Steps; ++step) {
+            moveTo(from + (to - from) * step / Steps);
+            QTest::qWait(40);
         }
-        QCOMPARE(launcher.exitCode(), 0);
-        QFile file(list);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), (QDir::current().filePath("high.wav") + "\r\n").toUtf8());
+        QTest::qWait(300);
+        desktop::run("xdotool", {"mouseup", "1"});
+        QVERIFY(source.waitForReadyRead(10000));
+        QCOMPARE(source.readLine().trimmed(), QByteArray("dropped 1"));
+        // The drag ends as the drop is sent; the list then asks the source for the files, so the
+        // source stays until the launcher has ended.
+        QVERIFY(exitLauncher(launcher, icon));
+        source.kill();
+        source.waitForFinished();
+        QByteArray expected;
+        for (const QString &entry : QStringList{QDir::current().filePath("low.wav"), QDir::current().filePath("high.wav")} + dropped)
+            expected += entry.toUtf8() + "\r\n";
+        QCOMPARE(contents(list), expected);
         QVERIFY(!QFile::exists(QDir::current().filePath("boxes.jsonl")));
     }
 };

@@ -1,4 +1,5 @@
-// The launcher's status hub: its load and unload sequences, menu, tray events and tray icon.
+// The launcher's status hub: its load and unload sequences (with the music's part), menu, tray events
+// and tray icon.
 #include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/LoadedForms.h"
@@ -6,6 +7,12 @@
 #include "launcher/shell/basExplorer.h"
 #include "launcher/messaging/BrowserLink.h"
 #include "launcher/shell/frmStatus.h"
+#include "launcher/music/MP3Class.h"
+#include "launcher/music/MusicControl.h"
+#include "launcher/music/CTimer.h"
+#include "launcher/music/PlayListFile.h"
+#include "tests/common/media/MediaTestFiles.h"
+#include "tests/common/media/NullSink.h"
 
 #include "common/gui/MessageBox.h"
 #include "common/platform/shell/NotifyIcon.h"
@@ -21,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -82,6 +90,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QSystemTrayIcon::isSystemTrayAvailable(), "these tests need a notification area (trayer)");
+        NullSink::PointAtNoServer();
     }
 
     void init()
@@ -192,6 +201,51 @@ private slots:
         QCOMPARE(BasTray::TrayData().hIcon.pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
         QVERIFY(hub->IconShown());
         QVERIFY(hub->browserLink()->IsHooked());
+    }
+
+    void musicAtLoadAndUnload_data()
+    {
+        QTest::addColumn<QString>("music");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("on") << "1" << true;
+        QTest::newRow("off") << "0" << false;
+    }
+    void musicAtLoadAndUnload()
+    {
+        // Load: the play list into the hub's list, then, with "Music" on, its first entry playing.
+        // Unload: the hub's list written back, then the music stopped.
+        QFETCH(QString, music);
+        QFETCH(bool, plays);
+        const QDir root(qEnvironmentVariable("TARVEL_TEST_ROOT"));
+        const QString low = root.filePath("low.wav"), high = root.filePath("high.wav");
+        QVERIFY(mediatest::writeFile(low, mediatest::wavTone(3, 440)));
+        QVERIFY(mediatest::writeFile(high, mediatest::wavTone(3, 880)));
+        const QString list = root.filePath("hub-list.txt");
+        QVERIFY(launcher::PlayListFile::Write(list, {low, high}));
+        setSetting("LastPlayList", list);
+        setSetting("Music", music);
+        setSetting("Random", "False");
+        frmStatus *hub = loadHub();
+        QVERIFY(hub->completedLoadSteps().contains("launcher window"));
+        QCOMPARE(hub->music()->EntryCount(), 2);
+        QCOMPARE(hub->music()->Entry(0), low);
+        QCOMPARE(hub->music()->Entry(1), high);
+        launcher::MP3Class *engine = hub->music()->MP3();
+        QVERIFY(engine);
+        QCOMPARE(engine->MP3File, plays ? low : QString());
+        QCOMPARE(hub->music()->Timer1() != nullptr, plays);
+        if (plays)
+            QVERIFY(hub->music()->Timer1()->Enabled());
+
+        hub->lstPlayer->addItem(root.filePath("added.mid"));
+        QStringList fileAtStop{"<not stopped>"};
+        connect(engine, &launcher::MP3Class::StopPlay, engine,
+                [&] { fileAtStop = launcher::PlayListFile::Read(list); });
+        unloadAll();
+        const QStringList written{low, high, root.filePath("added.mid")};
+        QCOMPARE(launcher::PlayListFile::Read(list), written);
+        QCOMPARE(fileAtStop, written);
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.titles().join(',')));
     }
 
     void failureInEarlySteps_showsErrorAndEnds()
