@@ -1,12 +1,20 @@
 #include "browser/shell/AddressSuggestions.h"
 
+#include "browser/shell/VisitedPages.h"
+#include "browser/shell/basExplorer.h"
+
 #include "common/commandbars/CommandBarControl.h"
+#include "common/history/VisitedHistory.h"
 
 namespace browser {
 
-QStringList ReadVisitedHistory(const QString &)
+QStringList ReadVisitedHistory(const QString &pattern)
 {
-    return {};
+    QStringList names = VisitedPages().MatchingNames(history::VisitedHistory::NormalHistoryEntry, pattern);
+    // The game site by the same rule as everywhere else in the browser (an unknown domain leaves
+    // nothing out).
+    names.removeIf([](const QString &name) { return basExplorer::IsGameSite(name); });
+    return names;
 }
 
 void SuggestAddresses(const QString &typed, commandbars::CommandBarControl *box)
