@@ -258,7 +258,7 @@ void tst_VisitedHistory::unusable_callerKeepsWorking_data()
     QTest::newRow("damaged pages") << QStringLiteral("pages") << false << false;
     QTest::newRow("folder cannot be made") << QStringLiteral("no folder") << false << false;
     QTest::newRow("path is a folder") << QStringLiteral("folder") << false << false;
-    QTest::newRow("read-only file and folder") << QStringLiteral("read-only") << false << true;
+    QTest::newRow("read-only file and folder") << QStringLiteral("read-only") << false << false;
 }
 
 void tst_VisitedHistory::unusable_callerKeepsWorking()
