@@ -3,12 +3,14 @@
 #include "browser/pages/frmTarvelBrowser.h"
 #include "browser/shell/EngineViewHost.h"
 #include "browser/shell/PageProgress.h"
+#include "browser/shell/VisitedPages.h"
 #include "browser/shell/Themes.h"
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
 #include "browser/shell/modStuff.h"
 
 #include "common/basic/RuntimeError.h"
+#include "common/history/VisitedHistory.h"
 #include "common/commandbars/CommandBar.h"
 #include "common/commandbars/CommandBars.h"
 #include "common/gui/MessageBox.h"
@@ -96,6 +98,7 @@ void fpopBrowser::wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, const
     CloseWindowOfFrameName(targetFrameName, this);
     Tag = url;
     FrameName = targetFrameName;
+    VisitedPages().RecordVisit(url);
 }
 
 void fpopBrowser::wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &)

@@ -3,9 +3,11 @@
 #include "browser/pages/fpopBrowser.h"
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
+#include "browser/shell/VisitedPages.h"
 #include "browser/shell/modStuff.h"
 
 #include "common/basic/RuntimeError.h"
+#include "common/history/VisitedHistory.h"
 #include "common/webbrowser/WebBrowser.h"
 
 #include <QWebEnginePage>
@@ -149,6 +151,7 @@ void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, 
     // Named before it shows, so that the tab it becomes reads the new address.
     Tag = url;
     FrameName = targetFrameName;
+    VisitedPages().RecordVisit(url);
     show();
 }
 
