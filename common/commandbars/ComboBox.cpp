@@ -27,19 +27,19 @@ void ComboBox::setTextEditable(bool editable)
         setCompleter(nullptr);
 }
 
-void ComboBox::clearList()
+template<typename Change>
+void ComboBox::keepingText(Change change)
 {
     QLineEdit *edit = lineEdit();
     if (!edit) {
-        clear();
+        change();
         return;
     }
-    // Emptying the list empties the current entry and with it the text.
     const QString text = edit->text();
     const int caret = edit->cursorPosition();
     const int selectionStart = edit->selectionStart();
     const int selectionEnd = edit->selectionEnd();
-    clear();
+    change();
     if (edit->text() != text)
         edit->setText(text);
     if (selectionStart < 0)
@@ -48,6 +48,23 @@ void ComboBox::clearList()
         edit->setSelection(selectionEnd, selectionStart - selectionEnd); // the caret at the selection's start
     else
         edit->setSelection(selectionStart, selectionEnd - selectionStart);
+}
+
+void ComboBox::clearList()
+{
+    // Emptying the list empties the current entry and with it the text.
+    keepingText([this] { clear(); });
+}
+
+void ComboBox::addListItem(const QString &text)
+{
+    // The first entry of an empty list becomes the current one, and its text the box's.
+    keepingText([this, &text] {
+        const bool wasEmpty = count() == 0;
+        addItem(text);
+        if (wasEmpty && isEditable())
+            setCurrentIndex(-1);
+    });
 }
 
 void ComboBox::keyPressEvent(QKeyEvent *event)

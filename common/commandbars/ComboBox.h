@@ -23,6 +23,9 @@ public:
     void setTextEditable(bool editable);
     // Empties the list; the text, its caret and its selection stay as they are.
     void clearList();
+    // Adds an entry to the list; the text, its caret and its selection stay as they are, and no
+    // entry becomes the chosen one (Down then steps to the first).
+    void addListItem(const QString &text);
 
 signals:
     // Enter in the text, or an entry chosen in the open list.
@@ -34,6 +37,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Runs the change of the list and gives the text field back its text, caret and selection.
+    template<typename Change>
+    void keepingText(Change change);
+
     // Set while the list that has just closed hands over the entry chosen in it (the toolkit
     // reports that entry right after closing the list, in the same turn of the event loop).
     bool m_listClosing = false;

@@ -241,7 +241,7 @@ void CommandBarControl::SetDropDownListStyle(bool on)
 void CommandBarControl::AddItem(const QString &text)
 {
     if (m_combo)
-        m_combo->addItem(text);
+        m_combo->addListItem(text);
 }
 
 void CommandBarControl::ResetContent()

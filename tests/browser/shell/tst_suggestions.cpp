@@ -124,8 +124,6 @@ void tst_Suggestions::suggest()
     SuggestAddresses(typed, m_box);
     QCOMPARE(listOf(m_box), expected);
     QCOMPARE(m_box->Checked(), checkedAfter);
-    if (!expected.isEmpty())
-        QEXPECT_FAIL("", "CommandBarControl::AddItem into an empty editable list puts the first item in the box", Continue);
     QCOMPARE(m_box->Text(), typed);
 }
 

@@ -94,7 +94,10 @@ void tst_CommandBarInput::userInput_data()
     QTest::newRow("Enter in the edit box") << "edit" << QStringList{"type:two words", "key:Return"} << 801 << "two words";
     QTest::newRow("a listed text typed, then Tab") << "combo" << QStringList{"type:http://b.example/", "key:Tab"} << 0
                                                    << "http://b.example/";
-    QTest::newRow("arrow key in the closed list") << "combo" << QStringList{"key:Down"} << 0 << "http://b.example/";
+    // No entry is the chosen one until the keys step onto the first.
+    QTest::newRow("arrow key in the closed list") << "combo" << QStringList{"key:Down"} << 0 << "http://a.example/";
+    QTest::newRow("arrow key twice in the closed list") << "combo" << QStringList{"key:Down", "key:Down"} << 0
+                                                        << "http://b.example/";
     QTest::newRow("list opened and closed") << "combo" << QStringList{"key:alt+Down", "key:Escape"} << 0 << "";
 }
 
