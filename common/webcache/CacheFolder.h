@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace webcache {
+
+// One entry of the engine's disk cache.
+struct CacheEntry
+{
+    QString address;    // the address the entry answers
+    QString folder;     // the folder that holds its files
+    QString hash;       // the 16 hex digits its file names start with
+    QStringList files;  // its files that were there when listed, full paths, the "_0" file first
+};
+
+// Where the engine keeps the entry files of a profile's cache folder (the folder given to its
+// profile as cache path): "<cacheFolder>/Cache/Cache_Data".
+QString EntryFolder(const QString &cacheFolder);
+
+// The entries of an entry folder, from the header of each "_0" file (never more of a file than its
+// header and key). Files that are not an entry's (other names, subfolders, links, garbage, files cut
+// short, files that cannot be read) are passed over; a missing folder has no entries.
+QList<CacheEntry> ListEntries(const QString &entryFolder);
+
+// Deletes all files of the entry, the "_0" file first so that the engine stops finding the entry
+// even if a later file stays. True when none of its files is left.
+bool DeleteEntry(const CacheEntry &entry);
+
+} // namespace webcache
