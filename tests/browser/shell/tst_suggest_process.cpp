@@ -1,0 +1,170 @@
+// The address box's suggestions in the real tvb, as a player uses them across sessions: pages
+// visited in one run of the browser are suggested in the next while the player types, a suggestion
+// is taken with Down and Enter, and what must not be suggested (the game site's pages, pictures and
+// archives) never comes up first although visited last.
+#include "tests/support/DesktopInput.h"
+#include "tests/support/RecordedBoxes.h"
+#include "tests/support/ScriptedSite.h"
+#include "tests/support/SettingsReset.h"
+#include "tests/support/SitesFile.h"
+#include "tests/support/WindowManager.h"
+
+#include "common/history/VisitedHistory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+const QString FrameTitle = QStringLiteral("Tarvel Browser");
+constexpr int LoadMs = 20000;
+// Longer than the pause the suggestions wait for.
+constexpr int PauseMs = 800;
+const QPoint AddressBox(260, 11);
+
+void xdotool(const QStringList &arguments)
+{
+    desktop::run(QStringLiteral("xdotool"), arguments);
+}
+
+} // namespace
+
+class tst_SuggestProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void visitedInOneRun_suggestedInTheNext_data();
+    void visitedInOneRun_suggestedInTheNext();
+
+private:
+    bool startBrowser();
+    void stopBrowser();
+    // Clicks into the address box and replaces its text by typing.
+    void typeIntoAddressBox(const QString &text);
+    QString otherSite(const QString &path) const
+    {
+        return QStringLiteral("http://localhost:%1%2").arg(m_site.address().section(QLatin1Char(':'), -1), path);
+    }
+
+    WindowManager m_windowManager;
+    ScriptedSite m_site;
+    QString m_boxes;
+    QProcess m_browser;
+    QString m_frame;
+    bool m_visited = false;
+};
+
+void tst_SuggestProcess::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("needs xdotool");
+    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
+    QVERIFY(m_site.start());
+    // One server, two sites: the game's on 127.0.0.1, another on localhost.
+    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
+    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "127.0.0.1"}}));
+    useSitesFile(sites);
+    RemoveAllSettings();
+    m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+
+    // The first run: the player visits two pages of the other site and one of the game's.
+    QVERIFY(startBrowser());
+    for (const QString &address : {otherSite("/fish/fresh"), otherSite("/other/page7"), m_site.url("/fish/game")}) {
+        typeIntoAddressBox(address);
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        const QByteArray path = QUrl(address).path().toUtf8();
+        QTRY_VERIFY_WITH_TIMEOUT(m_site.requested(path), LoadMs);
+    }
+    QTest::qWait(500);
+    stopBrowser();
+    // Visited since (a picture, an archive): the newest entries.
+    history::VisitedHistory visited;
+    for (const char *path : {"/fish/pic.gif", "/fish/shot.jpg", "/fish/all.zip"})
+        QVERIFY(visited.RecordVisit(otherSite(QLatin1String(path))));
+    QVERIFY(readBoxes(m_boxes).isEmpty());
+}
+
+void tst_SuggestProcess::cleanup()
+{
+    stopBrowser();
+}
+
+bool tst_SuggestProcess::startBrowser()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
+    m_browser.setProcessEnvironment(env);
+    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_browser.setStandardOutputFile(QProcess::nullDevice());
+    const qsizetype homeRequests = m_site.targets().count("/");
+    m_browser.start(QStringLiteral(TARVEL_BIN_DIR "/tvb"), {});
+    if (!m_browser.waitForStarted())
+        return false;
+    const qint64 pid = m_browser.processId();
+    if (!desktop::waitSteadily([pid] { return WindowManager::windowsTitled(pid, FrameTitle).size() == 1; }, LoadMs))
+        return false;
+    if (!QTest::qWaitFor([&] { return m_site.targets().count("/") > homeRequests; }, LoadMs))
+        return false;
+    QTest::qWait(1000);
+    m_frame = WindowManager::windowsTitled(pid, FrameTitle).value(0);
+    return !m_frame.isEmpty();
+}
+
+void tst_SuggestProcess::stopBrowser()
+{
+    if (m_browser.state() != QProcess::NotRunning) {
+        m_browser.kill();
+        m_browser.waitForFinished(10000);
+    }
+}
+
+void tst_SuggestProcess::typeIntoAddressBox(const QString &text)
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
+             QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(100);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+void tst_SuggestProcess::visitedInOneRun_suggestedInTheNext_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("opened"); // the page Down and Enter open; empty: none of the site's
+
+    // The game's page and the picture and archive were visited later: they would come first.
+    QTest::newRow("a word") << QStringLiteral("fish") << QByteArray("/fish/fresh");
+    QTest::newRow("wildcard characters keep their meaning") << QStringLiteral("page[0-9]") << QByteArray("/other/page7");
+    QTest::newRow("nothing found: the list stays empty") << QStringLiteral("no-such-page") << QByteArray();
+}
+
+void tst_SuggestProcess::visitedInOneRun_suggestedInTheNext()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, opened);
+    QVERIFY(startBrowser());
+    const qsizetype before = m_site.targets().size();
+    typeIntoAddressBox(typed);
+    QTest::qWait(PauseMs);
+    xdotool({QStringLiteral("key"), QStringLiteral("Down")});
+    QTest::qWait(200);
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    if (opened.isEmpty()) {
+        // Down had nothing to step onto: Enter opens the typed text, which is no page of the site.
+        QTest::qWait(2000);
+        QCOMPARE(m_site.targets().mid(before), QList<QByteArray>());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().size() > before, LoadMs);
+    QTest::qWait(500);
+    QCOMPARE(m_site.targets().mid(before), QList<QByteArray>{opened});
+}
+
+QTEST_MAIN(tst_SuggestProcess)
+#include "tst_suggest_process.moc"
