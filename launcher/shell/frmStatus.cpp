@@ -1,6 +1,7 @@
 #include "launcher/shell/frmStatus.h"
 
 #include "launcher/shell/basExplorer.h"
+#include "launcher/shell/basURL.h"
 
 #include "launcher/access/frmLauncher.h"
 #include "launcher/access/LoadUrl.h"
@@ -224,6 +225,10 @@ void frmStatus::Form_Unload()
     }
     try {
         m_music->UnloadPlayer();
+    } catch (const platform::RuntimeError &) {
+    }
+    try {
+        basURL::PurgeCache(platform::Sites::current().gameDomain, false);
     } catch (const platform::RuntimeError &) {
     }
     try {
