@@ -33,6 +33,17 @@ private:
     bool m_unloaded = false;
 };
 
+// The oldest loaded form of that class, or none.
+template<typename FormClass>
+FormClass *LoadedForm()
+{
+    for (Form *form : Form::Forms()) {
+        if (auto *found = qobject_cast<FormClass *>(form))
+            return found;
+    }
+    return nullptr;
+}
+
 // True when a loaded form of the program has that name, compared without regard to letter case.
 bool IsFormLoaded(const QString &name);
 

@@ -10,7 +10,6 @@
 #include "common/protocol/Protocol.h"
 #include "launcher/shell/basExplorer.h"
 #include "launcher/messaging/BrowserLink.h"
-#include "launcher/shell/LauncherSettings.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -107,10 +106,7 @@ bool LoadUrlInBrowser(BrowserLink *link, const QString &address, int, const QStr
                 return false;
             }
         }
-        QString caption = CaptionText;
-        caption.remove(QLatin1Char(';'));
-        const QString icon = LauncherSettings::Icon.read();
-        sendBrowser(link, caption + QLatin1Char(';') + icon, protocol::CopyDataCode::CaptionAndIcon);
+        sendBrowser(link, CaptionAndIconText(), protocol::CopyDataCode::CaptionAndIcon);
         sendBrowser(link, address + QLatin1Char(';') + postData, protocol::CopyDataCode::OpenPage);
     } catch (const platform::RuntimeError &error) {
         platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in LoadUrl()"));

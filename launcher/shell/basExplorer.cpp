@@ -1,5 +1,6 @@
 #include "launcher/shell/basExplorer.h"
 
+#include "launcher/shell/LauncherSettings.h"
 #include "launcher/shell/frmStatus.h"
 
 #include "common/gui/MessageBox.h"
@@ -95,6 +96,13 @@ bool Main()
         platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in Main"));
     }
     return !platform::Form::Forms().isEmpty();
+}
+
+QString CaptionAndIconText()
+{
+    QString caption = CaptionText;
+    caption.remove(QLatin1Char(';'));
+    return caption + QLatin1Char(';') + LauncherSettings::Icon.read();
 }
 
 } // namespace launcher::basExplorer

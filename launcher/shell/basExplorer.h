@@ -37,6 +37,10 @@ StartupValues ReadStartupValues(const QString &programFolder, const QString &com
 // The command line as one text: the arguments after the program, joined by blanks.
 QString CommandLine();
 
+// What the game browser's frame is given to show (its caption-and-icon command): the caption
+// without its ";", a ";", and the "Icon" setting as stored.
+QString CaptionAndIconText();
+
 // The launcher's entry: refuses a second instance, settles the program-wide values and loads the
 // hub. A runtime folder that cannot hold the instance lock is reported as "Error in Main" with its
 // reason. False when the process must end at once (no window is loaded).

@@ -2,6 +2,7 @@
 
 #include "launcher/shell/basExplorer.h"
 #include "launcher/shell/basURL.h"
+#include "launcher/shell/frmOptions.h"
 
 #include "launcher/access/frmLauncher.h"
 #include "launcher/access/LoadUrl.h"
@@ -225,6 +226,8 @@ void frmStatus::Form_Unload()
     }
     try {
         m_music->UnloadPlayer();
+        if (frmOptions *options = platform::LoadedForm<frmOptions>())
+            options->Unload();
     } catch (const platform::RuntimeError &) {
     }
     try {
@@ -295,7 +298,16 @@ void frmStatus::mnuBrowserBar_Click()
 
 void frmStatus::mnuO_Click()
 {
-    // The options window arrives with its own change.
+    try {
+        // Modal: while it is open, nothing else of the launcher takes input.
+        if (frmOptions *open = platform::LoadedForm<frmOptions>()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+        (new frmOptions(*this))->ShowModal();
+    } catch (const platform::RuntimeError &) {
+    }
 }
 
 void frmStatus::mnuOpen_Click()
@@ -328,11 +340,7 @@ void frmStatus::mnuExit_Click()
 void frmStatus::showLauncherWindow()
 {
     // Loaded anew when it had been closed: its load sequence runs again.
-    frmLauncher *window = nullptr;
-    for (platform::Form *form : platform::Form::Forms()) {
-        if ((window = qobject_cast<frmLauncher *>(form)))
-            break;
-    }
+    frmLauncher *window = platform::LoadedForm<frmLauncher>();
     if (!window)
         window = new frmLauncher(this);
     window->show();

@@ -1,0 +1,243 @@
+#include "launcher/shell/frmOptions.h"
+
+#include "launcher/access/frmLauncher.h"
+#include "launcher/messaging/BrowserLink.h"
+#include "launcher/music/MusicControl.h"
+#include "launcher/shell/LauncherSettings.h"
+#include "launcher/shell/basExplorer.h"
+#include "launcher/shell/basURL.h"
+#include "launcher/shell/frmStatus.h"
+
+#include "common/basic/ProgramFolder.h"
+#include "common/basic/RuntimeError.h"
+#include "common/gui/BasTray.h"
+#include "common/gui/FileDialogs.h"
+#include "common/gui/MessageBox.h"
+#include "common/gui/WindowIcon.h"
+#include "common/platform/store/Sites.h"
+#include "common/protocol/Protocol.h"
+
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+
+namespace launcher {
+namespace {
+
+// A fixed tool window's frame: a 3-pixel border and a 17-pixel caption.
+constexpr int ClientWidth = frmOptions::OuterWidth - 2 * 3;
+constexpr int ClientHeight = frmOptions::OuterHeight - 2 * 3 - 17;
+
+const QColor FieldBackground(113, 79, 45);
+const QColor FieldText(242, 217, 174);
+const QString DefaultCaption = QStringLiteral("Tarvel Explorer Standard");
+const QString IconFilter = QStringLiteral("Icon Files (*.ico)|*.ico|Executable Icons (*.exe)|*.exe");
+constexpr int MaxCaptionLength = 64;
+
+QFont tahoma()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+void colourField(QWidget *field)
+{
+    QPalette palette = field->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        palette.setColor(role, FieldBackground);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, FieldText);
+    field->setPalette(palette);
+    field->setAutoFillBackground(true);
+}
+
+} // namespace
+
+frmOptions::frmOptions(frmStatus &hub)
+    : platform::Form(QStringLiteral("frmOptions"), &hub,
+                     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                         | Qt::MSWindowsFixedSizeDialogHint),
+      m_hub(hub)
+{
+    setWindowTitle(QStringLiteral("Options"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setFont(tahoma());
+
+    chkMusic = new QCheckBox(QStringLiteral("Play Music"), this);
+    chkMusic->setObjectName(QStringLiteral("chkMusic"));
+    chkMusic->setGeometry(16, 16, 153, 13);
+    chkMusic->setToolTip(QStringLiteral("Tick to play your chosen Playlist when the Launcher runs"));
+    colourField(chkMusic);
+
+    chkRandom = new QCheckBox(QStringLiteral("Random Play"), this);
+    chkRandom->setObjectName(QStringLiteral("chkRandom"));
+    chkRandom->setGeometry(184, 16, 89, 13);
+    chkRandom->setToolTip(QStringLiteral("Tick to play the loaded play list in a random order."));
+    colourField(chkRandom);
+
+    lbltxtCaption = new QLabel(QStringLiteral("Caption:"), this);
+    lbltxtCaption->setObjectName(QStringLiteral("lbltxtCaption"));
+    lbltxtCaption->setGeometry(16, 72, 105, 17);
+    QPalette labelPalette = lbltxtCaption->palette();
+    labelPalette.setColor(QPalette::WindowText, FieldText);
+    lbltxtCaption->setPalette(labelPalette);
+
+    txtCaption = new QLineEdit(this);
+    txtCaption->setObjectName(QStringLiteral("txtCaption"));
+    txtCaption->setGeometry(96, 72, 193, 19);
+    txtCaption->setMaxLength(MaxCaptionLength);
+    txtCaption->setToolTip(QStringLiteral("The Caption to give the System Tray and Main Windows"));
+    colourField(txtCaption);
+
+    const struct {
+        const char *caption;
+        QRect place;
+    } buttons[] = {
+        {"OK", QRect(224, 136, 73, 25)},
+        {"Icon", QRect(16, 40, 73, 25)},
+        {"Purge Temporary Internet Files", QRect(16, 136, 169, 25)},
+    };
+    for (int index = 0; index < 3; ++index) {
+        auto *button = new QPushButton(QLatin1String(buttons[index].caption), this);
+        button->setObjectName(QStringLiteral("cmdButton%1").arg(index));
+        button->setGeometry(buttons[index].place);
+        // Enter works like the space bar on a focused button.
+        button->setAutoDefault(true);
+        connect(button, &QPushButton::clicked, this, [this, index] { cmdButton_Click(index); });
+        cmdButton << button;
+    }
+    // In the order of the window's places: the boxes, then the buttons as they read.
+    setTabOrder(chkMusic, chkRandom);
+    setTabOrder(chkRandom, cmdButton[1]);
+    setTabOrder(cmdButton[1], txtCaption);
+    setTabOrder(txtCaption, cmdButton[2]);
+    setTabOrder(cmdButton[2], cmdButton[0]);
+
+    Form_Load();
+    connect(chkMusic, &QCheckBox::stateChanged, this, &frmOptions::chkMusic_Click);
+}
+
+frmOptions::~frmOptions() = default;
+
+void frmOptions::Form_Load()
+{
+    MusicControl *music = m_hub.music();
+    chkRandom->setChecked(music && music->RandomSwitch);
+    // The box starts clear; ticking it here writes the setting back like any change of the box.
+    bool musicOn = false;
+    try {
+        musicOn = LauncherSettings::MusicSwitch();
+    } catch (const platform::RuntimeError &) {
+    }
+    if (musicOn) {
+        chkMusic->setChecked(true);
+        chkMusic_Click();
+    }
+    txtCaption->setText(basExplorer::CaptionText);
+    if (music)
+        music->MusicSwitch = chkMusic->isChecked();
+}
+
+void frmOptions::ShowModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(this, &frmOptions::unloaded, &loop, &QEventLoop::quit);
+    show();
+    raise();
+    activateWindow();
+    if (!isUnloaded())
+        loop.exec();
+}
+
+void frmOptions::Form_Unload()
+{
+    emit unloaded();
+}
+
+void frmOptions::paintEvent(QPaintEvent *)
+{
+    // The window's background picture: the fields' brown darkening towards the bottom.
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, FieldBackground);
+    gradient.setColorAt(1, FieldBackground.darker(300));
+    painter.fillRect(rect(), gradient);
+}
+
+void frmOptions::chkMusic_Click()
+{
+    try {
+        LauncherSettings::Music.write(chkMusic->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const platform::RuntimeError &) {
+        // The store reports its own failures.
+    }
+}
+
+void frmOptions::cmdButton_Click(int Index)
+{
+    try {
+        switch (Index) {
+        case 0:
+            ok();
+            break;
+        case 1:
+            chooseIcon();
+            break;
+        case 2:
+            basURL::PurgeCache(platform::Sites::current().gameDomain, true);
+            break;
+        default:
+            throw platform::RuntimeError(platform::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        }
+    } catch (const platform::RuntimeError &error) {
+        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in cmdButton_Click()"));
+    }
+}
+
+void frmOptions::ok()
+{
+    if (txtCaption->text().isEmpty())
+        txtCaption->setText(DefaultCaption);
+    LauncherSettings::Caption.write(txtCaption->text());
+    basExplorer::CaptionText = txtCaption->text();
+    LauncherSettings::Random.write(chkRandom->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    MusicControl *music = m_hub.music();
+    if (music)
+        music->RandomSwitch = LauncherSettings::RandomSwitch();
+    if (!m_hub.IconShown())
+        m_hub.AddIcon();
+    if (music && music->MusicSwitch != chkMusic->isChecked()) {
+        music->MusicSwitch = chkMusic->isChecked();
+        music->CheckMusic();
+    }
+    if (BrowserLink::BrowserRunning())
+        m_hub.browserLink()->SendBrowser(basExplorer::CaptionAndIconText(), protocol::CopyDataCode::CaptionAndIcon);
+    if (m_hub.IconShown())
+        BasTray::UpdateIcon();
+    Unload();
+}
+
+void frmOptions::chooseIcon()
+{
+    QString path;
+    basDialogs::ChooseFileToOpen(path, QStringLiteral("Browser Icon"), true, false, false, true, IconFilter, 1,
+                                 platform::ProgramFolder(), QString());
+    // A cancelled dialog clears the custom icon.
+    LauncherSettings::Icon.write(path);
+    if (!platform::IsFormLoaded(QStringLiteral("frmstatus")))
+        return;
+    basExplorer::IconPath = platform::LoadIconSetting(&m_hub, LauncherSettings::Application);
+    if (frmLauncher *launcherWindow = platform::LoadedForm<frmLauncher>())
+        platform::ApplyWindowIcon(launcherWindow, QIcon(), basExplorer::IconPath, 0);
+    if (BrowserLink::BrowserRunning())
+        m_hub.browserLink()->SendBrowser(basExplorer::CaptionAndIconText(), protocol::CopyDataCode::CaptionAndIcon);
+    BasTray::UpdateIcon();
+}
+
+} // namespace launcher
