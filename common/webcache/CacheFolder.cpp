@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringBuilder>
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +52,8 @@ int kindBit(char kind)
 {
     return kind == '0' ? 1 : kind == '1' ? 2 : 4;
 }
+// Beside the kinds: the folder did not tell the "_0" file's type.
+constexpr int TypeUnknown = 8;
 
 class DirectoryHandle
 {
@@ -87,65 +91,58 @@ private:
     int m_fd;
 };
 
-// Reads up to size bytes from the offset; fewer at the end of the file, nothing on an error.
+// Reads up to size bytes from the offset, in one read: a plain file gives fewer only at its end.
+// Nothing on an error.
 QByteArray readAt(int fd, qsizetype offset, qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(size - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return {};
-        if (n == 0)
-            break;
-        done += n;
-    }
-    bytes.truncate(done);
+    ssize_t n;
+    do {
+        n = ::pread(fd, bytes.data(), size_t(size), off_t(offset));
+    } while (n < 0 && errno == EINTR);
+    bytes.truncate(n < 0 ? 0 : qsizetype(n));
     return bytes;
 }
 
-// The address in an entry's first file, read through the open folder.
-std::optional<QString> addressOfFile(int dirFd, const char *name)
+// The address in an entry's first file, read through the open folder. checkType: the folder did not
+// tell whether the name is a plain file.
+std::optional<QString> addressOfFile(int dirFd, const char *name, bool checkType)
 {
     // Not following links and not waiting on special files: only plain files are an engine's.
     const FileHandle file(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0)
         return std::nullopt;
-    struct stat info;
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    QByteArray bytes = readAt(file.get(), 0, std::min<qsizetype>(FirstReadSize, qsizetype(info.st_size)));
+    if (checkType) {
+        struct stat info;
+        if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+            return std::nullopt;
+    }
+    QByteArray bytes = readAt(file.get(), 0, FirstReadSize);
     const std::optional<qsizetype> keyEnd = EntryKeyEnd(bytes);
     if (!keyEnd)
         return std::nullopt;
-    if (*keyEnd > bytes.size() && *keyEnd <= qsizetype(info.st_size))
+    // A key longer than the first read: only when the file went on that far.
+    if (*keyEnd > bytes.size() && bytes.size() == FirstReadSize)
         bytes += readAt(file.get(), bytes.size(), *keyEnd - bytes.size());
     return ReadEntryAddress(bytes);
 }
 
 QString fileName(const QString &folder, const QString &hash, char kind)
 {
-    return folder + QLatin1Char('/') + hash + QLatin1Char('_') + QLatin1Char(kind);
+    return folder % QLatin1Char('/') % hash % QLatin1Char('_') % QLatin1Char(kind);
 }
 
-} // namespace
-
-QString EntryFolder(const QString &cacheFolder)
+// Calls visit(dirFd, hash, kinds, address) for each entry of the folder, in the order the folder
+// lists them; kinds holds a kindBit for each of the entry's files.
+template<typename Visit>
+void forEachEntry(const QString &entryFolder, Visit visit)
 {
-    return cacheFolder + QStringLiteral("/Cache/Cache_Data");
-}
-
-QList<CacheEntry> ListEntries(const QString &entryFolder)
-{
-    QList<CacheEntry> entries;
     const DirectoryHandle dir(QFile::encodeName(entryFolder));
     if (!dir.get())
-        return entries;
+        return;
     const int dirFd = ::dirfd(dir.get());
 
-    // The kinds of files each hash has, in the order the folder lists the hashes.
+    // All names first: an entry's files may come in any order.
     QHash<QByteArray, int> kindsOf;
     QList<QByteArray> hashes;
     while (const dirent *item = ::readdir(dir.get())) {
@@ -159,17 +156,34 @@ QList<CacheEntry> ListEntries(const QString &entryFolder)
         if (!kinds)
             hashes << hash;
         kinds |= kindBit(kind);
+        if (kind == '0' && item->d_type == DT_UNKNOWN)
+            kinds |= TypeUnknown;
     }
 
     for (const QByteArray &hash : hashes) {
         const int kinds = kindsOf.value(hash);
         if (!(kinds & kindBit('0')))
             continue;
-        const std::optional<QString> address = addressOfFile(dirFd, QByteArray(hash + "_0").constData());
-        if (!address)
-            continue;
+        const std::optional<QString> address
+            = addressOfFile(dirFd, QByteArray(hash + "_0").constData(), kinds & TypeUnknown);
+        if (address)
+            visit(dirFd, hash, kinds & ~TypeUnknown, *address);
+    }
+}
+
+} // namespace
+
+QString EntryFolder(const QString &cacheFolder)
+{
+    return cacheFolder + QStringLiteral("/Cache/Cache_Data");
+}
+
+QList<CacheEntry> ListEntries(const QString &entryFolder)
+{
+    QList<CacheEntry> entries;
+    forEachEntry(entryFolder, [&](int, const QByteArray &hash, int kinds, const QString &address) {
         CacheEntry entry;
-        entry.address = *address;
+        entry.address = address;
         entry.folder = entryFolder;
         entry.hash = QString::fromLatin1(hash);
         for (const char kind : FileKinds) {
@@ -177,20 +191,40 @@ QList<CacheEntry> ListEntries(const QString &entryFolder)
                 entry.files << fileName(entryFolder, entry.hash, kind);
         }
         entries << entry;
-    }
+    });
     return entries;
 }
 
 bool DeleteEntry(const CacheEntry &entry)
 {
     bool allGone = true;
-    for (const char kind : FileKinds) {
-        // Also the files the engine added after the listing.
-        const QByteArray path = QFile::encodeName(fileName(entry.folder, entry.hash, kind));
-        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+    for (const QString &file : entry.files) {
+        if (::unlink(QFile::encodeName(file).constData()) != 0 && errno != ENOENT)
             allGone = false;
     }
     return allGone;
+}
+
+int DeleteEntries(const QString &entryFolder, const std::function<bool(const QString &address)> &shouldDelete)
+{
+    int deleted = 0;
+    forEachEntry(entryFolder, [&](int dirFd, const QByteArray &hash, int kinds, const QString &address) {
+        if (!shouldDelete(address))
+            return;
+        char name[HashDigits + 3] = {};
+        std::memcpy(name, hash.constData(), HashDigits);
+        name[HashDigits] = '_';
+        bool allGone = true;
+        for (const char kind : FileKinds) {
+            if (!(kinds & kindBit(kind)))
+                continue;
+            name[HashDigits + 1] = kind;
+            if (::unlinkat(dirFd, name, 0) != 0 && errno != ENOENT)
+                allGone = false;
+        }
+        deleted += allGone;
+    });
+    return deleted;
 }
 
 } // namespace webcache

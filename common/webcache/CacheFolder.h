@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace webcache {
 
 // One entry of the engine's disk cache.
@@ -24,8 +26,13 @@ QString EntryFolder(const QString &cacheFolder);
 // short, files that cannot be read) are passed over; a missing folder has no entries.
 QList<CacheEntry> ListEntries(const QString &entryFolder);
 
-// Deletes all files of the entry, the "_0" file first so that the engine stops finding the entry
-// even if a later file stays. True when none of its files is left.
+// Deletes the entry's files as listed, the "_0" file first: without it the engine no longer finds the
+// entry, and when it next stores that address it clears any file left of the old entry (one it added
+// after the listing). True when none of the listed files is left.
 bool DeleteEntry(const CacheEntry &entry);
+
+// Lists the folder as ListEntries does and deletes, as DeleteEntry does, each entry whose address
+// shouldDelete accepts, in one pass through the open folder. The number of entries deleted.
+int DeleteEntries(const QString &entryFolder, const std::function<bool(const QString &address)> &shouldDelete);
 
 } // namespace webcache

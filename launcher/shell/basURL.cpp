@@ -19,11 +19,8 @@ void PurgeCache(const QString &matchText, bool all)
     if (matchText.isEmpty())
         return;
     for (const QString &program : {QStringLiteral("qellauncher"), QStringLiteral("tvb")}) {
-        const QString folder = webcache::EntryFolder(webbrowser::WebEngineCacheFolder(program));
-        for (const webcache::CacheEntry &entry : webcache::ListEntries(folder)) {
-            if (IsPurged(entry.address, matchText, all))
-                webcache::DeleteEntry(entry);
-        }
+        webcache::DeleteEntries(webcache::EntryFolder(webbrowser::WebEngineCacheFolder(program)),
+                                [&](const QString &address) { return IsPurged(address, matchText, all); });
     }
 }
 

@@ -46,7 +46,8 @@ private slots:
     void passesOverUnreadableFiles();
     void missingFolderHasNoEntries();
     void deletesAllFilesOfOneEntry();
-    void deletesFilesAddedAfterTheListing();
+    void deletesTheEntriesAsked_data();
+    void deletesTheEntriesAsked();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -186,18 +187,43 @@ void tst_CacheFolder::deletesAllFilesOfOneEntry()
     QCOMPARE(filesIn(m_folder), before);
 }
 
-void tst_CacheFolder::deletesFilesAddedAfterTheListing()
+void tst_CacheFolder::deletesTheEntriesAsked_data()
 {
-    const QByteArray key = KeyOf(QStringLiteral("http://127.0.0.1:8080/tqchar.asp"));
-    QVERIFY(!WriteEntry(m_folder, key).isEmpty());
-    const QList<webcache::CacheEntry> entries = webcache::ListEntries(m_folder);
-    QCOMPARE(entries.size(), 1);
-    QVERIFY(!WriteEntry(m_folder, key, QStringLiteral("01")).isEmpty());
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QStringList>("kept");
 
-    QVERIFY(webcache::DeleteEntry(entries[0]));
-    QCOMPARE(filesIn(m_folder), QStringList());
-    // Deleting it again finds nothing left.
-    QVERIFY(webcache::DeleteEntry(entries[0]));
+    const QString page = QStringLiteral("http://127.0.0.1:8080/tqchar.asp");
+    const QString picture = QStringLiteral("http://127.0.0.1:8080/images/crest.svg");
+    const QString other = QStringLiteral("http://www.other.example/news.asp");
+    QTest::newRow("pages") << ".asp" << QStringList{picture};
+    QTest::newRow("one site") << "127.0.0.1" << QStringList{other};
+    QTest::newRow("none") << "nowhere" << QStringList{picture, page, other};
+}
+
+void tst_CacheFolder::deletesTheEntriesAsked()
+{
+    QFETCH(QString, word);
+    QFETCH(QStringList, kept);
+
+    for (const QString &address : {QStringLiteral("http://127.0.0.1:8080/tqchar.asp"),
+                                   QStringLiteral("http://127.0.0.1:8080/images/crest.svg"),
+                                   QStringLiteral("http://www.other.example/news.asp")})
+        QVERIFY(!WriteEntry(m_folder, KeyOf(address), QStringLiteral("01s")).isEmpty());
+    QVERIFY(WriteFile(m_folder + QStringLiteral("/index"), "index"));
+    QVERIFY(WriteFile(m_folder + QStringLiteral("/0123456789abcdef_0"), "garbage"));
+
+    const int deleted = webcache::DeleteEntries(m_folder, [&](const QString &address) { return address.contains(word); });
+    QCOMPARE(deleted, 3 - int(kept.size()));
+    const QList<webcache::CacheEntry> left = webcache::ListEntries(m_folder);
+    QCOMPARE(addressesOf(left), kept);
+    QStringList files{QStringLiteral("0123456789abcdef_0"), QStringLiteral("index")};
+    for (const webcache::CacheEntry &entry : left) {
+        QCOMPARE(entry.files.size(), 3);
+        for (const QString &file : entry.files)
+            files << QFileInfo(file).fileName();
+    }
+    files.sort();
+    QCOMPARE(filesIn(m_folder), files);
 }
 
 QTEST_GUILESS_MAIN(tst_CacheFolder)
