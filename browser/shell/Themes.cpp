@@ -3,7 +3,7 @@
 #include "browser/shell/BrowserSettings.h"
 #include "browser/shell/basExplorer.h"
 
-#include "common/basic/ProgramFolder.h"
+#include "common/basic/ResourcePath.h"
 #include "common/commandbars/CommandBars.h"
 
 namespace browser {
@@ -20,7 +20,7 @@ QString &stylesFolderOverride()
 QString StylesFolder()
 {
     const QString &folder = stylesFolderOverride();
-    return folder.isEmpty() ? platform::ProgramFolder() + QStringLiteral("/Styles") : folder;
+    return folder.isEmpty() ? platform::ResourcePath(QStringLiteral("Styles")) : folder;
 }
 
 void SetStylesFolder(const QString &folder)

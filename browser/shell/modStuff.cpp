@@ -1,7 +1,7 @@
 #include "browser/shell/modStuff.h"
 
 #include "common/gui/MessageBox.h"
-#include "common/basic/ProgramFolder.h"
+#include "common/basic/WritableFolder.h"
 #include "common/basic/RuntimeError.h"
 
 #include <QFile>
@@ -48,7 +48,7 @@ void appendToLog(const QByteArray &record)
 QString MessageLogPath()
 {
     const QString &folder = logFolderOverride();
-    return (folder.isEmpty() ? platform::ProgramFolder() : folder) + QStringLiteral("/messages.log");
+    return (folder.isEmpty() ? platform::WritableDataFolder() : folder) + QStringLiteral("/messages.log");
 }
 
 void SetMessageLogFolder(const QString &folder)

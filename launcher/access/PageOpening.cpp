@@ -5,6 +5,7 @@
 #include "common/gui/MessageBox.h"
 #include "common/basic/ProgramFolder.h"
 #include "common/basic/RuntimeError.h"
+#include "common/basic/WritableFolder.h"
 #include "common/platform/shell/Shell.h"
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
@@ -124,7 +125,7 @@ void WriteLog(const QString &text)
 {
     if (!DebugMode)
         return;
-    QFile file(platform::ProgramFolder() + QStringLiteral("/logged.log"));
+    QFile file(platform::WritableDataFolder() + QStringLiteral("/logged.log"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw platform::RuntimeError(platform::ErrPathFileAccess, QStringLiteral("Path/File access error"));
     const QByteArray entry = LogEntry(text).toUtf8();

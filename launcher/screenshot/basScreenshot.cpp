@@ -4,9 +4,11 @@
 #include "launcher/screenshot/jpeg/cJpeg.h"
 #include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
+#include "common/basic/WritableFolder.h"
 #include "launcher/shell/basExplorer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -41,6 +43,10 @@ void TakeScreenshot(QImage &picScreenshot)
     try {
         // Any entry takes its number, whatever its kind: a folder or a hidden file named like a
         // screenshot would otherwise be chosen again and again, and nothing would ever be saved.
+        // The user's pictures folder is made by the first screenshot kept there; any other folder
+        // is the user's choice and must exist.
+        if (basExplorer::InstallPath == platform::UserPicturesFolder())
+            QDir().mkpath(basExplorer::InstallPath);
         int number = 1;
         while (!jpeg::NameIsFree(ScreenshotPath(number))) {
             QCoreApplication::processEvents(); // other commands of the hub may run meanwhile

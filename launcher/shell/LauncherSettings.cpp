@@ -1,13 +1,13 @@
 #include "launcher/shell/LauncherSettings.h"
 
-#include "common/basic/ProgramFolder.h"
+#include "common/basic/WritableFolder.h"
 #include "common/platform/store/Settings.h"
 
 namespace launcher::LauncherSettings {
 
 QString DefaultPlayListPath()
 {
-    return platform::ProgramFolder() + QStringLiteral("/PlayList.txt");
+    return platform::WritableDataFolder() + QStringLiteral("/PlayList.txt");
 }
 
 QString PlayListPath()

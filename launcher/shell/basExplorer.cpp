@@ -6,6 +6,7 @@
 #include "common/gui/MessageBox.h"
 #include "common/basic/ProgramFolder.h"
 #include "common/basic/RuntimeError.h"
+#include "common/basic/WritableFolder.h"
 #include "common/platform/store/RegularFile.h"
 #include "common/platform/windows/SingleInstance.h"
 
@@ -46,16 +47,34 @@ QString firstLine(const QByteArray &bytes)
 
 } // namespace
 
+StartupFolders DefaultStartupFolders()
+{
+    const QString program = platform::ProgramFolder();
+    StartupFolders folders{{program}, platform::WritablePicturesFolder()};
+    if (const QString data = platform::WritableDataFolder(); data != program)
+        folders.debugFileFolders << data;
+    return folders;
+}
+
 StartupValues ReadStartupValues(const QString &programFolder, const QString &commandLine)
 {
+    return ReadStartupValues(StartupFolders{{programFolder}, programFolder}, commandLine);
+}
+
+StartupValues ReadStartupValues(const StartupFolders &folders, const QString &commandLine)
+{
     StartupValues values;
-    values.installPath = programFolder;
-    if (const std::optional<QByteArray> content = readDebugFile(programFolder + QStringLiteral("/debug.txt"))) {
+    values.installPath = folders.screenshots;
+    for (const QString &folder : folders.debugFileFolders) {
+        const std::optional<QByteArray> content = readDebugFile(folder + QStringLiteral("/debug.txt"));
+        if (!content)
+            continue;
         if (!content->isEmpty())
             values.installPath = firstLine(*content);
         values.debugMode = true;
         if (values.installPath.isEmpty())
-            values.installPath = programFolder;
+            values.installPath = folders.screenshots;
+        break;
     }
     if (commandLine.contains(QLatin1String("-debug")))
         values.debugMode = true;
@@ -86,7 +105,7 @@ bool Main()
         // A runtime folder that cannot be used is no running instance: its reason is reported.
         if (lock.outcome == platform::SingleInstance::Outcome::FolderRefused)
             throw platform::RuntimeError(lock.errorNumber, lock.description);
-        const StartupValues values = ReadStartupValues(platform::ProgramFolder(), CommandLine());
+        const StartupValues values = ReadStartupValues(DefaultStartupFolders(), CommandLine());
         InstallPath = values.installPath;
         DebugMode = values.debugMode;
         SafeMode = values.safeMode;

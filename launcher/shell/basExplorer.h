@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Program-wide values of the launcher: set at start, kept for the whole process, never saved.
 namespace launcher::basExplorer {
 
-// The screenshot and "Browse" folder: the program folder, or the first line of debug.txt.
+// The screenshot and "Browse" folder: the program folder (or, when it cannot be written, the user's
+// pictures folder + "/Tarvel"), or the first line of debug.txt.
 inline QString InstallPath;
 // Requests are written to logged.log while this is on.
 inline bool DebugMode = false;
@@ -20,6 +22,19 @@ inline QString IconPath;
 
 namespace launcher::basExplorer {
 
+// Where Main looks for debug.txt (the first folder that has one) and the screenshot folder used when
+// debug.txt names none.
+struct StartupFolders
+{
+    QStringList debugFileFolders;
+    QString screenshots;
+};
+
+// The launcher's own: debug.txt beside the program, then in the user's data folder when the program
+// folder cannot be written (an installed launcher); screenshots in the program folder, or else in the
+// user's pictures folder.
+StartupFolders DefaultStartupFolders();
+
 // What Main settles from debug.txt and the command line.
 struct StartupValues
 {
@@ -33,6 +48,10 @@ struct StartupValues
 // that is not a regular file (a folder, a FIFO, a device), is larger than 64 KiB or cannot be read is
 // a RuntimeError.
 StartupValues ReadStartupValues(const QString &programFolder, const QString &commandLine);
+
+// The same, with debug.txt looked for in each folder in turn and the given default screenshot folder
+// (which also stands in for an empty first line).
+StartupValues ReadStartupValues(const StartupFolders &folders, const QString &commandLine);
 
 // The command line as one text: the arguments after the program, joined by blanks.
 QString CommandLine();

@@ -2,7 +2,7 @@
 
 #include "common/platform/store/IniDocument.h"
 #include "common/platform/store/RegularFile.h"
-#include "common/basic/ProgramFolder.h"
+#include "common/basic/ResourcePath.h"
 
 #include <QHostAddress>
 #include <QUrl>
@@ -25,7 +25,7 @@ Sites Sites::load()
                 QStringLiteral("http://www.topgamevotes.net"), QStringLiteral("http://www.google.com/search?q=")};
     QString path = qEnvironmentVariable("TARVEL_SITES");
     if (path.isEmpty())
-        path = ProgramFolder() + QStringLiteral("/sites.ini");
+        path = ResourcePath(QStringLiteral("sites.ini"));
     if (const RegularFileContent content = ReadRegularFile(path, 1024 * 1024 - 1);
         content.status == RegularFileContent::Read) {
         const IniDocument doc = IniDocument::parse(content.bytes);

@@ -130,6 +130,46 @@ private slots:
         QCOMPARE(values.safeMode, safeMode);
         QCOMPARE(values.installPath, folder.path());
     }
+
+    // An installed launcher: debug.txt beside the program wins, else the one in the user's data
+    // folder is read; without a path in it, screenshots go to the default folder given.
+    void debugFileFolders_data()
+    {
+        QTest::addColumn<QByteArray>("besideProgram"); // "-" for no file
+        QTest::addColumn<QByteArray>("inDataFolder");
+        QTest::addColumn<QString>("installPath"); // "<shots>" stands for the default screenshot folder
+        QTest::addColumn<bool>("debugMode");
+        QTest::newRow("neither") << QByteArray("-") << QByteArray("-") << "<shots>" << false;
+        QTest::newRow("data folder only, empty") << QByteArray("-") << QByteArray() << "<shots>" << true;
+        QTest::newRow("data folder only, path") << QByteArray("-") << QByteArray("/srv/shots\r\n") << "/srv/shots" << true;
+        QTest::newRow("beside the program first") << QByteArray("/srv/beside") << QByteArray("/srv/data") << "/srv/beside"
+                                                  << true;
+        QTest::newRow("empty beside the program still wins") << QByteArray() << QByteArray("/srv/data") << "<shots>"
+                                                             << true;
+    }
+    void debugFileFolders()
+    {
+        QFETCH(QByteArray, besideProgram);
+        QFETCH(QByteArray, inDataFolder);
+        QFETCH(QString, installPath);
+        QFETCH(bool, debugMode);
+        QTemporaryDir program;
+        QTemporaryDir data;
+        const auto write = [](const QString &path, const QByteArray &content) {
+            if (content == "-")
+                return true;
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+        };
+        QVERIFY(write(program.filePath("debug.txt"), besideProgram));
+        QVERIFY(write(data.filePath("debug.txt"), inDataFolder));
+        const QString shots = QStringLiteral("/home/player/Pictures/Tarvel");
+        const auto values = launcher::basExplorer::ReadStartupValues(
+            launcher::basExplorer::StartupFolders{{program.path(), data.path()}, shots}, QString());
+        installPath.replace("<shots>", shots);
+        QCOMPARE(values.installPath, installPath);
+        QCOMPARE(values.debugMode, debugMode);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Startup)
