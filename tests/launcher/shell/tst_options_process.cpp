@@ -6,6 +6,7 @@
 #include "tests/common/media/NullSink.h"
 #include "tests/common/media/SoundCheck.h"
 #include "tests/launcher/music/TwoTonePlayList.h"
+#include "tests/support/CacheEntryFiles.h"
 #include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
@@ -13,11 +14,14 @@
 #include "tests/support/WindowManager.h"
 
 #include "common/platform/store/Settings.h"
+#include "common/webbrowser/WebProfile.h"
+#include "common/webcache/CacheFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
@@ -33,6 +37,7 @@ const QPoint MusicBox(22, 22);
 const QPoint IconButton(52, 52);
 const QPoint CaptionBox(190, 81);
 const QPoint OkButton(260, 148);
+const QPoint PurgeButton(100, 142);
 
 QString stored(const QString &key)
 {
@@ -85,6 +90,7 @@ private slots:
     void caption();
     void playMusic_closeBoxOnlyWritesIt_okStartsAndStops();
     void icon_programFileEverywhere_cancelClearsIt();
+    void purgeButton_takesTheGameSiteButCookies();
 
 private:
     // The game browser waiting for the launcher's commands.
@@ -318,6 +324,50 @@ void tst_OptionsProcess::icon_programFileEverywhere_cancelClearsIt()
     // The browser is told an empty icon path, and a frame keeps its icon for that.
     QTest::qWait(500);
     QCOMPARE(windowIcon(frame), programIcon);
+}
+
+void tst_OptionsProcess::purgeButton_takesTheGameSiteButCookies()
+{
+    // A game domain of its own, so that the entries are the game site's whatever port it has.
+    const QString sites = QDir::current().filePath(QStringLiteral("purge-sites.ini"));
+    QVERIFY(writeSitesFile(sites, {{"Game", QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort())},
+                                   {"GameDomain", "emberhold.example"}}));
+    const QByteArray before = qgetenv("TARVEL_SITES");
+    useSitesFile(sites);
+    const auto restore = qScopeGuard([&] { qputenv("TARVEL_SITES", before); });
+
+    const QStringList addresses{
+        QStringLiteral("http://www.emberhold.example/Game.ASP?id=1"),
+        QStringLiteral("http://www.emberhold.example/images/map.png"),
+        QStringLiteral("http://www.emberhold.example/SetCookie.asp"),
+        QStringLiteral("http://www.other.example/news.asp"),
+    };
+    const QList<bool> stays{false, false, true, true};
+    QStringList folders;
+    for (const QString &program : {QStringLiteral("qellauncher"), QStringLiteral("tvb")}) {
+        folders << webcache::EntryFolder(webbrowser::WebEngineCacheFolder(program));
+        for (const QString &address : addresses)
+            QVERIFY(!cachefiles::WriteEntry(folders.last(), cachefiles::KeyOf(address), QStringLiteral("01")).isEmpty());
+    }
+    const auto listed = [](const QString &folder) {
+        QStringList found;
+        for (const webcache::CacheEntry &entry : webcache::ListEntries(folder))
+            found << entry.address;
+        return found;
+    };
+
+    QVERIFY(startLauncher());
+    const QString options = openOptions();
+    QVERIFY(!options.isEmpty());
+    clickAt(options, PurgeButton);
+
+    for (const QString &folder : folders) {
+        QTRY_COMPARE_WITH_TIMEOUT(listed(folder).size(), 2, WaitMs);
+        for (qsizetype i = 0; i < addresses.size(); ++i)
+            QVERIFY2(listed(folder).contains(addresses[i]) == stays[i], qPrintable(folder + QLatin1Char(' ') + addresses[i]));
+    }
+    // The purge leaves the window open.
+    QCOMPARE(windowsOf(m_launcher, QStringLiteral("Options")).size(), 1);
 }
 
 QTEST_MAIN(tst_OptionsProcess)
