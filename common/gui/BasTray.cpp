@@ -64,7 +64,7 @@ const platform::NOTIFYICONDATA &TrayData()
     return record();
 }
 
-void AddIconToTray()
+bool AddIconToTray()
 {
     try {
         platform::NOTIFYICONDATA &data = record();
@@ -75,11 +75,13 @@ void AddIconToTray()
         data.uFlags = platform::NIF_MESSAGE | platform::NIF_ICON | platform::NIF_TIP;
         data.uCallbackMessage = CallbackMessage;
         platform::SetNotifyIconTip(data, caption());
-        if (!platform::Shell_NotifyIcon(platform::NIM_ADD, data))
-            reportRefused();
+        if (platform::Shell_NotifyIcon(platform::NIM_ADD, data))
+            return true;
+        reportRefused();
     } catch (const platform::RuntimeError &error) {
         reportError(error, "AddIconToTray");
     }
+    return false;
 }
 
 void UpdateIcon()

@@ -33,7 +33,9 @@ void SetHost(TrayHost host);
 // The record as the last operation left it.
 const platform::NOTIFYICONDATA &TrayData();
 
-void AddIconToTray();
+// True when the icon is in the notification area; false when the desktop refused it (the refusal
+// has been reported) or the add failed.
+bool AddIconToTray();
 void UpdateIcon();
 void DeleteIconFromTray();
 

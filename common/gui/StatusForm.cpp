@@ -77,7 +77,7 @@ void StatusForm::AddIcon()
     // Set before the attempt: a refused add still counts as shown.
     m_iconShown = true;
     BasTray::SetHost(m_tray);
-    BasTray::AddIconToTray();
+    m_trayRefused = !BasTray::AddIconToTray();
 }
 
 void StatusForm::DeleteIcon()

@@ -50,6 +50,9 @@ public:
     void AddIcon();
     void DeleteIcon();
     bool IconShown() const { return m_iconShown; }
+    // True once the desktop refused the icon (no notification area): the tray's menu cannot be
+    // reached there, so the program's windows offer it instead.
+    bool TrayRefused() const { return m_trayRefused; }
 
     // The owner's mouse-move handler: x carries the mouse message that happened over the tray icon.
     // An event that arrives while another is being handled (a menu is open) is dropped.
@@ -68,6 +71,7 @@ private:
     platform::StatusWindow *m_statusWindow = nullptr;
     BasTray::TrayHost m_tray;
     bool m_iconShown = false;
+    bool m_trayRefused = false;
     bool m_mouseBusy = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 class QImage;
+class QPoint;
 
 namespace launcher {
 
@@ -20,6 +21,11 @@ public:
     virtual void ShowOptions() = 0;
     // "Quit" ends the launcher: the hub unloads.
     virtual void UnloadHub() = 0;
+    // True when the desktop has no tray icon of the hub to open its menu from: the login window then
+    // offers the menu itself, and closing it ends the launcher.
+    virtual bool MenuOnWindow() = 0;
+    // Pops up the hub's menu at that place on the screen.
+    virtual void PopUpMenu(const QPoint &at) = 0;
 };
 
 } // namespace launcher

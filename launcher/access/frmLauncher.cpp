@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -97,6 +99,12 @@ frmLauncher::frmLauncher(LauncherHost *host)
       m_host(host)
 {
     createControls();
+    m_menuOnWindow = m_host && m_host->MenuOnWindow();
+    if (m_menuOnWindow) {
+        createMenuButton();
+        connect(cmdMenu, &QPushButton::clicked, this,
+                [this] { m_host->PopUpMenu(cmdMenu->mapToGlobal(QPoint(0, cmdMenu->height()))); });
+    }
     connect(chkremember, &QCheckBox::stateChanged, this, &frmLauncher::chkremember_Click);
     connect(chkIE, &QCheckBox::stateChanged, this, &frmLauncher::chkIE_Click);
     connect(txtName, &QLineEdit::returnPressed, this, [this] { cmdButton_Click(0); });
@@ -187,6 +195,26 @@ bool frmLauncher::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return platform::Form::eventFilter(watched, event);
+}
+
+void frmLauncher::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_menuOnWindow) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_host->PopUpMenu(event->globalPos());
+}
+
+void frmLauncher::closeEvent(QCloseEvent *event)
+{
+    if (!m_menuOnWindow) {
+        platform::Form::closeEvent(event);
+        return;
+    }
+    event->accept();
+    Quit();
 }
 
 void frmLauncher::cmdButton_Click(int Index)

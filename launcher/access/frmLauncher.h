@@ -67,14 +67,20 @@ public:
     QLabel *lblCurrentVersion = nullptr;
     // Indexes 0, 1, 3, 4, 5, 6, 7.
     QMap<int, QPushButton *> cmdButton;
+    // The hub's menu, only when the desktop has no tray icon to open it from; else null.
+    QPushButton *cmdMenu = nullptr;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    // Without a tray icon the window is the launcher's last door: closing it ends the launcher.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();
+    void createMenuButton();
     void Form_Load();
     void chkremember_Click();
     void chkIE_Click();
@@ -90,6 +96,7 @@ private:
     LauncherHost *m_host = nullptr;
     bool m_waitingForBrowser = false;
     bool m_centred = false;
+    bool m_menuOnWindow = false;
 };
 
 } // namespace launcher

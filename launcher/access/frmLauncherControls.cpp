@@ -177,6 +177,18 @@ void frmLauncher::createControls()
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
+void frmLauncher::createMenuButton()
+{
+    // At the end of the account panel's button row, the one free place of a button's size that
+    // belongs to no control.
+    cmdMenu = new QPushButton(QStringLiteral("Menu"), this);
+    cmdMenu->setObjectName(QStringLiteral("cmdMenu"));
+    cmdMenu->setGeometry(528, 160, 73, 25);
+    cmdMenu->setAutoDefault(false);
+    cmdMenu->setToolTip(QStringLiteral("The launcher's menu (the desktop shows no tray icon for it)"));
+    setTabOrder(cmdButton[7], cmdMenu);
+}
+
 void frmLauncher::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -254,6 +254,12 @@ void frmStatus::trayMouseMessage(int x)
     }
 }
 
+void frmStatus::PopUpMenu(const QPoint &at)
+{
+    // Not modal: the window that asked returns to its own event handling at once.
+    mnuFile->popup(at);
+}
+
 void frmStatus::mnuLink_Click(int index)
 {
     const platform::Sites &sites = platform::Sites::current();

@@ -57,6 +57,8 @@ public:
     BrowserLink *Link() override { return m_browserLink; }
     void ShowOptions() override { mnuO_Click(); }
     void UnloadHub() override { Unload(); }
+    bool MenuOnWindow() override { return TrayRefused(); }
+    void PopUpMenu(const QPoint &at) override;
 
     // Controls of the hidden window.
     QListWidget *lstPlayer = nullptr;
