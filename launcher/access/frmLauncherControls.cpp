@@ -1,6 +1,7 @@
 // The launcher window's controls, places, fonts and colours, and its painted background.
 #include "launcher/access/frmLauncher.h"
 
+#include "common/gui/DesktopLimits.h"
 #include "common/webbrowser/WebBrowser.h"
 
 #include <QApplication>
@@ -217,6 +218,10 @@ void frmLauncher::showEvent(QShowEvent *event)
     if (m_centred)
         return;
     m_centred = true;
+    if (!gui::DesktopLimits::CanPlaceWindows()) {
+        gui::DesktopLimits::NoteWindowPlacementLeftToDesktop();
+        return;
+    }
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect place = frameGeometry();
         place.moveCenter(screen->availableGeometry().center());

@@ -2,6 +2,7 @@
 
 #include "launcher/screenshot/jpeg/FreeName.h"
 #include "launcher/screenshot/jpeg/cJpeg.h"
+#include "common/gui/DesktopLimits.h"
 #include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
 #include "common/basic/WritableFolder.h"
@@ -22,6 +23,10 @@ QImage CaptureWindow(const QWidget *window)
     if (!screen)
         throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
 
+    // Asking a compositor that keeps the screen to itself would give a null or black picture.
+    if (!gui::DesktopLimits::CanGrabScreen())
+        throw platform::RuntimeError(platform::ErrPermissionDenied, QStringLiteral("Permission denied: ")
+                                                                        + gui::DesktopLimits::ScreenGrabRefusedText());
     QPixmap captured;
     if (!window) {
         captured = screen->grabWindow(0);
@@ -30,6 +35,9 @@ QImage CaptureWindow(const QWidget *window)
         const QRect frame = window->frameGeometry().translated(-screen->geometry().topLeft());
         captured = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     }
+    if (captured.isNull())
+        throw platform::RuntimeError(platform::ErrDeviceIo, QStringLiteral("Device I/O error: ")
+                                                                + gui::DesktopLimits::ScreenGrabRefusedText());
     return captured.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -75,6 +83,7 @@ void TakeScreenshot(QImage &picScreenshot)
                                          QStringLiteral("Invalid procedure call or argument: ") + path);
         }
     } catch (const platform::RuntimeError &error) {
+        qWarning("No screenshot: %s", error.what());
         platform::ShowMessageBox(
             platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in TakeScreenshot()"));
     }

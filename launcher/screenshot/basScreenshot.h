@@ -9,7 +9,8 @@ class QWidget;
 namespace launcher::basScreenshot {
 
 // The picture of a top-level window, its frame included, or with nullptr of the desktop window
-// (the whole primary screen at its size in pixels). RGB32.
+// (the whole primary screen at its size in pixels). RGB32. Throws RuntimeError where the desktop
+// gives no picture of the screen (a Wayland compositor), rather than return an empty one.
 QImage CaptureWindow(const QWidget *window = nullptr);
 
 // InstallPath + "/screen" + number + ".jpg".
@@ -18,8 +19,9 @@ QString ScreenshotPath(int number);
 // Saves the primary screen as the first screen<n>.jpg (n = 1, 2, ...) of the install folder whose
 // name is free (no entry of any kind has it), at quality 50 with no chroma subsampling. picScreenshot
 // (the hub's hidden picture box) receives the captured picture. Errors, a name that cannot be looked
-// up and a picture the encoder did not sample or save included, are shown in an "Error in
-// TakeScreenshot()" box.
+// up, a desktop that refuses the screen's picture and a picture the encoder did not sample or save
+// included, are shown in an "Error in TakeScreenshot()" box and written to the error output; nothing
+// is saved then.
 void TakeScreenshot(QImage &picScreenshot);
 
 } // namespace launcher::basScreenshot
