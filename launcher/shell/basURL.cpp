@@ -3,6 +3,8 @@
 #include "common/webbrowser/WebProfile.h"
 #include "common/webcache/CacheFolder.h"
 
+#include <future>
+
 namespace launcher::basURL {
 
 bool IsPurged(const QString &address, const QString &matchText, bool all)
@@ -18,10 +20,15 @@ void PurgeCache(const QString &matchText, bool all)
 {
     if (matchText.isEmpty())
         return;
-    for (const QString &program : {QStringLiteral("qellauncher"), QStringLiteral("tvb")}) {
+    const auto purge = [&](const QString &program) {
         webcache::DeleteEntries(webcache::EntryFolder(webbrowser::WebEngineCacheFolder(program)),
                                 [&](const QString &address) { return IsPurged(address, matchText, all); });
-    }
+    };
+    // The two folders share nothing: the browser's is purged beside the launcher's, which halves
+    // the wait at exit on a machine with more than one core.
+    auto browser = std::async(std::launch::async, purge, QStringLiteral("tvb"));
+    purge(QStringLiteral("qellauncher"));
+    browser.get();
 }
 
 } // namespace launcher::basURL
