@@ -1,5 +1,6 @@
 #include "browser/pages/frmTarvelBrowser.h"
 
+#include "browser/pages/PageRecovery.h"
 #include "browser/pages/fpopBrowser.h"
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
@@ -12,6 +13,8 @@
 
 #include <QWebEnginePage>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace browser {
@@ -25,6 +28,22 @@ constexpr int NoCacheFlags = webbrowser::navNoHistory | webbrowser::navNoReadFro
 QString addressBoxText(const QString &address)
 {
     return basExplorer::IsGameSite(address) ? basExplorer::HomePage() : address;
+}
+
+// The zoom factors a tab steps through.
+constexpr std::array<qreal, 17> ZoomSteps{0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                          1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0, 5.0};
+
+// The next step beyond the factor in the direction; the factor itself at either end.
+qreal zoomStep(qreal factor, int direction)
+{
+    constexpr qreal Near = 0.005;
+    if (direction > 0) {
+        const auto next = std::find_if(ZoomSteps.begin(), ZoomSteps.end(), [&](qreal step) { return step > factor + Near; });
+        return next == ZoomSteps.end() ? ZoomSteps.back() : *next;
+    }
+    const auto next = std::find_if(ZoomSteps.rbegin(), ZoomSteps.rend(), [&](qreal step) { return step < factor - Near; });
+    return next == ZoomSteps.rend() ? ZoomSteps.front() : *next;
 }
 
 QPointer<frmTarvelBrowser> &defaultPageWindow()
@@ -60,6 +79,12 @@ frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBr
     connect(wbrTarvel, &webbrowser::WebBrowser::WindowSetHeight, this, [this](int height) { PopupHeight = height; });
     // The page's icon on its tab.
     connect(wbrTarvel->page(), &QWebEnginePage::iconChanged, this, [this](const QIcon &icon) { setWindowIcon(icon); });
+    m_recovery = new PageRecovery(wbrTarvel);
+    // The engine keeps one zoom per site: each tab's own goes back on with every page it loads.
+    connect(wbrTarvel->page(), &QWebEnginePage::loadFinished, this, [this] {
+        if (!qFuzzyCompare(wbrTarvel->page()->zoomFactor(), m_zoom))
+            wbrTarvel->page()->setZoomFactor(m_zoom);
+    });
 }
 
 frmTarvelBrowser::~frmTarvelBrowser() = default;
@@ -122,6 +147,20 @@ void frmTarvelBrowser::ResizeIt()
     }
 }
 
+void frmTarvelBrowser::Reload()
+{
+    if (m_recovery->ShowsFailure())
+        Navigate2(m_recovery->FailedAddress(), NoCacheFlags);
+    else
+        wbrTarvel->Refresh();
+}
+
+void frmTarvelBrowser::StepZoom(int direction)
+{
+    m_zoom = direction == 0 ? 1.0 : zoomStep(m_zoom, direction);
+    wbrTarvel->page()->setZoomFactor(m_zoom);
+}
+
 void frmTarvelBrowser::Form_Activate()
 {
     emit AddressChanged(addressBoxText(Tag));
@@ -135,6 +174,9 @@ void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, 
 {
     // Frames inside the page navigate on their own.
     if (!pDisp || pDisp->Container() != this)
+        return;
+    // The failure page is the tab's own, no navigation of the player's.
+    if (m_recovery->IsFailurePageNavigation(url))
         return;
     CloseWindowOfFrameName(targetFrameName, this);
     LastURL = url;

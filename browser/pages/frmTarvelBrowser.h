@@ -11,6 +11,8 @@ class WebBrowser;
 
 namespace browser {
 
+class PageRecovery;
+
 // A page window: one page in the HTML engine control, shown as a tab of the frame. It follows its
 // page's title (its tab's caption) and closes when the page's script closes it; what the frame's
 // toolbar shows of it (address, Back and Forward, load progress) it tells through its signals.
@@ -35,6 +37,11 @@ public:
     void Form_Activate();
     // Fits the control to the client area.
     void ResizeIt();
+    // Loads the page again; on the failure page, the address it stands for.
+    void Reload();
+    // One zoom step in (1) or out (-1), or back to the normal size (0). The tab keeps its zoom
+    // from page to page.
+    void StepZoom(int direction);
 
     webbrowser::WebBrowser *wbrTarvel = nullptr;
 
@@ -81,6 +88,8 @@ private:
 
     bool m_canGoBack = false;
     bool m_canGoForward = false;
+    PageRecovery *m_recovery = nullptr;
+    qreal m_zoom = 1.0;
 };
 
 } // namespace browser

@@ -28,13 +28,28 @@ public:
         return m_server.listen(QHostAddress::LocalHost);
     }
 
+    // Stops listening: connections are refused until resume() listens on the same port again.
+    void stop()
+    {
+        if (!m_server.isListening())
+            return;
+        m_port = m_server.serverPort();
+        m_server.close();
+    }
+    bool resume() { return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, m_port); }
+
     // "http://127.0.0.1:<port>"
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QString address() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.isListening() ? m_server.serverPort() : m_port);
+    }
     QString url(const QString &path) const { return address() + path; }
 
     // The page served at the path (the target without its query). Paths without a page get a
     // small page titled with the path.
     void setPage(const QByteArray &path, const QByteArray &html) { m_pages.insert(path, html); }
+    // The path's page comes with this status line ("500 Internal Server Error") instead of 200.
+    void setStatus(const QByteArray &path, const QByteArray &status) { m_statuses.insert(path, status); }
 
     // Requests for the path get no answer until release(); then an empty one (204).
     void hold(const QByteArray &path) { m_held.insert(path); }
@@ -46,6 +61,15 @@ public:
             if (socket)
                 answer(socket, "204 No Content", {}, {});
         }
+    }
+
+    // Held requests for the path whose connection the client still keeps open.
+    qsizetype heldOpen(const QByteArray &path) const
+    {
+        qsizetype open = 0;
+        for (const QPointer<QTcpSocket> &socket : m_waiting.value(path))
+            open += socket && socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+        return open;
     }
 
     // Every request target so far ("/search?q=a%20b"), oldest first; the site icon's not counted.
@@ -75,7 +99,7 @@ private:
         const QByteArray name = QString::fromUtf8(path).toHtmlEscaped().toUtf8();
         const QByteArray page = m_pages.value(path, "<!DOCTYPE html><html><head><title>" + name
                                                         + "</title></head><body><p>" + name + "</p></body></html>");
-        answer(socket, "200 OK", "text/html; charset=utf-8", page);
+        answer(socket, m_statuses.value(path, "200 OK"), "text/html; charset=utf-8", page);
     }
 
     static void answer(QTcpSocket *socket, const QByteArray &status, const QByteArray &type, const QByteArray &body)
@@ -91,6 +115,8 @@ private:
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QHash<QByteArray, QByteArray> m_pages;
+    QHash<QByteArray, QByteArray> m_statuses;
+    quint16 m_port = 0;
     QSet<QByteArray> m_held;
     QHash<QByteArray, QList<QPointer<QTcpSocket>>> m_waiting;
     QList<QByteArray> m_targets;

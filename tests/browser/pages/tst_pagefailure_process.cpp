@@ -1,0 +1,269 @@
+// Pages that cannot be shown, in the real tvb under a window manager: a site that is not there or
+// answers with a server error leaves the tab with the browser's own failure page, whose "Try again"
+// button (clicked with the real pointer) asks the site again; a page whose renderer process is
+// killed comes back, twice in a row, and then gives way to the failure page. The failure page is
+// told by its button, found on a picture of the frame by its colour.
+#include "tests/support/DesktopInput.h"
+#include "tests/support/RecordedBoxes.h"
+#include "tests/support/ScriptedSite.h"
+#include "tests/support/SettingsReset.h"
+#include "tests/support/SitesFile.h"
+#include "tests/support/WindowManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QString FrameTitle = QStringLiteral("Tarvel Browser");
+constexpr int LoadMs = 20000;
+// How long a page that is not going to change is watched.
+constexpr int SteadyMs = 2000;
+
+void xdotool(const QStringList &arguments)
+{
+    desktop::run(QStringLiteral("xdotool"), arguments);
+}
+
+// The failure page's button on a picture of the window: the rows of its blue (or the darker blue
+// under the pointer) at least a button wide, in the window's coordinates; null when there is no
+// block of a button's size. Short runs of blue elsewhere (the toolbar's and the tab's icons) do not count.
+QRect tryAgainButton(const QString &window)
+{
+    constexpr int MinWidth = 150;
+    constexpr int MinHeight = 30;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QImage picture = screen->grabWindow(window.toULongLong()).toImage().convertToFormat(QImage::Format_RGB32);
+    const auto isButton = [](QRgb pixel) {
+        const auto near = [pixel](int r, int g, int b) {
+            return qAbs(qRed(pixel) - r) <= 6 && qAbs(qGreen(pixel) - g) <= 6 && qAbs(qBlue(pixel) - b) <= 6;
+        };
+        return near(0x2f, 0x6f, 0xd0) || near(0x25, 0x59, 0xa8);
+    };
+    QRect block;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width();) {
+            int end = x;
+            while (end < picture.width() && isButton(line[end]))
+                ++end;
+            // The white caption splits some rows: a row counts by its long runs.
+            if (end - x >= MinWidth / 3)
+                block |= QRect(x, y, end - x, 1);
+            x = end + 1;
+        }
+    }
+    if (block.width() < MinWidth || block.height() < MinHeight)
+        return {};
+    return block;
+}
+
+// The process's renderer processes among its descendants: started as "--type=renderer", or
+// forked by the engine's zygote for renderers (the one without "--no-zygote-sandbox"), whose
+// children keep its command line.
+QList<qint64> renderers(qint64 root)
+{
+    QMultiHash<qint64, qint64> children;
+    QHash<qint64, QString> commands;
+    const QStringList lines = desktop::run(QStringLiteral("ps"), {QStringLiteral("-eo"), QStringLiteral("pid=,ppid=,args=")})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() < 3)
+            continue;
+        children.insert(fields[1].toLongLong(), fields[0].toLongLong());
+        commands.insert(fields[0].toLongLong(), fields.mid(2).join(QLatin1Char(' ')));
+    }
+    const auto isRendererZygote = [&](qint64 pid) {
+        const QString command = commands.value(pid);
+        return command.contains(QLatin1String("--type=zygote")) && !command.contains(QLatin1String("--no-zygote-sandbox"));
+    };
+    QList<qint64> found;
+    QList<qint64> pending{root};
+    while (!pending.isEmpty()) {
+        const qint64 parent = pending.takeFirst();
+        for (const qint64 child : children.values(parent)) {
+            pending.append(child);
+            if (commands.value(child).contains(QLatin1String("--type=renderer"))
+                || (isRendererZygote(parent) && isRendererZygote(child)))
+                found.append(child);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class tst_PageFailureProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void siteNotThere_failurePage_tryAgainAsksAgain();
+    void answer_data();
+    void answer();
+    void rendererKilled_reloadsTwice_thenFailurePage();
+
+private:
+    // Starts tvb standalone on the game site's home page and returns its frame's window.
+    QString startBrowser();
+    QRect waitForButton(int timeoutMs = LoadMs) const;
+
+    WindowManager m_windowManager;
+    ScriptedSite m_site;
+    QString m_program;
+    QString m_boxes;
+    QProcess m_browser;
+    QString m_frame;
+};
+
+void tst_PageFailureProcess::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        QSKIP("needs xdotool and xwininfo");
+    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
+    QVERIFY(m_site.start());
+    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
+    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "127.0.0.1"}}));
+    useSitesFile(sites);
+    m_program = QDir::current().filePath(QStringLiteral("tvb"));
+    QFile::remove(m_program);
+    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_program));
+    m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+}
+
+void tst_PageFailureProcess::init()
+{
+    RemoveAllSettings();
+    QFile::remove(m_boxes);
+    // A test that stopped the site and failed before starting it again leaves it stopped.
+    QVERIFY(m_site.resume());
+    m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body>Home</body></html>");
+    m_site.setStatus("/", "200 OK");
+}
+
+void tst_PageFailureProcess::cleanup()
+{
+    if (m_browser.state() != QProcess::NotRunning) {
+        m_browser.kill();
+        m_browser.waitForFinished(10000);
+    }
+    m_frame.clear();
+    QVERIFY(readBoxes(m_boxes).isEmpty());
+}
+
+void tst_PageFailureProcess::cleanupTestCase()
+{
+    m_windowManager.stop();
+}
+
+QString tst_PageFailureProcess::startBrowser()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
+    m_browser.setProcessEnvironment(env);
+    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_browser.setStandardOutputFile(QProcess::nullDevice());
+    m_browser.start(m_program, {});
+    if (!m_browser.waitForStarted())
+        return {};
+    const qint64 pid = m_browser.processId();
+    if (!desktop::waitSteadily([pid] { return WindowManager::windowsTitled(pid, FrameTitle).size() == 1; }, LoadMs))
+        return {};
+    m_frame = WindowManager::windowsTitled(pid, FrameTitle).value(0);
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+    return m_frame;
+}
+
+QRect tst_PageFailureProcess::waitForButton(int timeoutMs) const
+{
+    QRect button;
+    QTest::qWaitFor([&] { return !(button = tryAgainButton(m_frame)).isNull(); }, timeoutMs);
+    return button;
+}
+
+void tst_PageFailureProcess::siteNotThere_failurePage_tryAgainAsksAgain()
+{
+    m_site.stop();
+    const qsizetype homeRequests = m_site.targets().count("/");
+    QVERIFY(!startBrowser().isEmpty());
+    const QRect button = waitForButton();
+    QVERIFY2(!button.isNull(), "no failure page");
+
+    QVERIFY(m_site.resume());
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(button.center().x()),
+             QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/"), homeRequests + 1, LoadMs);
+    // The site's page has taken the failure page's place.
+    QTRY_VERIFY_WITH_TIMEOUT(tryAgainButton(m_frame).isNull(), LoadMs);
+}
+
+void tst_PageFailureProcess::answer_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("failurePage");
+
+    const QByteArray sitePage = "<!DOCTYPE html><html><head><title>Site's own</title></head><body>Sorry</body></html>";
+    QTest::newRow("500 with a page") << QByteArray("500 Internal Server Error") << sitePage << true;
+    QTest::newRow("503 empty") << QByteArray("503 Service Unavailable") << QByteArray() << true;
+    QTest::newRow("404 with a page: the site's own") << QByteArray("404 Not Found") << sitePage << false;
+    QTest::newRow("200") << QByteArray("200 OK") << sitePage << false;
+}
+
+void tst_PageFailureProcess::answer()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, failurePage);
+    m_site.setStatus("/", status);
+    m_site.setPage("/", body);
+    const qsizetype homeRequests = m_site.targets().count("/");
+    QVERIFY(!startBrowser().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().count("/") > homeRequests, LoadMs);
+    if (failurePage)
+        QVERIFY2(!waitForButton().isNull(), "no failure page");
+    else
+        QVERIFY2(waitForButton(SteadyMs).isNull(), "the failure page hides the site's page");
+}
+
+void tst_PageFailureProcess::rendererKilled_reloadsTwice_thenFailurePage()
+{
+    const qsizetype homeRequests = m_site.targets().count("/");
+    QVERIFY(!startBrowser().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/"), homeRequests + 1, LoadMs);
+    for (int kill = 1; kill <= 3; ++kill) {
+        // The page has loaded and its renderer runs.
+        QList<qint64> pids;
+        QVERIFY(QTest::qWaitFor([&] { return !(pids = renderers(m_browser.processId())).isEmpty(); }, LoadMs));
+        QTest::qWait(1000);
+        pids = renderers(m_browser.processId());
+        for (const qint64 pid : pids)
+            QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        if (kill <= 2) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/"), homeRequests + 1 + kill, LoadMs);
+            QVERIFY(tryAgainButton(m_frame).isNull());
+        } else {
+            QVERIFY2(!waitForButton().isNull(), "no failure page after the third kill");
+            QCOMPARE(m_site.targets().count("/"), homeRequests + 3);
+        }
+    }
+}
+
+QTEST_MAIN(tst_PageFailureProcess)
+#include "tst_pagefailure_process.moc"
