@@ -36,8 +36,7 @@ void Form::Unload()
     Form_Unload();
     loadedForms().removeOne(this);
     RecordLoadedForms(loadedForms());
-    hide();
-    deleteLater();
+    DisposeUnloaded();
     if (loadedForms().isEmpty())
         QCoreApplication::quit();
 }

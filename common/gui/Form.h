@@ -26,6 +26,13 @@ public:
 
 protected:
     virtual void Form_Unload() {}
+    // Takes the unloaded form off the screen and disposes of its object: by default hidden at once
+    // and deleted once control is back in the event loop.
+    virtual void DisposeUnloaded()
+    {
+        hide();
+        deleteLater();
+    }
     // The close box unloads the form, as a Basic form does.
     void closeEvent(QCloseEvent *event) override;
 

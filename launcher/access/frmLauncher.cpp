@@ -38,6 +38,11 @@ namespace {
 
 using platform::RuntimeError;
 
+// After a login handed over: the window stays until a running browser has usually shown the game
+// (briefly, and it takes no more input), and its object until even a browser that had to start has.
+constexpr int HideAfterHandOverMs = 250;
+constexpr int DisposeAfterHandOverMs = 2000;
+
 constexpr int KeyBackspace = 8;
 constexpr int KeyCtrlC = 3;
 constexpr int KeyCtrlV = 22;
@@ -217,8 +222,23 @@ void frmLauncher::closeEvent(QCloseEvent *event)
     Quit();
 }
 
+void frmLauncher::DisposeUnloaded()
+{
+    if (!m_handedOver) {
+        platform::Form::DisposeUnloaded();
+        return;
+    }
+    QTimer::singleShot(HideAfterHandOverMs, this, &QWidget::hide);
+    QTimer::singleShot(DisposeAfterHandOverMs, this, &QObject::deleteLater);
+    // A launcher that ends sooner takes the window with it before the engine goes.
+    connect(qApp, &QCoreApplication::aboutToQuit, qApp, [self = QPointer<frmLauncher>(this)] { delete self.data(); });
+}
+
 void frmLauncher::cmdButton_Click(int Index)
 {
+    // The window of a login already handed over, on its way off the screen.
+    if (isUnloaded())
+        return;
     if (Index == 7) {
         Quit();
         return;
@@ -344,6 +364,7 @@ void frmLauncher::GotoURL(const QString &strurl, const QString &strPostData)
                 return;
         }
         step = 125;
+        m_handedOver = true;
         Unload();
     } catch (const RuntimeError &error) {
         if (self)

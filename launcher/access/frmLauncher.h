@@ -77,6 +77,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     // Without a tray icon the window is the launcher's last door: closing it ends the launcher.
     void closeEvent(QCloseEvent *event) override;
+    // After a request handed to the game browser, the window leaves the screen a moment later and
+    // its object (the news panel's page process with it) later still: hiding and tearing down an
+    // engine view at once takes the processor from the browser just as it opens the game.
+    void DisposeUnloaded() override;
 
 private:
     void createControls();
@@ -97,6 +101,7 @@ private:
     bool m_waitingForBrowser = false;
     bool m_centred = false;
     bool m_menuOnWindow = false;
+    bool m_handedOver = false;
 };
 
 } // namespace launcher

@@ -394,6 +394,11 @@ void tst_frmLauncher::login_enterInName_postsAndCloses()
     QVERIFY(m_env.shell[0].target.startsWith(QStringLiteral("http://127.0.0.1:")));
     QVERIFY(m_env.boxes.isEmpty());
     QVERIFY(!platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    // The window leaves the screen a moment after the hand-over; Enter meanwhile sends nothing more.
+    QVERIFY(guard);
+    QTest::keyClick(window->txtName, Qt::Key_Return);
+    QCOMPARE(m_env.shell.size(), 1);
+    QVERIFY(waitUntil([&] { return !guard || !guard->isVisible(); }));
     const QByteArray page = fetchOnce(m_env.shell[0].target);
     QVERIFY(page.contains("action=\"" + m_env.site.url(QStringLiteral("/tqchar.asp")).toLatin1() + "\""));
     QVERIFY(page.contains("name=\"name\" value=\"John Smith\""));
