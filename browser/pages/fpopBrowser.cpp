@@ -13,6 +13,7 @@
 #include "common/history/VisitedHistory.h"
 #include "common/commandbars/CommandBar.h"
 #include "common/commandbars/CommandBars.h"
+#include "common/gui/DesktopLimits.h"
 #include "common/gui/MessageBox.h"
 #include "common/webbrowser/WebBrowser.h"
 
@@ -85,7 +86,10 @@ void fpopBrowser::SetWH(int w, int h, int l, int t)
     // would never be shown: a client height (or width) of 0 gets the one pixel it needs, so that
     // the title bar is there to close it by.
     setFixedSize(qMax(w, 1), qMax(h, 1));
-    move(l, t);
+    if (gui::DesktopLimits::CanPlaceWindows())
+        move(l, t);
+    else
+        gui::DesktopLimits::NoteWindowPlacementLeftToDesktop();
     show();
     CommandBars->RecalcLayout();
 }
