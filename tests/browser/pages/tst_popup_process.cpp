@@ -7,6 +7,7 @@
 #include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
+#include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@
 
 namespace {
 
-const QString FrameTitle = QStringLiteral("Tarvel Browser");
+const QString FrameTitle = StandaloneBrowser::FrameTitle;
 const QString PopupTitle = QStringLiteral("Popup Page");
 constexpr int LoadMs = 20000;
 // The tab strip under the toolbar, in the frame's client area.
@@ -66,14 +67,12 @@ private:
     void clickPage();
     QStringList loadedForms() const;
     int loaded(const QString &formName) const { return int(loadedForms().count(formName)); }
-    QStringList popups() const { return WindowManager::windowsTitled(m_browser.processId(), PopupTitle); }
+    QStringList popups() const { return WindowManager::windowsTitled(m_browser.pid(), PopupTitle); }
 
     WindowManager m_windowManager;
     ScriptedSite m_site;
-    QString m_program;
-    QString m_boxes;
     QString m_forms;
-    QProcess m_browser;
+    StandaloneBrowser m_browser;
     QString m_frame;
 };
 
@@ -90,27 +89,22 @@ void tst_PopupProcess::initTestCase()
     QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "game.example"}}));
     useSitesFile(sites);
     // A copy of its own: the message log lands beside it.
-    m_program = QDir::current().filePath(QStringLiteral("tvb"));
-    QFile::remove(m_program);
-    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_program));
-    m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+    QVERIFY(m_browser.install(QDir::currentPath()));
     m_forms = QDir::current().filePath(QStringLiteral("forms.txt"));
+    m_browser.setEnvironment(QStringLiteral("TARVEL_TEST_FORMS"), m_forms);
 }
 
 void tst_PopupProcess::init()
 {
     RemoveAllSettings();
-    QFile::remove(m_boxes);
+    QFile::remove(m_browser.boxes());
     QFile::remove(m_forms);
     QFile::remove(QDir::current().filePath(QStringLiteral("messages.log")));
 }
 
 void tst_PopupProcess::cleanup()
 {
-    if (m_browser.state() != QProcess::NotRunning) {
-        m_browser.kill();
-        m_browser.waitForFinished(10000);
-    }
+    m_browser.kill();
     m_frame.clear();
 }
 
@@ -121,23 +115,14 @@ void tst_PopupProcess::cleanupTestCase()
 
 QString tst_PopupProcess::startBrowser()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
-    env.insert(QStringLiteral("TARVEL_TEST_FORMS"), m_forms);
-    m_browser.setProcessEnvironment(env);
-    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_browser.setStandardOutputFile(QProcess::nullDevice());
-    m_browser.start(m_program, {});
-    if (!m_browser.waitForStarted())
-        return {};
-    const qint64 pid = m_browser.processId();
-    if (!desktop::waitSteadily([pid] { return WindowManager::windowsTitled(pid, FrameTitle).size() == 1; }, LoadMs))
+    const QString frame = m_browser.start(LoadMs);
+    if (frame.isEmpty())
         return {};
     if (!QTest::qWaitFor([this] { return m_site.requested("/"); }, LoadMs))
         return {};
     // The page has drawn its button.
     QTest::qWait(1500);
-    m_frame = WindowManager::windowsTitled(pid, FrameTitle).value(0);
+    m_frame = frame;
     return m_frame;
 }
 
@@ -258,9 +243,9 @@ void tst_PopupProcess::emptyPopupTitle_showsBobEachTime()
     QVERIFY(!startBrowser().isEmpty());
     clickPage();
     QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/untitled"), LoadMs);
-    QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_boxes).size(), 2, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), 2, LoadMs);
     QTest::qWait(500);
-    const QList<QJsonObject> boxes = readBoxes(m_boxes);
+    const QList<QJsonObject> boxes = readBoxes(m_browser.boxes());
     QCOMPARE(boxes.size(), 2);
     for (const QJsonObject &box : boxes) {
         QCOMPARE(box[QLatin1String("prompt")].toString(), QStringLiteral("bob"));

@@ -6,6 +6,7 @@
 #include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
+#include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
 #include "common/platform/store/Settings.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString FrameTitle = QStringLiteral("Tarvel Browser");
+const QString FrameTitle = StandaloneBrowser::FrameTitle;
 const QString BrowserApplication = QStringLiteral("Tarvel Browser");
 const QString Section = QStringLiteral("Settings");
 constexpr int LoadMs = 20000;
@@ -96,9 +97,7 @@ private:
 
     WindowManager m_windowManager;
     ScriptedSite m_site;
-    QString m_program;
-    QString m_boxes;
-    QProcess m_browser;
+    StandaloneBrowser m_browser;
     QString m_frame;
 };
 
@@ -115,26 +114,20 @@ void tst_FrameProcess::initTestCase()
                                    {"GameDomain", "127.0.0.1"},
                                    {"Search", m_site.address() + "/search?q="}}));
     useSitesFile(sites);
-    m_program = QDir::current().filePath(QStringLiteral("tvb"));
-    QFile::remove(m_program);
-    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_program));
-    m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+    QVERIFY(m_browser.install(QDir::currentPath()));
 }
 
 void tst_FrameProcess::init()
 {
     RemoveAllSettings();
-    QFile::remove(m_boxes);
+    QFile::remove(m_browser.boxes());
 }
 
 void tst_FrameProcess::cleanup()
 {
-    if (m_browser.state() != QProcess::NotRunning) {
-        m_browser.kill();
-        m_browser.waitForFinished(10000);
-    }
+    m_browser.kill();
     m_frame.clear();
-    QVERIFY(readBoxes(m_boxes).isEmpty());
+    QVERIFY(readBoxes(m_browser.boxes()).isEmpty());
 }
 
 void tst_FrameProcess::cleanupTestCase()
@@ -145,16 +138,8 @@ void tst_FrameProcess::cleanupTestCase()
 QString tst_FrameProcess::startBrowser()
 {
     const qsizetype homeRequests = m_site.targets().count("/");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
-    m_browser.setProcessEnvironment(env);
-    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_browser.setStandardOutputFile(QProcess::nullDevice());
-    m_browser.start(m_program, {});
-    if (!m_browser.waitForStarted())
-        return {};
-    const qint64 pid = m_browser.processId();
-    if (!desktop::waitSteadily([pid] { return WindowManager::windowsTitled(pid, FrameTitle).size() == 1; }, LoadMs))
+    const QString frame = m_browser.start(LoadMs);
+    if (frame.isEmpty())
         return {};
     QElapsedTimer clock;
     clock.start();
@@ -162,7 +147,7 @@ QString tst_FrameProcess::startBrowser()
         QTest::qWait(50);
     if (m_site.targets().count("/") == homeRequests)
         return {};
-    m_frame = WindowManager::windowsTitled(pid, FrameTitle).value(0);
+    m_frame = frame;
     return m_frame;
 }
 
@@ -268,14 +253,8 @@ void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow()
     store(QStringLiteral("Height"), storedPixels.height() * 15);
 
     // Every window the frame ever had on the screen, from the start until well after its page came.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
-    m_browser.setProcessEnvironment(env);
-    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_browser.setStandardOutputFile(QProcess::nullDevice());
-    m_browser.start(m_program, {});
-    QVERIFY(m_browser.waitForStarted());
-    const qint64 pid = m_browser.processId();
+    QVERIFY(m_browser.launch());
+    const qint64 pid = m_browser.pid();
     QSet<QString> frames;
     QElapsedTimer clock;
     clock.start();

@@ -7,6 +7,7 @@
 #include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
+#include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
 #include "common/history/VisitedHistory.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QString FrameTitle = QStringLiteral("Tarvel Browser");
 constexpr int LoadMs = 20000;
 // Longer than the pause the suggestions wait for.
 constexpr int PauseMs = 800;
@@ -43,7 +43,6 @@ private slots:
 
 private:
     bool startBrowser();
-    void stopBrowser();
     // Clicks into the address box and replaces its text by typing.
     void typeIntoAddressBox(const QString &text);
     QString otherSite(const QString &path) const
@@ -53,8 +52,7 @@ private:
 
     WindowManager m_windowManager;
     ScriptedSite m_site;
-    QString m_boxes;
-    QProcess m_browser;
+    StandaloneBrowser m_browser;
     QString m_frame;
     bool m_visited = false;
 };
@@ -70,7 +68,7 @@ void tst_SuggestProcess::initTestCase()
     QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "127.0.0.1"}}));
     useSitesFile(sites);
     RemoveAllSettings();
-    m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+    QVERIFY(m_browser.install(QDir::currentPath()));
 
     // The first run: the player visits two pages of the other site and one of the game's.
     QVERIFY(startBrowser());
@@ -81,46 +79,29 @@ void tst_SuggestProcess::initTestCase()
         QTRY_VERIFY_WITH_TIMEOUT(m_site.requested(path), LoadMs);
     }
     QTest::qWait(500);
-    stopBrowser();
+    m_browser.kill();
     // Visited since (a picture, an archive): the newest entries.
     history::VisitedHistory visited;
     for (const char *path : {"/fish/pic.gif", "/fish/shot.jpg", "/fish/all.zip"})
         QVERIFY(visited.RecordVisit(otherSite(QLatin1String(path))));
-    QVERIFY(readBoxes(m_boxes).isEmpty());
+    QVERIFY(readBoxes(m_browser.boxes()).isEmpty());
 }
 
 void tst_SuggestProcess::cleanup()
 {
-    stopBrowser();
+    m_browser.kill();
 }
 
 bool tst_SuggestProcess::startBrowser()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
-    m_browser.setProcessEnvironment(env);
-    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_browser.setStandardOutputFile(QProcess::nullDevice());
     const qsizetype homeRequests = m_site.targets().count("/");
-    m_browser.start(QStringLiteral(TARVEL_BIN_DIR "/tvb"), {});
-    if (!m_browser.waitForStarted())
-        return false;
-    const qint64 pid = m_browser.processId();
-    if (!desktop::waitSteadily([pid] { return WindowManager::windowsTitled(pid, FrameTitle).size() == 1; }, LoadMs))
+    m_frame = m_browser.start(LoadMs);
+    if (m_frame.isEmpty())
         return false;
     if (!QTest::qWaitFor([&] { return m_site.targets().count("/") > homeRequests; }, LoadMs))
         return false;
     QTest::qWait(1000);
-    m_frame = WindowManager::windowsTitled(pid, FrameTitle).value(0);
-    return !m_frame.isEmpty();
-}
-
-void tst_SuggestProcess::stopBrowser()
-{
-    if (m_browser.state() != QProcess::NotRunning) {
-        m_browser.kill();
-        m_browser.waitForFinished(10000);
-    }
+    return true;
 }
 
 void tst_SuggestProcess::typeIntoAddressBox(const QString &text)
