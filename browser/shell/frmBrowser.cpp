@@ -3,6 +3,8 @@
 #include "browser/shell/AddressSuggestions.h"
 #include "browser/shell/BrowserSettings.h"
 #include "browser/shell/EngineViewHost.h"
+#include "browser/shell/FindBar.h"
+#include "browser/shell/FrameKeys.h"
 #include "browser/shell/PageProgress.h"
 #include "browser/shell/StandardToolbar.h"
 #include "browser/shell/Themes.h"
@@ -21,6 +23,7 @@
 #include "common/gui/PictureBox.h"
 #include "common/gui/StatusForm.h"
 #include "common/gui/WindowIcon.h"
+#include "common/platform/shell/NotifyIcon.h"
 #include "common/platform/store/Sites.h"
 #include "common/webbrowser/PostData.h"
 #include "common/webbrowser/WebBrowser.h"
@@ -67,6 +70,11 @@ frmBrowser::frmBrowser() : platform::Form(QStringLiteral("frmBrowser"))
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_host);
     CommandBars = new commandbars::CommandBars(m_host);
+    m_findBar = new FindBar([this]() -> QWebEnginePage * {
+        const frmTarvelBrowser *page = ActivePage();
+        return page ? page->wbrTarvel->page() : nullptr;
+    }, this);
+    layout->addWidget(m_findBar);
 
     tmUrls = new QTimer(this);
     tmUrls->setInterval(SuggestionDelayMs);
@@ -114,6 +122,8 @@ void frmBrowser::Form_Load()
     AddStandardToolbar(CommandBars, progress ? progress->Bar() : nullptr);
     LoadToolbarImages(CommandBars);
     CommandBars->AddKeyBinding(commandbars::FCONTROL, 'N', ControlId::New);
+    CommandBars->AddKeyBinding(commandbars::FCONTROL, 'T', ControlId::New);
+    m_keys = new FrameKeys(this, m_findBar);
     if (!IconPath.isEmpty())
         platform::ApplyWindowIcon(this, QIcon(), IconPath, 0);
     ApplyThemeImages(CommandBars);
@@ -126,7 +136,9 @@ void frmBrowser::Form_Unload()
     hide();
     platform::UnloadAllButFirst(this);
     FrameRef = nullptr;
-    if (WaitMode) {
+    // Standalone, the tray icon brings the frame back; where the desktop refused it nothing could,
+    // and the browser ends as it does for the launcher.
+    if (WaitMode || platform::NotifyIconCount() == 0) {
         if (gui::StatusForm *status = gui::StatusForm::Loaded())
             status->Unload();
     }
@@ -198,7 +210,9 @@ frmTarvelBrowser *frmBrowser::ActivePage() const
 
 void frmBrowser::AddPage(frmTarvelBrowser *page)
 {
-    Workspace->AddWindow(page);
+    QMdiSubWindow *tab = Workspace->AddWindow(page);
+    if (m_keys)
+        m_keys->TakeKeysFrom(tab);
     if (PageProgress *progress = PageProgress::Current())
         connect(page, &frmTarvelBrowser::ProgressChanged, progress, &PageProgress::ProgressChange);
     connect(page, &frmTarvelBrowser::Closing, this, [this, page] {

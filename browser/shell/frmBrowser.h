@@ -18,6 +18,8 @@ class TabWorkspace;
 
 namespace browser {
 
+class FindBar;
+class FrameKeys;
 class frmTarvelBrowser;
 
 // The frame: page windows as tabs under the toolbar "Standard". At most one exists; it comes up with
@@ -77,6 +79,8 @@ private:
     QList<QMetaObject::Connection> m_followedSignals;
 
     QMainWindow *m_host = nullptr;
+    FindBar *m_findBar = nullptr;
+    FrameKeys *m_keys = nullptr;
     // The outer size asked for before the first show, kept once the window's frame is known.
     QSize m_outerSize;
 };

@@ -1,0 +1,451 @@
+// The frame's browser keys in the real tvb under a window manager, pressed on the real keyboard:
+// tabs opened, closed and switched, the address box, reload, Back and Forward, each tab's zoom, the
+// find bar and stopping a load. What the keys did is seen from outside: the site's request log, the
+// reports the site's pages send of themselves (their size, zoom and selection), the colour the
+// frame shows of the active tab's page, and the windows record (TARVEL_TEST_FORMS).
+#include "tests/support/DesktopInput.h"
+#include "tests/support/RecordedBoxes.h"
+#include "tests/support/ScriptedSite.h"
+#include "tests/support/SettingsReset.h"
+#include "tests/support/SitesFile.h"
+#include "tests/support/WindowManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+const QString FrameTitle = QStringLiteral("Tarvel Browser");
+constexpr int LoadMs = 20000;
+// How long a state that must not change is watched.
+constexpr int SteadyMs = 1500;
+// In the frame's client area: the toolbar "Standard" along its top.
+const QPoint AddressBox(260, 11);
+
+void xdotool(const QStringList &arguments)
+{
+    desktop::run(QStringLiteral("xdotool"), arguments);
+}
+
+void press(const QString &keys)
+{
+    xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")}
+            + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+// A page in one colour that tells the site of itself: when it is shown, resized (zoom changes its
+// size in CSS pixels) and when its selection changes. An address makes the whole page a link there.
+QByteArray reportingPage(const QByteArray &colour, const QByteArray &link = {})
+{
+    const QByteArray anchor = link.isEmpty() ? QByteArray()
+                                             : "<a href='" + link + "' style='position:fixed;inset:0'></a>";
+    return "<!DOCTYPE html><html><head><title>Page</title><style>html,body{margin:0;height:100%;background:" + colour
+        + "}p{margin:40px;font:32px sans-serif}</style></head><body><p>haystack needle haystack</p>" + anchor
+        + "<script>"
+          "function tell(what) {"
+          "  fetch('/report?' + new URLSearchParams({page: location.pathname, what: what, h: innerHeight,"
+          "    zoom: devicePixelRatio.toFixed(2), selection: String(getSelection())}), {cache: 'no-store'});"
+          "}"
+          "addEventListener('pageshow', function () { tell('show'); });"
+          "addEventListener('resize', function () { tell('resize'); });"
+          "document.addEventListener('selectionchange', function () { tell('select'); });"
+          "</script></body></html>";
+}
+
+struct Report
+{
+    QByteArray page;
+    QString what;
+    int height = 0;
+    QString zoom;
+    QString selection;
+};
+
+} // namespace
+
+class tst_FrameKeysProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void newTab_data();
+    void newTab();
+    void closeTab();
+    void switchTab_data();
+    void switchTab();
+    void addressBox_data();
+    void addressBox();
+    void reload_data();
+    void reload();
+    void backAndForward();
+    void zoom_keptByTheTab();
+    void find_typingFinds_escapeCloses();
+    void escape_stopsTheLoad();
+
+private:
+    // Starts tvb standalone; true once its home page has shown itself.
+    bool startBrowser();
+    // Opens the site's page in a new tab as a player does, typed into the address box.
+    void openTab(const QByteArray &path);
+    void clickPage();
+    // The colour at the middle of the frame's client area: the active tab's page.
+    QRgb shownColour() const;
+    QList<Report> reports(const QByteArray &page) const;
+    Report lastReport(const QByteArray &page) const { return reports(page).value(reports(page).size() - 1); }
+    qsizetype pageWindows() const;
+    // The site's pages asked for since the request log had that many entries, without the reports.
+    QList<QByteArray> pagesAskedSince(qsizetype count) const;
+
+    WindowManager m_windowManager;
+    ScriptedSite m_site;
+    QString m_program;
+    QString m_boxes;
+    QString m_forms;
+    QProcess m_browser;
+    QString m_frame;
+};
+
+void tst_FrameKeysProcess::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        QSKIP("needs xdotool and xwininfo");
+    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
+    QVERIFY(m_site.start());
+    m_site.setPage("/", reportingPage("#c04040"));
+    m_site.setPage("/b", reportingPage("#40c040"));
+    m_site.setPage("/c", reportingPage("#4040c0"));
+    m_site.setPage("/hop", reportingPage("#c0c040", "/next"));
+    m_site.setPage("/next", reportingPage("#40c0c0"));
+    m_site.setPage("/zoom", reportingPage("#c040c0", "/zoom/next"));
+    m_site.setPage("/zoom/next", reportingPage("#808080"));
+    m_site.setPage("/find", reportingPage("#ffffff"));
+    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
+    // Not the game site's pages: Back and Forward may be taken on them.
+    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "game.example"}}));
+    useSitesFile(sites);
+    m_program = QDir::current().filePath(QStringLiteral("tvb"));
+    QFile::remove(m_program);
+    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_program));
+    m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+    m_forms = QDir::current().filePath(QStringLiteral("forms.txt"));
+}
+
+void tst_FrameKeysProcess::init()
+{
+    RemoveAllSettings();
+    QFile::remove(m_boxes);
+    QFile::remove(m_forms);
+}
+
+void tst_FrameKeysProcess::cleanup()
+{
+    if (m_browser.state() != QProcess::NotRunning) {
+        m_browser.kill();
+        m_browser.waitForFinished(10000);
+    }
+    m_site.release("/slow");
+    m_frame.clear();
+    QVERIFY(readBoxes(m_boxes).isEmpty());
+}
+
+void tst_FrameKeysProcess::cleanupTestCase()
+{
+    m_windowManager.stop();
+}
+
+bool tst_FrameKeysProcess::startBrowser()
+{
+    const qsizetype homeShown = reports("/").size();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
+    env.insert(QStringLiteral("TARVEL_TEST_FORMS"), m_forms);
+    m_browser.setProcessEnvironment(env);
+    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_browser.setStandardOutputFile(QProcess::nullDevice());
+    m_browser.start(m_program, {});
+    const auto failed = [this](const char *step) {
+        qWarning("tvb start: %s (tvb %s)", step, m_browser.state() == QProcess::Running ? "running" : "ended");
+        return false;
+    };
+    if (!m_browser.waitForStarted())
+        return failed("not started");
+    const qint64 pid = m_browser.processId();
+    if (!desktop::waitSteadily([pid] { return WindowManager::windowsTitled(pid, FrameTitle).size() == 1; }, LoadMs))
+        return failed("no frame");
+    m_frame = WindowManager::windowsTitled(pid, FrameTitle).value(0);
+    if (!QTest::qWaitFor([&] { return reports("/").size() > homeShown; }, LoadMs))
+        return failed("the home page did not show");
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+    // The page has been drawn.
+    if (!QTest::qWaitFor([this] { return shownColour() == qRgb(0xc0, 0x40, 0x40); }, LoadMs))
+        return failed("the home page was not drawn");
+    return true;
+}
+
+void tst_FrameKeysProcess::openTab(const QByteArray &path)
+{
+    const qsizetype before = m_site.targets().count(path);
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
+             QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(100);
+    press(QStringLiteral("ctrl+a BackSpace"));
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), m_site.url(QString::fromUtf8(path))});
+    press(QStringLiteral("Return"));
+    QVERIFY(QTest::qWaitFor([&] { return m_site.targets().count(path) > before; }, LoadMs));
+}
+
+void tst_FrameKeysProcess::clickPage()
+{
+    const QRect client = WindowManager::clientGeometry(m_frame);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(client.width() / 2),
+             QString::number(client.height() / 2), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+QRgb tst_FrameKeysProcess::shownColour() const
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect client = WindowManager::clientGeometry(m_frame);
+    if (!screen || client.isNull())
+        return 0;
+    const QImage picture = screen->grabWindow(m_frame.toULongLong()).toImage();
+    return picture.isNull() ? 0 : picture.pixel(client.width() / 2, client.height() / 2) | 0xff000000u;
+}
+
+QList<Report> tst_FrameKeysProcess::reports(const QByteArray &page) const
+{
+    QList<Report> found;
+    for (const QByteArray &target : m_site.targets()) {
+        if (!target.startsWith("/report?"))
+            continue;
+        const QUrlQuery query(QString::fromUtf8(target.mid(8)));
+        const auto value = [&query](const char *key) {
+            return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).replace(QLatin1Char('+'), QLatin1Char(' '));
+        };
+        if (value("page").toUtf8() == page)
+            found.append({page, value("what"), value("h").toInt(), value("zoom"), value("selection")});
+    }
+    return found;
+}
+
+QList<QByteArray> tst_FrameKeysProcess::pagesAskedSince(qsizetype count) const
+{
+    QList<QByteArray> pages;
+    for (const QByteArray &target : m_site.targets().mid(count)) {
+        if (!target.startsWith("/report?"))
+            pages.append(target);
+    }
+    return pages;
+}
+
+qsizetype tst_FrameKeysProcess::pageWindows() const
+{
+    QFile file(m_forms);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.readAll().split('\n').count("frmTarvelBrowser");
+}
+
+void tst_FrameKeysProcess::newTab_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Ctrl+N") << QStringLiteral("ctrl+n");
+    QTest::newRow("Ctrl+T") << QStringLiteral("ctrl+t");
+}
+
+void tst_FrameKeysProcess::newTab()
+{
+    QFETCH(QString, keys);
+    QVERIFY(startBrowser());
+    const qsizetype homeRequests = m_site.targets().count("/");
+    QCOMPARE(pageWindows(), 1);
+    press(keys);
+    // A second page window, on the home page.
+    QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/"), homeRequests + 1, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pageWindows(), 2, LoadMs);
+}
+
+void tst_FrameKeysProcess::closeTab()
+{
+    QVERIFY(startBrowser());
+    openTab("/b");
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), qRgb(0x40, 0xc0, 0x40), LoadMs);
+    QCOMPARE(pageWindows(), 2);
+    // The keyboard is still in the address box.
+    press(QStringLiteral("ctrl+w"));
+    QTRY_COMPARE_WITH_TIMEOUT(pageWindows(), 1, LoadMs);
+    // The tab before it is shown.
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), qRgb(0xc0, 0x40, 0x40), LoadMs);
+}
+
+void tst_FrameKeysProcess::switchTab_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QRgb>("shown");
+
+    // Tabs: home, /b, /c (the active one).
+    QTest::newRow("Ctrl+Tab: round to the first") << QStringLiteral("ctrl+Tab") << qRgb(0xc0, 0x40, 0x40);
+    QTest::newRow("Ctrl+Tab twice") << QStringLiteral("ctrl+Tab ctrl+Tab") << qRgb(0x40, 0xc0, 0x40);
+    QTest::newRow("Ctrl+Shift+Tab") << QStringLiteral("ctrl+shift+Tab") << qRgb(0x40, 0xc0, 0x40);
+    QTest::newRow("Ctrl+Shift+Tab three times: round to itself")
+        << QStringLiteral("ctrl+shift+Tab ctrl+shift+Tab ctrl+shift+Tab") << qRgb(0x40, 0x40, 0xc0);
+}
+
+void tst_FrameKeysProcess::switchTab()
+{
+    QFETCH(QString, keys);
+    QFETCH(QRgb, shown);
+    QVERIFY(startBrowser());
+    openTab("/b");
+    openTab("/c");
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), qRgb(0x40, 0x40, 0xc0), LoadMs);
+    clickPage();
+    press(keys);
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), shown, LoadMs);
+    QTest::qWait(SteadyMs);
+    QCOMPARE(shownColour(), shown);
+}
+
+void tst_FrameKeysProcess::addressBox_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Ctrl+L") << QStringLiteral("ctrl+l");
+    QTest::newRow("F6") << QStringLiteral("F6");
+}
+
+void tst_FrameKeysProcess::addressBox()
+{
+    QFETCH(QString, keys);
+    QVERIFY(startBrowser());
+    // The keyboard is in the page.
+    clickPage();
+    QTest::qWait(300);
+    const qsizetype before = m_site.targets().size();
+    press(keys);
+    // What is typed replaces the whole address.
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), m_site.url(QStringLiteral("/typed"))});
+    press(QStringLiteral("Return"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/typed"), LoadMs);
+    QTest::qWait(300);
+    QCOMPARE(pagesAskedSince(before), QList<QByteArray>{"/typed"});
+}
+
+void tst_FrameKeysProcess::reload_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("F5") << QStringLiteral("F5");
+    QTest::newRow("Ctrl+R") << QStringLiteral("ctrl+r");
+}
+
+void tst_FrameKeysProcess::reload()
+{
+    QFETCH(QString, keys);
+    QVERIFY(startBrowser());
+    openTab("/b");
+    const qsizetype requests = m_site.targets().count("/b");
+    const qsizetype homeRequests = m_site.targets().count("/");
+    press(keys);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/b"), requests + 1, LoadMs);
+    // Only the active tab's page.
+    QTest::qWait(SteadyMs);
+    QCOMPARE(m_site.targets().count("/b"), requests + 1);
+    QCOMPARE(m_site.targets().count("/"), homeRequests);
+}
+
+void tst_FrameKeysProcess::backAndForward()
+{
+    QVERIFY(startBrowser());
+    openTab("/hop");
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), qRgb(0xc0, 0xc0, 0x40), LoadMs);
+    clickPage(); // the page is a link to /next
+    QTRY_COMPARE_WITH_TIMEOUT(reports("/next").size(), 1, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), qRgb(0x40, 0xc0, 0xc0), LoadMs);
+    const qsizetype hopShown = reports("/hop").size();
+    press(QStringLiteral("alt+Left"));
+    QTRY_COMPARE_WITH_TIMEOUT(reports("/hop").size(), hopShown + 1, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), qRgb(0xc0, 0xc0, 0x40), LoadMs);
+    press(QStringLiteral("alt+Right"));
+    QTRY_COMPARE_WITH_TIMEOUT(reports("/next").size(), 2, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), qRgb(0x40, 0xc0, 0xc0), LoadMs);
+}
+
+void tst_FrameKeysProcess::zoom_keptByTheTab()
+{
+    QVERIFY(startBrowser());
+    openTab("/zoom");
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), qRgb(0xc0, 0x40, 0xc0), LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/zoom").zoom, QStringLiteral("1.00"), LoadMs);
+    press(QStringLiteral("ctrl+plus"));
+    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/zoom").zoom, QStringLiteral("1.10"), LoadMs);
+    press(QStringLiteral("ctrl+plus"));
+    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/zoom").zoom, QStringLiteral("1.25"), LoadMs);
+    press(QStringLiteral("ctrl+minus"));
+    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/zoom").zoom, QStringLiteral("1.10"), LoadMs);
+
+    // The next page of the tab comes in the tab's zoom.
+    clickPage();
+    QTRY_VERIFY_WITH_TIMEOUT(!reports("/zoom/next").isEmpty(), LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/zoom/next").zoom, QStringLiteral("1.10"), LoadMs);
+
+    // The other tab, on the same site, keeps its own.
+    press(QStringLiteral("ctrl+shift+Tab"));
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), qRgb(0xc0, 0x40, 0x40), LoadMs);
+    QTest::qWait(SteadyMs);
+    QCOMPARE(lastReport("/").zoom, QStringLiteral("1.00"));
+    press(QStringLiteral("ctrl+minus"));
+    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/").zoom, QStringLiteral("0.90"), LoadMs);
+
+    press(QStringLiteral("ctrl+Tab"));
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), qRgb(0x80, 0x80, 0x80), LoadMs);
+    QTest::qWait(SteadyMs);
+    QCOMPARE(lastReport("/zoom/next").zoom, QStringLiteral("1.10"));
+    press(QStringLiteral("ctrl+0"));
+    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/zoom/next").zoom, QStringLiteral("1.00"), LoadMs);
+    QCOMPARE(lastReport("/").zoom, QStringLiteral("0.90"));
+}
+
+void tst_FrameKeysProcess::find_typingFinds_escapeCloses()
+{
+    QVERIFY(startBrowser());
+    openTab("/find");
+    QTRY_VERIFY_WITH_TIMEOUT(!reports("/find").isEmpty(), LoadMs);
+    const int fullHeight = lastReport("/find").height;
+    QVERIFY(fullHeight > 0);
+    press(QStringLiteral("ctrl+f"));
+    // The bar takes its row from the page.
+    QTRY_VERIFY_WITH_TIMEOUT(lastReport("/find").what == QLatin1String("resize") && lastReport("/find").height < fullHeight,
+                             LoadMs);
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("needle")});
+    QTest::qWait(500);
+    press(QStringLiteral("Escape"));
+    // The bar has gone and the place found is left selected.
+    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/find").height, fullHeight, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/find").selection, QStringLiteral("needle"), LoadMs);
+}
+
+void tst_FrameKeysProcess::escape_stopsTheLoad()
+{
+    m_site.hold("/slow");
+    QVERIFY(startBrowser());
+    openTab("/slow");
+    QTRY_COMPARE_WITH_TIMEOUT(m_site.heldOpen("/slow"), 1, LoadMs);
+    QTest::qWait(SteadyMs);
+    QCOMPARE(m_site.heldOpen("/slow"), 1);
+    press(QStringLiteral("Escape"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site.heldOpen("/slow"), 0, LoadMs);
+}
+
+QTEST_MAIN(tst_FrameKeysProcess)
+#include "tst_framekeys_process.moc"
