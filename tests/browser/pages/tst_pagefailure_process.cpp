@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
+#include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
 #include <QDir>
@@ -23,7 +24,6 @@
 
 namespace {
 
-const QString FrameTitle = QStringLiteral("Tarvel Browser");
 constexpr int LoadMs = 20000;
 // How long a page that is not going to change is watched.
 constexpr int SteadyMs = 2000;
@@ -125,9 +125,7 @@ private:
 
     WindowManager m_windowManager;
     ScriptedSite m_site;
-    QString m_program;
-    QString m_boxes;
-    QProcess m_browser;
+    StandaloneBrowser m_browser;
     QString m_frame;
 };
 
@@ -141,16 +139,13 @@ void tst_PageFailureProcess::initTestCase()
     const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
     QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "127.0.0.1"}}));
     useSitesFile(sites);
-    m_program = QDir::current().filePath(QStringLiteral("tvb"));
-    QFile::remove(m_program);
-    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_program));
-    m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+    QVERIFY(m_browser.install(QDir::currentPath()));
 }
 
 void tst_PageFailureProcess::init()
 {
     RemoveAllSettings();
-    QFile::remove(m_boxes);
+    QFile::remove(m_browser.boxes());
     // A test that stopped the site and failed before starting it again leaves it stopped.
     QVERIFY(m_site.resume());
     m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body>Home</body></html>");
@@ -159,12 +154,9 @@ void tst_PageFailureProcess::init()
 
 void tst_PageFailureProcess::cleanup()
 {
-    if (m_browser.state() != QProcess::NotRunning) {
-        m_browser.kill();
-        m_browser.waitForFinished(10000);
-    }
+    m_browser.kill();
     m_frame.clear();
-    QVERIFY(readBoxes(m_boxes).isEmpty());
+    QVERIFY(readBoxes(m_browser.boxes()).isEmpty());
 }
 
 void tst_PageFailureProcess::cleanupTestCase()
@@ -174,27 +166,17 @@ void tst_PageFailureProcess::cleanupTestCase()
 
 QString tst_PageFailureProcess::startBrowser()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
-    m_browser.setProcessEnvironment(env);
-    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_browser.setStandardOutputFile(QProcess::nullDevice());
-    m_browser.start(m_program, {});
-    if (!m_browser.waitForStarted())
-        return {};
-    const qint64 pid = m_browser.processId();
-    if (!desktop::waitSteadily([pid] { return WindowManager::windowsTitled(pid, FrameTitle).size() == 1; }, LoadMs))
-        return {};
-    m_frame = WindowManager::windowsTitled(pid, FrameTitle).value(0);
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+    m_frame = m_browser.start(LoadMs);
+    if (!m_frame.isEmpty())
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
     return m_frame;
 }
 
 QRect tst_PageFailureProcess::waitForButton(int timeoutMs) const
 {
     QRect button;
-    QTest::qWaitFor([&] { return !(button = tryAgainButton(m_frame)).isNull(); }, timeoutMs);
-    return button;
+    const bool found = QTest::qWaitFor([&] { return !(button = tryAgainButton(m_frame)).isNull(); }, timeoutMs);
+    return found ? button : QRect();
 }
 
 void tst_PageFailureProcess::siteNotThere_failurePage_tryAgainAsksAgain()
@@ -250,9 +232,9 @@ void tst_PageFailureProcess::rendererKilled_reloadsTwice_thenFailurePage()
     for (int kill = 1; kill <= 3; ++kill) {
         // The page has loaded and its renderer runs.
         QList<qint64> pids;
-        QVERIFY(QTest::qWaitFor([&] { return !(pids = renderers(m_browser.processId())).isEmpty(); }, LoadMs));
+        QVERIFY(QTest::qWaitFor([&] { return !(pids = renderers(m_browser.pid())).isEmpty(); }, LoadMs));
         QTest::qWait(1000);
-        pids = renderers(m_browser.processId());
+        pids = renderers(m_browser.pid());
         for (const qint64 pid : pids)
             QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
         if (kill <= 2) {

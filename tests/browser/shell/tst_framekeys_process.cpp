@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
+#include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
 #include <QDir>
@@ -22,7 +23,6 @@
 
 namespace {
 
-const QString FrameTitle = QStringLiteral("Tarvel Browser");
 constexpr int LoadMs = 20000;
 // How long a state that must not change is watched.
 constexpr int SteadyMs = 1500;
@@ -109,10 +109,8 @@ private:
 
     WindowManager m_windowManager;
     ScriptedSite m_site;
-    QString m_program;
-    QString m_boxes;
     QString m_forms;
-    QProcess m_browser;
+    StandaloneBrowser m_browser;
     QString m_frame;
 };
 
@@ -135,29 +133,24 @@ void tst_FrameKeysProcess::initTestCase()
     // Not the game site's pages: Back and Forward may be taken on them.
     QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "game.example"}}));
     useSitesFile(sites);
-    m_program = QDir::current().filePath(QStringLiteral("tvb"));
-    QFile::remove(m_program);
-    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_program));
-    m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+    QVERIFY(m_browser.install(QDir::currentPath()));
     m_forms = QDir::current().filePath(QStringLiteral("forms.txt"));
+    m_browser.setEnvironment(QStringLiteral("TARVEL_TEST_FORMS"), m_forms);
 }
 
 void tst_FrameKeysProcess::init()
 {
     RemoveAllSettings();
-    QFile::remove(m_boxes);
+    QFile::remove(m_browser.boxes());
     QFile::remove(m_forms);
 }
 
 void tst_FrameKeysProcess::cleanup()
 {
-    if (m_browser.state() != QProcess::NotRunning) {
-        m_browser.kill();
-        m_browser.waitForFinished(10000);
-    }
+    m_browser.kill();
     m_site.release("/slow");
     m_frame.clear();
-    QVERIFY(readBoxes(m_boxes).isEmpty());
+    QVERIFY(readBoxes(m_browser.boxes()).isEmpty());
 }
 
 void tst_FrameKeysProcess::cleanupTestCase()
@@ -168,29 +161,19 @@ void tst_FrameKeysProcess::cleanupTestCase()
 bool tst_FrameKeysProcess::startBrowser()
 {
     const qsizetype homeShown = reports("/").size();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
-    env.insert(QStringLiteral("TARVEL_TEST_FORMS"), m_forms);
-    m_browser.setProcessEnvironment(env);
-    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_browser.setStandardOutputFile(QProcess::nullDevice());
-    m_browser.start(m_program, {});
-    const auto failed = [this](const char *step) {
-        qWarning("tvb start: %s (tvb %s)", step, m_browser.state() == QProcess::Running ? "running" : "ended");
+    m_frame = m_browser.start(LoadMs);
+    if (m_frame.isEmpty())
         return false;
-    };
-    if (!m_browser.waitForStarted())
-        return failed("not started");
-    const qint64 pid = m_browser.processId();
-    if (!desktop::waitSteadily([pid] { return WindowManager::windowsTitled(pid, FrameTitle).size() == 1; }, LoadMs))
-        return failed("no frame");
-    m_frame = WindowManager::windowsTitled(pid, FrameTitle).value(0);
-    if (!QTest::qWaitFor([&] { return reports("/").size() > homeShown; }, LoadMs))
-        return failed("the home page did not show");
+    if (!QTest::qWaitFor([&] { return reports("/").size() > homeShown; }, LoadMs)) {
+        qWarning("tvb did not show its home page");
+        return false;
+    }
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
     // The page has been drawn.
-    if (!QTest::qWaitFor([this] { return shownColour() == qRgb(0xc0, 0x40, 0x40); }, LoadMs))
-        return failed("the home page was not drawn");
+    if (!QTest::qWaitFor([this] { return shownColour() == qRgb(0xc0, 0x40, 0x40); }, LoadMs)) {
+        qWarning("tvb did not draw its home page (the middle of the frame: #%06x)", unsigned(shownColour() & 0xffffff));
+        return false;
+    }
     return true;
 }
 
