@@ -2,10 +2,12 @@
 // window manager and no tray host. After the box about the refused icon, the hub's menu is reached
 // from the launcher window with the real pointer (its context menu and its "Menu" button), and
 // closing the window ends the launcher through the hub's unload. With a tray host on the same
-// display nothing of that appears.
+// display nothing of that appears. The browser started by itself there ends when its frame closes.
 #include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
+#include "tests/support/SitesFile.h"
+#include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
 #include "common/platform/store/Settings.h"
@@ -67,6 +69,7 @@ private slots:
     void menuButton_exitEndsLauncher();
     void closingWindow_endsLauncher();
     void withTray_windowOffersNoMenuAndClosingKeepsLauncher();
+    void browserAlone_closingFrameEndsIt();
 
 private:
     // The launcher, once its window is shown; m_window is that window.
@@ -120,6 +123,8 @@ void tst_LauncherNoTray::initTestCase()
     QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
 
     m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
+    // The programs' pages fail at once instead of reaching out.
+    QVERIFY(!useUnreachableGameSite(QDir::currentPath()).isEmpty());
     m_playList = QDir::current().filePath(QStringLiteral("list.txt"));
 }
 
@@ -281,6 +286,21 @@ void tst_LauncherNoTray::withTray_windowOffersNoMenuAndClosingKeepsLauncher()
     QVERIFY(desktop::waitSteadily([this] { return windowsTitled(QStringLiteral("Emberhold")).isEmpty(); }, WaitMs));
     QVERIFY(!m_launcher.waitForFinished(2000));
     QVERIFY(!desktop::trayIcon(QStringLiteral("qellauncher")).isEmpty());
+}
+
+void tst_LauncherNoTray::browserAlone_closingFrameEndsIt()
+{
+    StandaloneBrowser browser;
+    QVERIFY(browser.install(QDir::currentPath()));
+    const QString frame = browser.start(WaitMs);
+    QVERIFY(!frame.isEmpty());
+    QVERIFY(QTest::qWaitFor([this] { return refusedBoxRecorded(); }, WaitMs));
+
+    // With no tray icon to bring the frame back, closing it ends the browser.
+    desktop::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), frame});
+    QVERIFY(browser.process().waitForFinished(WaitMs));
+    QCOMPARE(browser.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(browser.process().exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_LauncherNoTray)
