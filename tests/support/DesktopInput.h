@@ -18,9 +18,23 @@ inline QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// The windows an xdotool search finds. A window that goes while the search walks the windows (a
+// tooltip, a menu) ends xdotool with an X error and nothing printed: such a search is made again.
+inline QStringList searchWindows(const QStringList &arguments)
+{
+    for (int attempt = 0;; ++attempt) {
+        QProcess process;
+        process.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("search")} + arguments);
+        process.waitForFinished(10000);
+        const bool cut = process.readAllStandardError().contains("X Error");
+        if (!cut || attempt == 4)
+            return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+}
+
 inline QStringList visibleWindows(const QString &className)
 {
-    return run("xdotool", {"search", "--onlyvisible", "--classname", className}).split('\n', Qt::SkipEmptyParts);
+    return searchWindows({"--onlyvisible", "--classname", className});
 }
 
 inline QString geometry(const QString &window)

@@ -53,13 +53,21 @@ public:
         if (!launch())
             return {};
         const qint64 pid = m_process.processId();
-        if (!desktop::waitSteadily([pid] { return WindowManager::windowsTitled(pid, FrameTitle).size() == 1; }, timeoutMs)) {
-            qWarning("tvb showed no frame (its windows titled so: %s; running: %d)",
-                     qPrintable(WindowManager::windowsTitled(pid, FrameTitle).join(QLatin1Char(' '))),
-                     int(m_process.state() == QProcess::Running));
+        // The frame as the looks found it: a later look of its own could miss it, since a window
+        // that goes while xdotool searches (a tooltip, a menu) can cut that search short.
+        QString frame;
+        const bool shown = desktop::waitSteadily(
+            [pid, &frame] {
+                const QStringList frames = WindowManager::windowsTitled(pid, FrameTitle);
+                frame = frames.size() == 1 ? frames.first() : QString();
+                return !frame.isEmpty();
+            },
+            timeoutMs);
+        if (!shown) {
+            qWarning("tvb showed no frame (running: %d)", int(m_process.state() == QProcess::Running));
             return {};
         }
-        return WindowManager::windowsTitled(pid, FrameTitle).value(0);
+        return frame;
     }
 
     // Ends it as a crash would: nothing of its own unload runs.

@@ -57,11 +57,9 @@ public:
     // The mapped windows of the process with exactly that title.
     static QStringList windowsTitled(qint64 pid, const QString &title)
     {
-        return desktop::run(QStringLiteral("xdotool"),
-                            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                             QString::number(pid), QStringLiteral("--name"),
-                             QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')})
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return desktop::searchWindows({QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                       QString::number(pid), QStringLiteral("--name"),
+                                       QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
     }
 
     // The window's states as the manager keeps them (_NET_WM_STATE_MAXIMIZED_VERT ...).

@@ -8,6 +8,7 @@
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
 
+#include "browser/pages/fpopBrowser.h"
 #include "browser/pages/frmTarvelBrowser.h"
 #include "browser/shell/Main.h"
 #include "browser/shell/StandardToolbar.h"
@@ -92,7 +93,7 @@ private slots:
     void titleChange_data();
     void titleChange();
     void secondLinkToTheSameTarget_leavesOneWindowOfThatName();
-    void scriptWindowWithASize_opensAsATab();
+    void scriptWindowWithASize_becomesAPopup();
     void emptyFrameClicked_asksOpenNewWindow_data();
     void emptyFrameClicked_asksOpenNewWindow();
 
@@ -348,16 +349,18 @@ void tst_BrowserSession::secondLinkToTheSameTarget_leavesOneWindowOfThatName()
     QCOMPARE(tabs().first(), checks);
 }
 
-void tst_BrowserSession::scriptWindowWithASize_opensAsATab()
+void tst_BrowserSession::scriptWindowWithASize_becomesAPopup()
 {
     startStandalone();
     frame()->GotoURL(game(QStringLiteral("/tests/open.asp?features=width=400,height=300")), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(tabs().size(), 3, LoadMs);
-    frmTarvelBrowser *sized = tabs().last();
-    QTRY_COMPARE_WITH_TIMEOUT(sized->windowTitle(), QStringLiteral("Small Window"), LoadMs);
-    QVERIFY(sized->IsPopup);
-    QCOMPARE(sized->PopupWidth, 400);
-    QCOMPARE(sized->PopupHeight, 300);
+    fpopBrowser *popup = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((popup = platform::LoadedForm<fpopBrowser>()) != nullptr, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(popup->windowTitle(), QStringLiteral("Small Window"), LoadMs);
+    QCOMPARE(popup->wbrTarvel->size(), QSize(400, 300));
+    // The hidden page window that asked for it handed over and went: the home page and the opener stay.
+    QTRY_COMPARE_WITH_TIMEOUT(tabs().size(), 2, LoadMs);
+    QTest::qWait(300);
+    QCOMPARE(tabs().size(), 2);
 }
 
 void tst_BrowserSession::emptyFrameClicked_asksOpenNewWindow_data()
