@@ -47,11 +47,13 @@ QByteArray reportingPage(const QByteArray &colour, const QByteArray &link = {})
     const QByteArray anchor = link.isEmpty() ? QByteArray()
                                              : "<a href='" + link + "' style='position:fixed;inset:0'></a>";
     return "<!DOCTYPE html><html><head><title>Page</title><style>html,body{margin:0;height:100%;background:" + colour
-        + "}p{margin:40px;font:32px sans-serif}</style></head><body><p>haystack needle haystack</p>" + anchor
+        + "}p{margin:40px;font:32px sans-serif}</style></head><body><p>haystack needle haystack needle haystack needle</p>"
+        + anchor
         + "<script>"
           "function tell(what) {"
           "  fetch('/report?' + new URLSearchParams({page: location.pathname, what: what, h: innerHeight,"
-          "    zoom: devicePixelRatio.toFixed(2), selection: String(getSelection())}), {cache: 'no-store'});"
+          "    zoom: devicePixelRatio.toFixed(2), selection: String(getSelection()),"
+          "    at: getSelection().rangeCount ? getSelection().getRangeAt(0).startOffset : -1}), {cache: 'no-store'});"
           "}"
           "addEventListener('pageshow', function () { tell('show'); });"
           "addEventListener('resize', function () { tell('resize'); });"
@@ -66,6 +68,8 @@ struct Report
     int height = 0;
     QString zoom;
     QString selection;
+    // Where the selection starts in the page's text.
+    int at = -1;
 };
 
 } // namespace
@@ -90,7 +94,8 @@ private slots:
     void reload();
     void backAndForward();
     void zoom_keptByTheTab();
-    void find_typingFinds_escapeCloses();
+    void find_data();
+    void find();
     void escape_stopsTheLoad();
 
 private:
@@ -218,7 +223,8 @@ QList<Report> tst_FrameKeysProcess::reports(const QByteArray &page) const
             return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).replace(QLatin1Char('+'), QLatin1Char(' '));
         };
         if (value("page").toUtf8() == page)
-            found.append({page, value("what"), value("h").toInt(), value("zoom"), value("selection")});
+            found.append({page, value("what"), value("h").toInt(), value("zoom"), value("selection"),
+                          value("at").toInt()});
     }
     return found;
 }
@@ -399,8 +405,22 @@ void tst_FrameKeysProcess::zoom_keptByTheTab()
     QCOMPARE(lastReport("/").zoom, QStringLiteral("0.90"));
 }
 
-void tst_FrameKeysProcess::find_typingFinds_escapeCloses()
+void tst_FrameKeysProcess::find_data()
 {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("selectedAt");
+    // "needle" stands at 9, 25 and 41 in the page's text.
+    QTest::newRow("typed: the first") << QString() << 9;
+    QTest::newRow("Enter: the next") << QStringLiteral("Return") << 25;
+    QTest::newRow("Enter past the last: the first again") << QStringLiteral("Return Return Return") << 9;
+    QTest::newRow("Shift+Enter: the one before, round to the last") << QStringLiteral("shift+Return") << 41;
+}
+
+// Typing finds, Enter and Shift+Enter go on from the place found, Escape closes the bar.
+void tst_FrameKeysProcess::find()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, selectedAt);
     QVERIFY(startBrowser());
     openTab("/find");
     QTRY_VERIFY_WITH_TIMEOUT(!reports("/find").isEmpty(), LoadMs);
@@ -412,10 +432,15 @@ void tst_FrameKeysProcess::find_typingFinds_escapeCloses()
                              LoadMs);
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("needle")});
     QTest::qWait(500);
+    if (!keys.isEmpty()) {
+        press(keys);
+        QTest::qWait(500);
+    }
     press(QStringLiteral("Escape"));
     // The bar has gone and the place found is left selected.
     QTRY_COMPARE_WITH_TIMEOUT(lastReport("/find").height, fullHeight, LoadMs);
     QTRY_COMPARE_WITH_TIMEOUT(lastReport("/find").selection, QStringLiteral("needle"), LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/find").at, selectedAt, LoadMs);
 }
 
 void tst_FrameKeysProcess::escape_stopsTheLoad()
