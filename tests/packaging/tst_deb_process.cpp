@@ -141,6 +141,7 @@ void tst_DebProcess::aptGetInstall_installsThePackage()
                                 QStringLiteral("/usr/share/applications/net.emberhold.Tarvel.desktop"),
                                 QStringLiteral("/usr/share/applications/net.emberhold.Tarvel.Browser.desktop"),
                                 QStringLiteral("/usr/share/metainfo/net.emberhold.Tarvel.metainfo.xml"),
+                                QStringLiteral("/usr/share/doc/tarvel/copyright"),
                                 QStringLiteral("/usr/share/icons/hicolor/256x256/apps/net.emberhold.Tarvel.png")})
         QVERIFY2(m_packageFiles.contains(file) && QFileInfo(file).isFile(), qPrintable(file));
 }

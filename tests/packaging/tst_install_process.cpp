@@ -81,7 +81,8 @@ void tst_InstallProcess::installedFiles()
 {
     QStringList missing;
     for (const char *file : {"bin/qellauncher", "bin/tvb", "share/tarvel/Styles/Office2007Black.qss",
-                             "share/tarvel/Styles/Office2007Aqua.qss", "share/metainfo/net.emberhold.Tarvel.metainfo.xml"}) {
+                             "share/tarvel/Styles/Office2007Aqua.qss", "share/metainfo/net.emberhold.Tarvel.metainfo.xml",
+                             "share/doc/tarvel/copyright"}) {
         if (!QFileInfo(path(QLatin1String(file))).isFile())
             missing << QLatin1String(file);
     }
