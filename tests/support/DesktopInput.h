@@ -37,6 +37,12 @@ inline QStringList visibleWindows(const QString &className)
     return searchWindows({"--onlyvisible", "--classname", className});
 }
 
+// The mapped windows of that process.
+inline QStringList visibleWindowsOf(qint64 pid)
+{
+    return searchWindows({"--onlyvisible", "--pid", QString::number(pid)});
+}
+
 inline QString geometry(const QString &window)
 {
     return run("xdotool", {"getwindowgeometry", window}).section('\n', 1);

@@ -26,19 +26,13 @@ namespace {
 const QString StatusTitle = QStringLiteral("Tarvel Status Bar");
 
 using desktop::run;
-
-QStringList windowsOf(qint64 pid)
-{
-    return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                           QString::number(pid)})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+using desktop::visibleWindowsOf;
 
 // The tray icon: the small mapped window of that process, docked in the tray host. (Other tests may
 // run browsers on the same display at the same time.)
 QString trayIconWindow(qint64 pid)
 {
-    for (const QString &window : windowsOf(pid)) {
+    for (const QString &window : visibleWindowsOf(pid)) {
         const QString geometry = desktop::geometry(window);
         const QString size = geometry.section(QStringLiteral("Geometry: "), 1).section(QLatin1Char('\n'), 0, 0);
         if (size.section(QLatin1Char('x'), 0, 0).toInt() <= 48 && size.section(QLatin1Char('x'), 1).toInt() <= 48)
@@ -74,11 +68,11 @@ bool openTrayMenu(qint64 pid)
             QTest::qWait(200);
             continue;
         }
-        const QStringList before = windowsOf(pid);
+        const QStringList before = visibleWindowsOf(pid);
         run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
         for (int wait = 0; wait < 20; ++wait) {
             QTest::qWait(100);
-            for (const QString &window : windowsOf(pid)) {
+            for (const QString &window : visibleWindowsOf(pid)) {
                 const QString geometry = desktop::geometry(window);
                 if (!before.contains(window) && geometry.section(QLatin1Char('x'), -1).trimmed().toInt() < 100)
                     return true;
@@ -240,7 +234,7 @@ void tst_TvbProcess::standaloneTrayMenuExit_endsTheBrowser()
     const qint64 pid = browser.processId();
     QVERIFY(desktop::waitSteadily([pid] { return !trayIconWindow(pid).isEmpty(); }, 30000));
     // The frame is mapped first, so that the menu is the one new window.
-    QVERIFY(desktop::waitSteadily([pid] { return windowsOf(pid).size() >= 2; }, 20000));
+    QVERIFY(desktop::waitSteadily([pid] { return visibleWindowsOf(pid).size() >= 2; }, 20000));
     // A menu that another program's window took the focus from closes at once: then again.
     for (int attempt = 0; attempt < 3 && browser.state() != QProcess::NotRunning; ++attempt) {
         QVERIFY(openTrayMenu(browser.processId()));

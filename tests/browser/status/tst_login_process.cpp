@@ -34,6 +34,7 @@
 namespace {
 
 using desktop::run;
+using desktop::visibleWindowsOf;
 
 const QString LauncherApplication = QStringLiteral("Tarvel Explorer Standard");
 const QString LauncherWindowTitle = QStringLiteral("Emberhold");
@@ -75,13 +76,6 @@ QStringList commandLineOf(qint64 pid)
     if (!arguments.isEmpty() && arguments.last().isEmpty())
         arguments.removeLast();
     return arguments;
-}
-
-QStringList visibleWindowsOf(qint64 pid)
-{
-    return run(QStringLiteral("xdotool"),
-               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString windowName(const QString &window)

@@ -74,8 +74,8 @@ private:
         QString logged() const { return QString::fromUtf8(readFile(folder + QStringLiteral("/logged.log"))); }
         bool windowShown() const
         {
-            return !desktop::run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(process.processId()),
-                                             "--name", "^Emberhold$"})
+            return !desktop::searchWindows(
+                        {"--all", "--onlyvisible", "--pid", QString::number(process.processId()), "--name", "^Emberhold$"})
                         .isEmpty();
         }
     };
@@ -108,9 +108,8 @@ private:
         const QString pid = QString::number(launcher.process.processId());
         if (!desktop::waitSteadily(
                 [&] {
-                    launcher.window = desktop::run("xdotool", {"search", "--all", "--onlyvisible", "--pid", pid, "--name",
-                                                               "^Emberhold$"})
-                                          .section(QLatin1Char('\n'), 0, 0);
+                    launcher.window =
+                        desktop::searchWindows({"--all", "--onlyvisible", "--pid", pid, "--name", "^Emberhold$"}).value(0);
                     return !launcher.window.isEmpty();
                 },
                 30000))

@@ -268,8 +268,7 @@ void tst_LauncherNoTray::withTray_windowOffersNoMenuAndClosingKeepsLauncher()
     // The tray host owns the notification area once it is mapped.
     QVERIFY(desktop::waitSteadily(
         [] {
-            return !desktop::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                             QStringLiteral("--class"), QStringLiteral("trayer")})
+            return !desktop::searchWindows({QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("trayer")})
                         .isEmpty();
         },
         WaitMs));

@@ -61,7 +61,7 @@ QString openPlayer(const QString &icon)
     QString player;
     if (!desktop::waitSteadily(
             [&] {
-                player = desktop::run("xdotool", {"search", "--onlyvisible", "--name", "^Qel Player$"}).section('\n', 0, 0);
+                player = desktop::searchWindows({"--onlyvisible", "--name", "^Qel Player$"}).value(0);
                 return !player.isEmpty();
             },
             10000))
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(source.waitForReadyRead(10000));
         QCOMPARE(source.readLine().trimmed(), QByteArray("shown"));
         QVERIFY(desktop::waitSteadily(
-            [] { return !desktop::run("xdotool", {"search", "--onlyvisible", "--name", "^Drag Source$"}).isEmpty(); },
+            [] { return !desktop::searchWindows({"--onlyvisible", "--name", "^Drag Source$"}).isEmpty(); },
             10000));
 
         // Pressed in the source, carried over in small steps (each one a pointer motion the drag
