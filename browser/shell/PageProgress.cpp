@@ -16,6 +16,9 @@ QPointer<PageProgress> &current()
 PageProgress::PageProgress(gui::PictureBox *bar, QObject *owner) : QObject(owner), m_bar(bar)
 {
     current() = this;
+    m_redraw.setSingleShot(true);
+    m_redraw.setInterval(RedrawIntervalMs);
+    connect(&m_redraw, &QTimer::timeout, this, &PageProgress::draw);
 }
 
 PageProgress::~PageProgress() = default;
@@ -27,9 +30,17 @@ PageProgress *PageProgress::Current()
 
 void PageProgress::ProgressChange(int progress, int maximum)
 {
+    m_progress = progress;
+    m_maximum = maximum;
+    if (!m_redraw.isActive())
+        m_redraw.start();
+}
+
+void PageProgress::draw()
+{
     QString text;
-    basPercent::ShowProgress(m_bar, text, progress, maximum);
-    if (progress == maximum && m_bar)
+    basPercent::ShowProgress(m_bar, text, m_progress, m_maximum);
+    if (m_progress == m_maximum && m_bar)
         m_bar->hide();
 }
 

@@ -1,7 +1,9 @@
-// ShowProgress: the page-load progress on the status window's ProgressBar.
+// ShowProgress: the page-load progress on the status window's ProgressBar, and the pages' reports
+// drawn there.
 #include "tests/support/BrowserProgramValues.h"
 #include "tests/support/LoadedForms.h"
 
+#include "browser/shell/PageProgress.h"
 #include "browser/shell/basPercent.h"
 #include "browser/status/frmStatus.h"
 
@@ -12,6 +14,26 @@
 
 using namespace browser;
 
+namespace {
+
+// Counts the bar's drawings: each one sets its tool tip to the percentage.
+class DrawCounter : public QObject
+{
+public:
+    explicit DrawCounter(QWidget *bar) { bar->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTipChange)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
 class tst_ShowProgress : public QObject
 {
     Q_OBJECT
@@ -21,6 +43,8 @@ private slots:
     void cleanup() { UnloadAllForms(); }
     void showProgress_data();
     void showProgress();
+    void reports_drawnOncePerInterval_theLatest();
+    void loadWithinTheInterval_barStaysHidden();
 };
 
 void tst_ShowProgress::init()
@@ -69,6 +93,44 @@ void tst_ShowProgress::showProgress()
         QCOMPARE(QColor(image.pixel(98, 1)).blue(), 255);
         QVERIFY(QColor(image.pixel(98, 1)).red() < 200);
     }
+}
+
+void tst_ShowProgress::reports_drawnOncePerInterval_theLatest()
+{
+    gui::PictureBox *bar = frmStatus::Current()->ProgressBar;
+    PageProgress *progress = PageProgress::Current();
+    QVERIFY(progress && progress->Bar() == bar);
+    bar->hide();
+    const DrawCounter draws(bar);
+    progress->ProgressChange(10, 100);
+    progress->ProgressChange(37, 100);
+    QCOMPARE(draws.count, 0);
+    QVERIFY(bar->isHidden());
+    QTRY_COMPARE(draws.count, 1);
+    QCOMPARE(bar->toolTip(), QStringLiteral("37%"));
+    QVERIFY(!bar->isHidden());
+    progress->ProgressChange(60, 100);
+    progress->ProgressChange(80, 100);
+    QCOMPARE(draws.count, 1);
+    QTRY_COMPARE(draws.count, 2);
+    QCOMPARE(bar->toolTip(), QStringLiteral("80%"));
+    QTest::qWait(2 * PageProgress::RedrawIntervalMs);
+    QCOMPARE(draws.count, 2);
+}
+
+void tst_ShowProgress::loadWithinTheInterval_barStaysHidden()
+{
+    gui::PictureBox *bar = frmStatus::Current()->ProgressBar;
+    PageProgress *progress = PageProgress::Current();
+    QVERIFY(progress);
+    bar->hide();
+    const DrawCounter draws(bar);
+    progress->ProgressChange(10, 100);
+    progress->ProgressChange(70, 100);
+    progress->ProgressChange(100, 100);
+    QTRY_COMPARE(draws.count, 1);
+    QVERIFY(bar->isHidden());
+    QCOMPARE(bar->toolTip(), QStringLiteral("100%"));
 }
 
 QTEST_MAIN(tst_ShowProgress)
