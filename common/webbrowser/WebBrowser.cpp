@@ -17,6 +17,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace webbrowser {
 
 using platform::RuntimeError;
@@ -322,6 +324,9 @@ void WebBrowser::noteOpenedWindow(const QString &report)
 
 void WebBrowser::loadingChanged(const QWebEngineLoadingInfo &info)
 {
+    m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    if (!m_loading && std::exchange(m_standInTitlePending, false))
+        tellStandInTitle();
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadFailedStatus: {
         m_firstLoadDone = true;
@@ -350,9 +355,22 @@ void WebBrowser::titleChanged(const QString &title)
     const bool standIn = title.isEmpty() || title == url.toString()
         || title == url.toString(QUrl::RemoveScheme).mid(2) || title == url.toDisplayString(QUrl::RemoveScheme).mid(2);
     if (!standIn) {
+        m_standInTitlePending = false;
         emit TitleChange(title);
         return;
     }
+    // A loading page offers the stand-in as it commits and usually its own title right after: asked
+    // then, the document would hold up the load with the question and the tab would be drawn twice.
+    if (m_loading) {
+        m_standInTitlePending = true;
+        return;
+    }
+    tellStandInTitle();
+}
+
+void WebBrowser::tellStandInTitle()
+{
+    const QUrl url = m_page->url();
     const QPointer<WebBrowser> self(this);
     m_page->runJavaScript(QStringLiteral("document.querySelector('title') ? document.title : null"),
                           [self, url](const QVariant &documentTitle) {

@@ -139,6 +139,8 @@ private:
     void loadingChanged(const QWebEngineLoadingInfo &info);
     void reportCommandState();
     void titleChanged(const QString &title);
+    // Asks the document whether the engine's stand-in title (its address) is all it has.
+    void tellStandInTitle();
 
     void openInDefaultBrowser(const QUrl &address, const QByteArray &postData);
 
@@ -159,6 +161,9 @@ private:
     bool m_sizeFromScript = false;
     bool m_firstNavigationSeen = false;
     bool m_firstLoadDone = false;
+    bool m_loading = false;
+    // The engine offered its stand-in title while the page was loading: told once the load ends.
+    bool m_standInTitlePending = false;
 };
 
 // Turns "Name: value" lines (CR LF or LF separated) into header pairs; malformed lines are skipped.

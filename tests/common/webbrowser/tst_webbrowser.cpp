@@ -99,6 +99,8 @@ private slots:
     void windowClosing_pageClosesItself();
     void titleChange_tellsTheDocumentsOwnTitle_data();
     void titleChange_tellsTheDocumentsOwnTitle();
+    void titleChange_ofALoadingPage_toldOnce_data();
+    void titleChange_ofALoadingPage_toldOnce();
     void openInNewWindow_postGoesThroughOneShotPage();
     void openInNewWindow_nothingStarted_raisesAndTakesPageDown();
     void profile_keepsCacheInProgramFolder();
@@ -369,6 +371,41 @@ void tst_WebBrowser::titleChange_tellsTheDocumentsOwnTitle()
     QTRY_VERIFY_WITH_TIMEOUT(!titles.isEmpty() && titles.last() == title, 15000);
     QTest::qWait(300);
     QCOMPARE(titles.last(), title);
+}
+
+void tst_WebBrowser::titleChange_ofALoadingPage_toldOnce_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("title"); // {url}: the page's address
+
+    QTest::newRow("a title") << QByteArray("<title>Second</title>") << QStringLiteral("Second");
+    QTest::newRow("no title: the address") << QByteArray() << QStringLiteral("{url}");
+}
+
+// The engine's stand-in title as the next page commits is not told on its own: the tab is named once.
+void tst_WebBrowser::titleChange_ofALoadingPage_toldOnce()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QString, title);
+    ScriptedSite site;
+    QVERIFY(site.start());
+    site.setPage("/first", "<!DOCTYPE html><html><head><title>First</title></head><body>First</body></html>");
+    site.setPage("/second", "<!DOCTYPE html><html><head>" + head + "</head><body>Second</body></html>");
+    const QString url = site.url(QStringLiteral("/second"));
+    title.replace(QStringLiteral("{url}"), url);
+    auto control = newControl();
+    QStringList titles;
+    connect(control.get(), &WebBrowser::TitleChange, this, [&](const QString &text) { titles << text; });
+    QSignalSpy complete(control.get(), &WebBrowser::DocumentComplete);
+    control->Navigate2(site.url(QStringLiteral("/first")));
+    QTRY_VERIFY_WITH_TIMEOUT(complete.size() == 1 && titles.contains(QStringLiteral("First")), 15000);
+    titles.clear();
+
+    control->Navigate2(url);
+
+    QTRY_VERIFY_WITH_TIMEOUT(complete.size() == 2 && !titles.isEmpty(), 15000);
+    QTest::qWait(300);
+    QCOMPARE(titles, QStringList{title});
 }
 
 void tst_WebBrowser::windowClosing_pageClosesItself()
