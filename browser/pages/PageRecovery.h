@@ -43,8 +43,6 @@ private:
     webbrowser::WebBrowser *m_browser = nullptr;
     int m_reloads = 0;
     bool m_reloading = false;
-    // Set from the failure page's request until its load has ended.
-    bool m_loadingFailurePage = false;
     QString m_failedAddress;
 };
 
