@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 
@@ -18,6 +19,9 @@ QString programName(const QString &program)
 void PrepareWebEngine()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine describes its whole set-up at every start: for whoever asks for it
+    // (QT_LOGGING_RULES="qt.webenginecontext.info=true" overrides this), not for every terminal.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 QString WebEngineCacheFolder(const QString &program)

@@ -65,11 +65,19 @@ void PrintError(const QString &text)
     std::fprintf(stderr, "jpegenc: %s\n", qPrintable(text));
 }
 
+const char UsageText[] = "usage: jpegenc [-q QUALITY] [-s H1xV1,H2xV2,H3xV3] [-c COMMENT] INPUT OUTPUT\n"
+                         "Encodes a PPM (P6) or PNG picture with the launcher's JPEG encoder.\n"
+                         "  -q QUALITY          1..100 (75)\n"
+                         "  -s H1xV1,H2xV2,H3xV3  sampling factors of Y, Cb, Cr (2x2,1x1,1x1); 1x1,0x0,0x0: grayscale\n"
+                         "  -c COMMENT          a comment segment (ASCII)\n"
+                         "  --help              show this text and end\n"
+                         "OUTPUT must not exist: the encoder never writes over a file.\n";
+
 int Usage(const QString &problem)
 {
     if (!problem.isEmpty())
         PrintError(problem);
-    std::fprintf(stderr, "usage: jpegenc [-q QUALITY] [-s H1xV1,H2xV2,H3xV3] [-c COMMENT] INPUT OUTPUT\n");
+    std::fputs(UsageText, stderr);
     return ExitUsage;
 }
 

@@ -28,6 +28,9 @@ QString ParseArguments(const QStringList &arguments, Options &options);
 void PrintError(const QString &text);
 
 // The problem, if any, and the usage line; the exit status for a wrong command line.
+// The usage text, for --help and after a wrong command line.
+extern const char UsageText[];
+
 int Usage(const QString &problem);
 
 } // namespace jpegenc

@@ -4,6 +4,7 @@
 // The program itself needs QtCore only: it streams plain PPM files through the encoder row band by
 // row band. Pictures that need QtGui go to the jpegenc_qtgui module (QtGuiPart.h), loaded then.
 
+#include "common/basic/ProgramUsage.h"
 #include "common/basic/RuntimeError.h"
 #include "launcher/screenshot/jpeg/cJpeg.h"
 #include "tools/jpegenc/CommandLine.h"
@@ -79,6 +80,8 @@ int Encode(int argc, char *argv[], const Options &options)
 
 int main(int argc, char *argv[])
 {
+    if (platform::AnswerUsageOptions(argc, argv, jpegenc::UsageText))
+        return 0;
     // No QCoreApplication unless QtGui is needed: the arguments are decoded as it would.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
