@@ -16,12 +16,12 @@ function(tarvel_add_subfolders)
     endforeach()
 endfunction()
 
-# tarvel_add_test(NAME name SOURCES ... LIBS ... LABEL unit|widget|process [TIMEOUT s] [DESKTOP_INPUT])
-# Each test runs through tests/isolated-run, which gives it its own HOME and XDG folders.
-# DESKTOP_INPUT: the test clicks and types on the shared display (tray icons, menus); it runs alone,
-# since other tests' windows and tray icons move what it clicks.
+# tarvel_add_test(NAME name SOURCES ... LIBS ... LABEL unit|widget|process [TIMEOUT s] [RUN_ALONE])
+# Each test runs through tests/isolated-run, which gives it its own HOME and XDG folders and a
+# display with a tray host of its own, so tests run side by side. RUN_ALONE: the test changes the
+# machine itself (installs a package system-wide) and runs with no other test beside it.
 function(tarvel_add_test)
-    cmake_parse_arguments(T "DESKTOP_INPUT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "RUN_ALONE" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
@@ -36,7 +36,7 @@ function(tarvel_add_test)
     tarvel_warnings(${T_NAME})
     add_test(NAME ${T_NAME} COMMAND ${CMAKE_SOURCE_DIR}/tests/isolated-run $<TARGET_FILE:${T_NAME}>)
     set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
-    if(T_DESKTOP_INPUT)
+    if(T_RUN_ALONE)
         set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
     endif()
 endfunction()

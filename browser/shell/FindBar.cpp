@@ -9,6 +9,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 namespace browser {
 
 FindBar::FindBar(std::function<QWebEnginePage *()> pageOf, QWidget *parent)
@@ -42,6 +44,7 @@ FindBar::~FindBar() = default;
 
 void FindBar::Open()
 {
+    m_stopWhenFound = false;
     show();
     m_text->setFocus(Qt::ShortcutFocusReason);
     m_text->selectAll();
@@ -51,10 +54,11 @@ void FindBar::Close()
 {
     hide();
     m_matches->clear();
-    // An empty search ends the finding; the place found stays selected.
-    if (m_searched)
-        m_searched->findText(QString());
-    m_searched = nullptr;
+    // A search asked for just before (Enter, then Escape at once) still moves to its place first.
+    if (m_pending > 0)
+        m_stopWhenFound = true;
+    else
+        stopFinding();
     // The keyboard goes back to the page.
     if (QWebEnginePage *page = m_pageOf()) {
         if (QWebEngineView *view = QWebEngineView::forPage(page))
@@ -62,20 +66,43 @@ void FindBar::Close()
     }
 }
 
+void FindBar::stopFinding()
+{
+    m_stopWhenFound = false;
+    // An empty search ends the finding; the place found stays selected.
+    if (m_searched)
+        m_searched->findText(QString());
+    m_searched = nullptr;
+}
+
 void FindBar::find(bool backward)
 {
     QWebEnginePage *page = m_pageOf();
     if (!page)
         return;
-    if (m_searched && m_searched != page)
+    if (m_searched && m_searched != page) {
         m_searched->findText(QString());
+        m_pending = 0;
+    }
     m_searched = page;
+    ++m_pending;
     const QPointer<FindBar> self(this);
     page->findText(m_text->text(), backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags(),
                    [self](const QWebEngineFindTextResult &result) {
                        if (self)
-                           self->showMatches(result.activeMatch(), result.numberOfMatches());
+                           self->found(result.activeMatch(), result.numberOfMatches());
                    });
+}
+
+void FindBar::found(int active, int count)
+{
+    m_pending = std::max(0, m_pending - 1);
+    if (m_stopWhenFound) {
+        if (m_pending == 0)
+            stopFinding();
+        return;
+    }
+    showMatches(active, count);
 }
 
 void FindBar::showMatches(int active, int count)

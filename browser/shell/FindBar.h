@@ -33,12 +33,18 @@ protected:
 
 private:
     void find(bool backward);
+    void found(int active, int count);
     void showMatches(int active, int count);
+    void stopFinding();
 
     std::function<QWebEnginePage *()> m_pageOf;
     QPointer<QWebEnginePage> m_searched;
     QLineEdit *m_text = nullptr;
     QLabel *m_matches = nullptr;
+    // Searches asked of the page whose place has not been told yet.
+    int m_pending = 0;
+    // Closed while searches were pending: the finding ends once they have moved to their place.
+    bool m_stopWhenFound = false;
 };
 
 } // namespace browser

@@ -12,6 +12,7 @@
 #include "common/webbrowser/WebBrowser.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -47,6 +48,26 @@ FrameKeys::FrameKeys(frmBrowser *frame, FindBar *findBar) : QObject(frame), m_fr
     bind(QKeySequence(Qt::CTRL | Qt::Key_Minus), onPage([](frmTarvelBrowser *page) { page->StepZoom(-1); }));
     bind(QKeySequence(Qt::CTRL | Qt::Key_0), onPage([](frmTarvelBrowser *page) { page->StepZoom(0); }));
     bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { m_findBar->Open(); });
+    // The box and the line it edits: the keys reach whichever has the keyboard.
+    if (commandbars::CommandBarControl *box = m_frame->AddressBox()) {
+        if (QWidget *widget = box->widget()) {
+            widget->installEventFilter(this);
+            for (QLineEdit *edit : widget->findChildren<QLineEdit *>())
+                edit->installEventFilter(this);
+        }
+    }
+}
+
+bool FrameKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    // The suggestions are refilled after a pause in the typing; a player who types and steps down at
+    // once steps into those of what was typed, not into the list of the text before.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up)
+            m_frame->SuggestNow();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void FrameKeys::bind(const QKeySequence &keys, std::function<void()> action)

@@ -316,6 +316,15 @@ void frmBrowser::CommandBars_Update(CommandBarControl *control)
     }
 }
 
+void frmBrowser::SuggestNow()
+{
+    CommandBarControl *box = AddressBox();
+    if (!box || (box->Text() == LastAddressText && !tmUrls->isActive()))
+        return;
+    LastAddressText = box->Text();
+    tmUrls_Timer();
+}
+
 void frmBrowser::tmUrls_Timer()
 {
     tmUrls->stop();

@@ -49,6 +49,8 @@ public:
     commandbars::CommandBarControl *AddressBox() const;
     // The page window of the active tab, or none.
     frmTarvelBrowser *ActivePage() const;
+    // Refills the address box's suggestions for its text now, when that text has not had them yet.
+    void SuggestNow();
 
     commandbars::CommandBars *CommandBars = nullptr;
     commandbars::TabWorkspace *Workspace = nullptr;

@@ -125,8 +125,12 @@ void tst_InstallProcess::installedBrowser_startsWithItsStyleSheetFromShare()
     start(QStringLiteral("bin/tvb"));
     const QString frame = installed::windowOf(m_program.processId(), QStringLiteral("Tarvel Browser"), 60000);
     QVERIFY2(!frame.isEmpty(), "the installed browser's frame did not come up");
-    QTest::qWait(500); // the first paint after mapping
-    const QImage picture = installed::grabWindow(frame);
+    // Mapped first, painted after.
+    QImage picture;
+    QTest::qWaitFor([&] {
+        picture = installed::grabWindow(frame);
+        return !picture.isNull() && showsBlackBars(picture);
+    }, 60000);
     QVERIFY(!picture.isNull());
     if (!showsBlackBars(picture)) {
         picture.save(QStringLiteral("browser-frame.png"));

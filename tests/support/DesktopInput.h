@@ -1,7 +1,7 @@
 #pragma once
 
-// Driving the shared test display as a player would: finding a program's tray icon and clicking it
-// with xdotool. Used by process tests that run alone (DESKTOP_INPUT).
+// Driving the test's display as a player would: finding a program's tray icon and clicking it with
+// xdotool.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>

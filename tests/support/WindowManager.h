@@ -2,8 +2,8 @@
 
 // A window manager on the test's display, for tests of what only a window manager does with a
 // window (its frame, maximising, minimising, placement): openbox, started for the test and ended with
-// it, and what it tells of a program's windows. Such tests run alone (DESKTOP_INPUT): the manager
-// takes every window of the display in hand while it runs.
+// it, and what it tells of a program's windows. It takes every window of the test's own display in
+// hand while it runs.
 
 #include "tests/support/DesktopInput.h"
 
@@ -23,7 +23,7 @@ public:
     WindowManager(const WindowManager &) = delete;
     WindowManager &operator=(const WindowManager &) = delete;
 
-    // False when openbox or wmctrl is missing or the manager did not come up within 10 s.
+    // False when openbox or wmctrl is missing or the manager did not come up within 60 s.
     bool start()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()
@@ -36,8 +36,10 @@ public:
             return false;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 10000) {
-            if (desktop::run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).contains(QLatin1String("Openbox")))
+        while (clock.elapsed() < 60000) {
+            // Up once it names itself and has told the area that windows may take.
+            if (desktop::run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).contains(QLatin1String("Openbox"))
+                && !workArea().isEmpty())
                 return true;
             QTest::qWait(100);
         }

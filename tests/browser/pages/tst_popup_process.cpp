@@ -4,6 +4,7 @@
 // is read from its windows record (TARVEL_TEST_FORMS).
 #include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedBoxes.h"
+#include "tests/support/ScreenColour.h"
 #include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
@@ -21,15 +22,21 @@ namespace {
 
 const QString FrameTitle = StandaloneBrowser::FrameTitle;
 const QString PopupTitle = QStringLiteral("Popup Page");
-constexpr int LoadMs = 20000;
+constexpr int LoadMs = 60000;
+// How long a state that must not change is watched.
+constexpr int SteadyMs = 1500;
 // The tab strip under the toolbar, in the frame's client area.
 const QPoint FirstTab(40, 36);
+// The colour of the pages' buttons and links, to see when they are on the screen.
+constexpr QRgb ButtonColour = qRgb(0x20, 0x80, 0xd0);
+constexpr QRgb OtherLinkColour = qRgb(0xd0, 0x80, 0x20);
 
 // A page that is one big button running the script when clicked.
 QByteArray buttonPage(const QByteArray &script)
 {
     return "<!DOCTYPE html><html><head><title>Home</title></head><body style='margin:0'>"
-           "<button style='position:fixed;left:0;top:0;width:100%;height:100%' onclick=\""
+           "<button style='position:fixed;left:0;top:0;width:100%;height:100%;border:0;background:#2080d0' "
+           "onclick=\""
         + script + "\">Open</button></body></html>";
 }
 
@@ -120,8 +127,12 @@ QString tst_PopupProcess::startBrowser()
         return {};
     if (!QTest::qWaitFor([this] { return m_site.requested("/"); }, LoadMs))
         return {};
-    // The page has drawn its button.
-    QTest::qWait(1500);
+    // The page is on the screen where the player clicks.
+    const QRect client = WindowManager::clientGeometry(frame);
+    if (!screen::waitForColour(frame, QPoint(client.width() / 4, client.height() / 2), ButtonColour, LoadMs)) {
+        qWarning("tvb did not draw its home page");
+        return {};
+    }
     m_frame = frame;
     return m_frame;
 }
@@ -170,7 +181,7 @@ void tst_PopupProcess::scriptWindow()
     QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().count("/popup") > popupRequests, LoadMs);
     if (!popup) {
         QTRY_COMPARE_WITH_TIMEOUT(loaded("frmTarvelBrowser"), 2, LoadMs);
-        QTest::qWait(1000);
+        QTest::qWait(SteadyMs);
         QVERIFY(popups().isEmpty());
         QCOMPARE(loaded("fpopBrowser"), 0);
         return;
@@ -194,27 +205,30 @@ void tst_PopupProcess::namedLinks_shareOneWindow()
 {
     m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body style='margin:0'>"
                         "<a href='/first' target='game' style='position:fixed;left:0;top:0;width:50%;height:100%;"
-                        "display:block'>First</a>"
+                        "display:block;background:#2080d0'>First</a>"
                         "<a href='/second' target='game' style='position:fixed;left:50%;top:0;width:50%;height:100%;"
-                        "display:block'>Second</a></body></html>");
+                        "display:block;background:#d08020'>Second</a></body></html>");
     QVERIFY(!startBrowser().isEmpty());
     const QRect client = WindowManager::clientGeometry(m_frame);
-    const auto clickAt = [this](int x, int y) {
+    const QPoint first(client.width() / 4, client.height() / 2);
+    const QPoint second(client.width() * 3 / 4, client.height() / 2);
+    const auto clickAt = [this](QPoint point) {
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(x), QString::number(y),
-                 QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(point.x()),
+                 QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
     };
-    clickAt(client.width() / 4, client.height() / 2);
+    clickAt(first);
     QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/first"), LoadMs);
     QTRY_COMPARE_WITH_TIMEOUT(loaded("frmTarvelBrowser"), 2, LoadMs);
+    // The new tab is shown.
+    QVERIFY(QTest::qWaitFor([&] { return screen::colourAt(m_frame, second) != OtherLinkColour; }, LoadMs));
 
     // Back on the first tab, the other link into the same name: the window of that name goes.
-    QTest::qWait(1000);
-    clickAt(FirstTab.x(), FirstTab.y());
-    QTest::qWait(1000);
-    clickAt(client.width() * 3 / 4, client.height() / 2);
+    clickAt(FirstTab);
+    QVERIFY(screen::waitForColour(m_frame, second, OtherLinkColour, LoadMs));
+    clickAt(second);
     QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/second"), LoadMs);
-    QTest::qWait(1000);
+    QTest::qWait(SteadyMs);
     QCOMPARE(loaded("frmTarvelBrowser"), 2);
 }
 
@@ -244,7 +258,7 @@ void tst_PopupProcess::emptyPopupTitle_showsBobEachTime()
     clickPage();
     QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/untitled"), LoadMs);
     QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), 2, LoadMs);
-    QTest::qWait(500);
+    QTest::qWait(SteadyMs);
     const QList<QJsonObject> boxes = readBoxes(m_browser.boxes());
     QCOMPARE(boxes.size(), 2);
     for (const QJsonObject &box : boxes) {

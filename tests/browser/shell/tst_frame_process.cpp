@@ -3,6 +3,7 @@
 // left in last time. tvb runs from a copy in the test's folder against a site in this process.
 #include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedBoxes.h"
+#include "tests/support/ScreenColour.h"
 #include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
@@ -23,7 +24,9 @@ namespace {
 const QString FrameTitle = StandaloneBrowser::FrameTitle;
 const QString BrowserApplication = QStringLiteral("Tarvel Browser");
 const QString Section = QStringLiteral("Settings");
-constexpr int LoadMs = 20000;
+constexpr int LoadMs = 60000;
+// How long a state that must not change is watched.
+constexpr int SteadyMs = 1500;
 // Longer than a pause that the address suggestions act on (300 ms after the box's next update).
 constexpr int PauseMs = 800;
 
@@ -32,6 +35,7 @@ constexpr int PauseMs = 800;
 const QPoint AddressBox(260, 11);
 const QPoint SearchBox(560, 11);
 const QPoint FirstTab(40, 36);
+constexpr QRgb HomeColour = qRgb(0x30, 0x90, 0x60);
 
 using desktop::run;
 
@@ -108,7 +112,10 @@ void tst_FrameProcess::initTestCase()
         QSKIP("needs xdotool and xprop");
     QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
     QVERIFY(m_site.start());
-    m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body><h1>Home</h1></body></html>");
+    // The home page tells the site once it is shown: by then the address box holds its address.
+    m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body style='background:#309060'>"
+                        "<h1>Home</h1><script>addEventListener('pageshow', function () {"
+                        " fetch('/shown', {cache: 'no-store'}); });</script></body></html>");
     const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
     QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()},
                                    {"GameDomain", "127.0.0.1"},
@@ -137,15 +144,9 @@ void tst_FrameProcess::cleanupTestCase()
 
 QString tst_FrameProcess::startBrowser()
 {
-    const qsizetype homeRequests = m_site.targets().count("/");
+    const qsizetype shown = m_site.targets().count("/shown");
     const QString frame = m_browser.start(LoadMs);
-    if (frame.isEmpty())
-        return {};
-    QElapsedTimer clock;
-    clock.start();
-    while (m_site.targets().count("/") == homeRequests && clock.elapsed() < LoadMs)
-        QTest::qWait(50);
-    if (m_site.targets().count("/") == homeRequests)
+    if (frame.isEmpty() || !QTest::qWaitFor([&] { return m_site.targets().count("/shown") > shown; }, LoadMs))
         return {};
     m_frame = frame;
     return m_frame;
@@ -156,7 +157,6 @@ void tst_FrameProcess::clickIntoBox(QPoint box)
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_frame});
     clickAt(m_frame, box);
-    QTest::qWait(100);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
 }
 
@@ -187,14 +187,13 @@ void tst_FrameProcess::typedIntoABox_opensWhatWasTyped()
     QFETCH(QByteArray, target);
     const qsizetype before = m_site.targets().size();
     QVERIFY(!startBrowser().isEmpty());
-    QTest::qWait(1000); // the home page has told the address box its address
     clickIntoBox(box);
     play(steps, m_site.address());
     QTRY_VERIFY_WITH_TIMEOUT(m_site.requested(target), LoadMs);
     // Nothing else was opened on the way (no tab per key, none when a pause ended).
-    QTest::qWait(300);
+    QTest::qWait(SteadyMs);
     const QList<QByteArray> asked = m_site.targets().mid(before);
-    QVERIFY2(asked == (QList<QByteArray>{"/", target}), asked.join(' ').constData());
+    QVERIFY2(asked == (QList<QByteArray>{"/", "/shown", target}), asked.join(' ').constData());
 }
 
 void tst_FrameProcess::backgroundTabNavigates_typedAddressStays()
@@ -205,14 +204,16 @@ void tst_FrameProcess::backgroundTabNavigates_typedAddressStays()
                              "</script></head><body>Later</body></html>");
     m_site.hold("/hold/go");
     QVERIFY(!startBrowser().isEmpty());
-    QTest::qWait(1000);
     clickIntoBox(AddressBox);
     play({"type:{site}/later", "key:Return"}, m_site.address());
     QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/hold/go"), LoadMs);
+    const QRect client = WindowManager::clientGeometry(m_frame);
+    const QPoint pageMiddle(client.width() / 2, client.height() / 2);
+    QVERIFY(QTest::qWaitFor([&] { return screen::colourAt(m_frame, pageMiddle) != (HomeColour | 0xff000000u); }, LoadMs));
 
     // Back to the first tab; the second goes on loading behind it while the player types.
     clickAt(m_frame, FirstTab);
-    QTest::qWait(500);
+    QVERIFY(screen::waitForColour(m_frame, pageMiddle, HomeColour, LoadMs));
     clickIntoBox(AddressBox);
     play({"type:{site}/typed-while-"}, m_site.address());
     m_site.release("/hold/go");
@@ -252,21 +253,30 @@ void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow()
     store(QStringLiteral("Width"), storedPixels.width() * 15);
     store(QStringLiteral("Height"), storedPixels.height() * 15);
 
-    // Every window the frame ever had on the screen, from the start until well after its page came.
+    // Every window the frame ever had on the screen, from the start until it shows as stored (the
+    // window manager frames it when it can; only then does the frame know its outer size) and for a
+    // while after.
     QVERIFY(m_browser.launch());
     const qint64 pid = m_browser.pid();
     QSet<QString> frames;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 homeAskedAt = -1;
-    while (clock.elapsed() < LoadMs && (homeAskedAt < 0 || clock.elapsed() < homeAskedAt + 2500)) {
+    const auto look = [&] {
         for (const QString &window : WindowManager::windowsTitled(pid, FrameTitle))
             frames.insert(window);
-        if (homeAskedAt < 0 && m_site.requested("/"))
-            homeAskedAt = clock.elapsed();
+    };
+    const auto placed = [&] {
+        if (frames.size() != 1)
+            return false;
+        const QString window = *frames.begin();
+        const bool maximised = WindowManager::states(window).contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"));
+        return maximised == (state == 2) && WindowManager::outerGeometry(window) == expected;
+    };
+    QVERIFY(QTest::qWaitFor([&] { look(); return m_site.requested("/") && placed(); }, LoadMs));
+    QElapsedTimer steady;
+    steady.start();
+    while (steady.elapsed() < SteadyMs) {
+        look();
         QTest::qWait(20);
     }
-    QVERIFY(homeAskedAt >= 0);
     QCOMPARE(frames.size(), 1);
     const QString frame = *frames.begin();
 

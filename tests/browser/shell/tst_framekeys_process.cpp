@@ -5,6 +5,7 @@
 // frame shows of the active tab's page, and the windows record (TARVEL_TEST_FORMS).
 #include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedBoxes.h"
+#include "tests/support/ScreenColour.h"
 #include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
@@ -13,17 +14,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
 #include <QProcess>
-#include <QScreen>
 #include <QTest>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int LoadMs = 20000;
+constexpr int LoadMs = 60000;
 // How long a state that must not change is watched.
 constexpr int SteadyMs = 1500;
 // In the frame's client area: the toolbar "Standard" along its top.
@@ -50,8 +49,12 @@ QByteArray reportingPage(const QByteArray &colour, const QByteArray &link = {})
         + "}p{margin:40px;font:32px sans-serif}</style></head><body><p>haystack needle haystack needle haystack needle</p>"
         + anchor
         + "<script>"
+          // Reports may reach the site in another order than they were sent: each is numbered within
+          // its page's showing.
+          "var showing = Math.random().toString(36).slice(2), told = 0;"
           "function tell(what) {"
           "  fetch('/report?' + new URLSearchParams({page: location.pathname, what: what, h: innerHeight,"
+          "    showing: showing, n: ++told,"
           "    zoom: devicePixelRatio.toFixed(2), selection: String(getSelection()),"
           "    at: getSelection().rangeCount ? getSelection().getRangeAt(0).startOffset : -1}), {cache: 'no-store'});"
           "}"
@@ -64,6 +67,8 @@ QByteArray reportingPage(const QByteArray &colour, const QByteArray &link = {})
 struct Report
 {
     QByteArray page;
+    QString showing;
+    int number = 0;
     QString what;
     int height = 0;
     QString zoom;
@@ -188,7 +193,6 @@ void tst_FrameKeysProcess::openTab(const QByteArray &path)
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
              QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(100);
     press(QStringLiteral("ctrl+a BackSpace"));
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), m_site.url(QString::fromUtf8(path))});
     press(QStringLiteral("Return"));
@@ -204,12 +208,8 @@ void tst_FrameKeysProcess::clickPage()
 
 QRgb tst_FrameKeysProcess::shownColour() const
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
     const QRect client = WindowManager::clientGeometry(m_frame);
-    if (!screen || client.isNull())
-        return 0;
-    const QImage picture = screen->grabWindow(m_frame.toULongLong()).toImage();
-    return picture.isNull() ? 0 : picture.pixel(client.width() / 2, client.height() / 2) | 0xff000000u;
+    return client.isNull() ? 0 : screen::colourAt(m_frame, QPoint(client.width() / 2, client.height() / 2));
 }
 
 QList<Report> tst_FrameKeysProcess::reports(const QByteArray &page) const
@@ -223,9 +223,20 @@ QList<Report> tst_FrameKeysProcess::reports(const QByteArray &page) const
             return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).replace(QLatin1Char('+'), QLatin1Char(' '));
         };
         if (value("page").toUtf8() == page)
-            found.append({page, value("what"), value("h").toInt(), value("zoom"), value("selection"),
-                          value("at").toInt()});
+            found.append({page, value("showing"), value("n").toInt(), value("what"), value("h").toInt(),
+                          value("zoom"), value("selection"), value("at").toInt()});
     }
+    // In the order they were sent: showings as they first reached the site, each one's reports by
+    // their numbers.
+    QStringList showings;
+    for (const Report &report : found) {
+        if (!showings.contains(report.showing))
+            showings.append(report.showing);
+    }
+    std::stable_sort(found.begin(), found.end(), [&showings](const Report &a, const Report &b) {
+        const qsizetype first = showings.indexOf(a.showing), second = showings.indexOf(b.showing);
+        return first != second ? first < second : a.number < b.number;
+    });
     return found;
 }
 
@@ -320,14 +331,13 @@ void tst_FrameKeysProcess::addressBox()
     QVERIFY(startBrowser());
     // The keyboard is in the page.
     clickPage();
-    QTest::qWait(300);
     const qsizetype before = m_site.targets().size();
     press(keys);
     // What is typed replaces the whole address.
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), m_site.url(QStringLiteral("/typed"))});
     press(QStringLiteral("Return"));
     QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/typed"), LoadMs);
-    QTest::qWait(300);
+    QTest::qWait(SteadyMs);
     QCOMPARE(pagesAskedSince(before), QList<QByteArray>{"/typed"});
 }
 
@@ -422,25 +432,28 @@ void tst_FrameKeysProcess::find()
     QFETCH(QString, keys);
     QFETCH(int, selectedAt);
     QVERIFY(startBrowser());
+    // The site keeps the reports of earlier rows' pages: this row's page has shown itself.
+    const qsizetype earlier = reports("/find").size();
     openTab("/find");
-    QTRY_VERIFY_WITH_TIMEOUT(!reports("/find").isEmpty(), LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(reports("/find").size() > earlier, LoadMs);
+    const QString showing = lastReport("/find").showing;
     const int fullHeight = lastReport("/find").height;
     QVERIFY(fullHeight > 0);
     press(QStringLiteral("ctrl+f"));
     // The bar takes its row from the page.
-    QTRY_VERIFY_WITH_TIMEOUT(lastReport("/find").what == QLatin1String("resize") && lastReport("/find").height < fullHeight,
-                             LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(lastReport("/find").height < fullHeight, LoadMs);
+    // Keys go in the order they are pressed: what is typed is searched before Enter goes on from it,
+    // and Escape leaves the place that the last Enter moved to.
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("needle")});
-    QTest::qWait(500);
-    if (!keys.isEmpty()) {
+    if (!keys.isEmpty())
         press(keys);
-        QTest::qWait(500);
-    }
     press(QStringLiteral("Escape"));
     // The bar has gone and the place found is left selected.
-    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/find").height, fullHeight, LoadMs);
-    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/find").selection, QStringLiteral("needle"), LoadMs);
-    QTRY_COMPARE_WITH_TIMEOUT(lastReport("/find").at, selectedAt, LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(lastReport("/find").height == fullHeight
+                                 && lastReport("/find").selection == QLatin1String("needle")
+                                 && lastReport("/find").at == selectedAt,
+                             LoadMs);
+    QCOMPARE(lastReport("/find").showing, showing);
 }
 
 void tst_FrameKeysProcess::escape_stopsTheLoad()

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int LoadMs = 20000;
-// Longer than the pause the suggestions wait for.
-constexpr int PauseMs = 800;
+constexpr int LoadMs = 60000;
+// How long a state that must not change is watched.
+constexpr int SteadyMs = 1500;
 const QPoint AddressBox(260, 11);
 
 void xdotool(const QStringList &arguments)
@@ -63,6 +63,10 @@ void tst_SuggestProcess::initTestCase()
         QSKIP("needs xdotool");
     QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
     QVERIFY(m_site.start());
+    // The home page tells the site once it is shown: by then the address box holds its address.
+    m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body>Home<script>"
+                        "addEventListener('pageshow', function () { fetch('/shown', {cache: 'no-store'}); });"
+                        "</script></body></html>");
     // One server, two sites: the game's on 127.0.0.1, another on localhost.
     const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
     QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "127.0.0.1"}}));
@@ -78,10 +82,13 @@ void tst_SuggestProcess::initTestCase()
         const QByteArray path = QUrl(address).path().toUtf8();
         QTRY_VERIFY_WITH_TIMEOUT(m_site.requested(path), LoadMs);
     }
-    QTest::qWait(500);
+    // The browser has written the visits.
+    history::VisitedHistory visited;
+    QTRY_COMPARE_WITH_TIMEOUT(visited.MatchingNames(history::VisitedHistory::NormalHistoryEntry, QStringLiteral("*/fish/*"))
+                                  .size(),
+                              2, LoadMs);
     m_browser.kill();
     // Visited since (a picture, an archive): the newest entries.
-    history::VisitedHistory visited;
     for (const char *path : {"/fish/pic.gif", "/fish/shot.jpg", "/fish/all.zip"})
         QVERIFY(visited.RecordVisit(otherSite(QLatin1String(path))));
     QVERIFY(readBoxes(m_browser.boxes()).isEmpty());
@@ -94,14 +101,9 @@ void tst_SuggestProcess::cleanup()
 
 bool tst_SuggestProcess::startBrowser()
 {
-    const qsizetype homeRequests = m_site.targets().count("/");
+    const qsizetype shown = m_site.targets().count("/shown");
     m_frame = m_browser.start(LoadMs);
-    if (m_frame.isEmpty())
-        return false;
-    if (!QTest::qWaitFor([&] { return m_site.targets().count("/") > homeRequests; }, LoadMs))
-        return false;
-    QTest::qWait(1000);
-    return true;
+    return !m_frame.isEmpty() && QTest::qWaitFor([&] { return m_site.targets().count("/shown") > shown; }, LoadMs);
 }
 
 void tst_SuggestProcess::typeIntoAddressBox(const QString &text)
@@ -109,7 +111,6 @@ void tst_SuggestProcess::typeIntoAddressBox(const QString &text)
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
              QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(100);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
@@ -132,18 +133,16 @@ void tst_SuggestProcess::visitedInOneRun_suggestedInTheNext()
     QVERIFY(startBrowser());
     const qsizetype before = m_site.targets().size();
     typeIntoAddressBox(typed);
-    QTest::qWait(PauseMs);
     xdotool({QStringLiteral("key"), QStringLiteral("Down")});
-    QTest::qWait(200);
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     if (opened.isEmpty()) {
         // Down had nothing to step onto: Enter opens the typed text, which is no page of the site.
-        QTest::qWait(2000);
+        QTest::qWait(SteadyMs);
         QCOMPARE(m_site.targets().mid(before), QList<QByteArray>());
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().size() > before, LoadMs);
-    QTest::qWait(500);
+    QTest::qWait(SteadyMs);
     QCOMPARE(m_site.targets().mid(before), QList<QByteArray>{opened});
 }
 

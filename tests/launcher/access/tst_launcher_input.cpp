@@ -114,8 +114,6 @@ private:
                 },
                 30000))
             return false;
-        // The news panel takes the focus once its page fails; let that pass first.
-        QTest::qWait(1500);
         focus(launcher);
         return true;
     }
@@ -135,19 +133,16 @@ private:
         focus(launcher);
         desktop::run("xdotool", {"mousemove", "--window", launcher.window, QString::number(where.x()),
                                  QString::number(where.y()), "click", "1"});
-        QTest::qWait(150);
     }
 
     void type(const QString &text)
     {
         desktop::run("xdotool", {"type", "--delay", "40", text});
-        QTest::qWait(150);
     }
 
     void keys(const QStringList &names)
     {
         desktop::run("xdotool", QStringList{"key", "--delay", "60"} + names);
-        QTest::qWait(150);
     }
 
     // The client area of the launcher window as the screen shows it.
@@ -182,7 +177,7 @@ private slots:
         type(QStringLiteral("12a345"));
         keys({"Home", "Delete", "End", "BackSpace", "Tab", "space"});
 
-        QTRY_VERIFY_WITH_TIMEOUT(!launcher->boxes().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!launcher->boxes().isEmpty(), 30000);
         const QString logged = launcher->logged();
         QVERIFY2(logged.contains(QStringLiteral("AccountName=&AccountPassword=********&AccountEmail=&Ref=234&Browser=QMB")),
                  qPrintable(logged));
@@ -202,14 +197,17 @@ private slots:
         clickAt(*launcher, NameBox);
         type(QStringLiteral("***"));
         clickAt(*launcher, EmailBox); // no text cursor in either box
-        QTest::qWait(300);
 
-        const QImage window = windowPicture(*launcher);
-        QVERIFY(!window.isNull());
-        const QImage name = window.copy(NameArea);
-        const QImage password = window.copy(PasswordArea);
-        QVERIFY(name != window.copy(QRect(NameArea.topLeft() + QPoint(0, 100), NameArea.size()))); // text is drawn
-        QCOMPARE(password, name);
+        // Once both boxes are drawn as they are now: the same picture, and not an empty box's.
+        QImage window, name, password;
+        const auto look = [&] {
+            window = windowPicture(*launcher);
+            name = window.copy(NameArea);
+            password = window.copy(PasswordArea);
+            return !window.isNull() && password == name
+                && name != window.copy(QRect(NameArea.topLeft() + QPoint(0, 100), NameArea.size()));
+        };
+        QVERIFY(QTest::qWaitFor(look, 30000));
         stop(*launcher);
     }
 
@@ -234,7 +232,7 @@ private slots:
         type(QStringLiteral("secret"));
         keys({"Return"});
 
-        QTRY_COMPARE_WITH_TIMEOUT(launcher->boxes().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(launcher->boxes().size(), 1, 30000);
         const QJsonObject box = launcher->boxes()[0];
         QCOMPARE(box["title"].toString(), QStringLiteral("Error in GotoURL()"));
         QCOMPARE(box["style"].toInt(), 16);
@@ -252,17 +250,17 @@ private slots:
         focus(*launcher);
         keys({"Return"});
 
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record) && !readFile(record).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record) && !readFile(record).isEmpty(), 30000);
         const QList<QByteArray> arguments = readFile(record).trimmed().split('\n');
         QCOMPARE(arguments.size(), 2);
         QCOMPARE(arguments[0], QByteArray("1"));
         QNetworkAccessManager network;
         std::unique_ptr<QNetworkReply> page(network.get(QNetworkRequest(QUrl(QString::fromUtf8(arguments[1])))));
-        QTRY_VERIFY_WITH_TIMEOUT(page->isFinished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isFinished(), 30000);
         const QByteArray html = page->readAll();
         QVERIFY2(html.contains("name=\"name\" value=\"Hero\""), html.constData());
         QVERIFY(html.contains("name=\"password\" value=\"secret\""));
-        QTRY_VERIFY_WITH_TIMEOUT(!launcher->windowShown(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!launcher->windowShown(), 30000);
         QCOMPARE(launcher->boxes().size(), 1);
         stop(*launcher);
     }
@@ -291,7 +289,7 @@ private slots:
         clock.start();
         keys({"Return"});
 
-        QTRY_COMPARE_WITH_TIMEOUT(launcher->boxes().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(launcher->boxes().size(), 1, 30000);
         QVERIFY(clock.elapsed() < 10000);
         const QJsonObject box = launcher->boxes()[0];
         QCOMPARE(box["title"].toString(), QStringLiteral("Tarvel Browser"));
@@ -319,7 +317,7 @@ private slots:
 
         clickAt(*launcher, WebsiteButton);
 
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record) && !readFile(record).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record) && !readFile(record).isEmpty(), 30000);
         const QList<QByteArray> arguments = readFile(record).trimmed().split('\n');
         QCOMPARE(arguments.size(), 2);
         QCOMPARE(arguments[0], QByteArray("1"));
@@ -352,6 +350,11 @@ private slots:
         QVERIFY(start(*launcher));
 
         clickAt(*launcher, BrowseButton);
+        if (program)
+            QTRY_COMPARE_WITH_TIMEOUT(launcher->boxes().size(), 1, 30000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!launcher->shellLog().isEmpty(), 30000);
+        // Nothing started meanwhile.
         QTest::qWait(1000);
 
         QVERIFY(!QFile::exists(ran));
