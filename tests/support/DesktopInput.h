@@ -111,4 +111,12 @@ inline bool openTrayMenu(const QString &className, const QString &icon, int time
     return false;
 }
 
+// Presses the keys that open a submenu of the open menu and waits for it to be mapped.
+inline bool openSubmenu(const QString &className, const QStringList &keys, int timeoutMs = 10000)
+{
+    const qsizetype before = visibleWindows(className).size();
+    run("xdotool", QStringList{"key"} + keys);
+    return QTest::qWaitFor([&] { return visibleWindows(className).size() > before; }, timeoutMs);
+}
+
 } // namespace desktop

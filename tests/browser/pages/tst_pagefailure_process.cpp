@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int LoadMs = 20000;
+constexpr int LoadMs = 60000;
 // How long a page that is not going to change is watched.
 constexpr int SteadyMs = 2000;
 
@@ -226,15 +226,20 @@ void tst_PageFailureProcess::answer()
 
 void tst_PageFailureProcess::rendererKilled_reloadsTwice_thenFailurePage()
 {
+    // A page that tells the site each time it is shown.
+    m_site.setStatus("/", "200 OK");
+    m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body>Home<script>"
+                        "addEventListener('pageshow', function () { fetch('/shown', {cache: 'no-store'}); });"
+                        "</script></body></html>");
     const qsizetype homeRequests = m_site.targets().count("/");
+    const qsizetype shown = m_site.targets().count("/shown");
     QVERIFY(!startBrowser().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/"), homeRequests + 1, LoadMs);
     for (int kill = 1; kill <= 3; ++kill) {
-        // The page has loaded and its renderer runs.
+        // The page has been shown (again) and its renderer runs.
+        QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/shown"), shown + kill, LoadMs);
         QList<qint64> pids;
         QVERIFY(QTest::qWaitFor([&] { return !(pids = renderers(m_browser.pid())).isEmpty(); }, LoadMs));
-        QTest::qWait(1000);
-        pids = renderers(m_browser.pid());
         for (const qint64 pid : pids)
             QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
         if (kill <= 2) {

@@ -663,8 +663,17 @@ void tst_LoginProcess::skinnyModeTwice_hidesThenShowsToolbar_checkMarkFollows()
         if (!opened)
             return {};
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down")});
-        QTest::qWait(400);
-        return submenu;
+        // Drawn with the highlight on the third of its four rows (its right end differs from the
+        // first row's), and no longer changing.
+        QImage last;
+        const bool drawn = desktop::waitSteadily([&] {
+            const QImage now = grab(submenu);
+            const bool steady = !now.isNull() && now == last;
+            last = now;
+            const int x = now.width() - 6;
+            return steady && now.pixel(x, now.height() / 8) != now.pixel(x, now.height() * 5 / 8);
+        }, 10000);
+        return drawn ? submenu : QString();
     };
 
     QList<QImage> menus;

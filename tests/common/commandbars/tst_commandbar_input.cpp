@@ -60,7 +60,7 @@ void tst_CommandBarInput::init()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId()});
-    QTRY_VERIFY(m_window->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isActiveWindow(), 30000);
 }
 
 void tst_CommandBarInput::cleanup()
@@ -113,7 +113,7 @@ void tst_CommandBarInput::userInput()
     QSignalSpy executed(m_bars, &CommandBars::Execute);
     QWidget *target = box == QLatin1String("edit") ? static_cast<QWidget *>(edit) : combo;
     clickAt(target, QPoint(20, target->height() / 2));
-    QTRY_VERIFY(target->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(target->hasFocus(), 30000);
     for (const QString &step : keys) {
         if (step.startsWith(QLatin1String("type:"))) {
             xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), step.mid(5)});
@@ -121,19 +121,23 @@ void tst_CommandBarInput::userInput()
             xdotool(QStringList{QStringLiteral("key")} + step.mid(4).split(QLatin1Char(' ')));
         } else if (step.startsWith(QLatin1String("list:"))) {
             QAbstractItemView *list = combo->view();
-            QTRY_VERIFY(list->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 30000);
             const QRect entry = list->visualRect(list->model()->index(step.mid(5).toInt(), 0));
             const QPoint at = list->viewport()->mapToGlobal(entry.center());
             xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
                      QStringLiteral("1")});
         }
-        QTest::qWait(150);
     }
-    QTest::qWait(200);
+    // Every key has had its effect once the box shows the text; nothing more comes after.
+    CommandBarControl *control = m_bars->FindControl(xtpControlAny, box == QLatin1String("edit") ? 801 : 701);
+    QTRY_COMPARE_WITH_TIMEOUT(control->Text(), text, 30000);
+    if (expectedId)
+        QTRY_COMPARE_WITH_TIMEOUT(executed.count(), 1, 30000);
+    QTest::qWait(500);
     QCOMPARE(executed.count(), expectedId ? 1 : 0);
     if (expectedId)
         QCOMPARE(executed.first().first().value<CommandBarControl *>()->Id(), expectedId);
-    QCOMPARE(m_bars->FindControl(xtpControlAny, box == QLatin1String("edit") ? 801 : 701)->Text(), text);
+    QCOMPARE(control->Text(), text);
 }
 
 QTEST_MAIN(tst_CommandBarInput)

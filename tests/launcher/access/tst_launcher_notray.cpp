@@ -171,8 +171,6 @@ bool tst_LauncherNoTray::startLauncher()
     if (!desktop::waitSteadily([this] { return windowsTitled(QStringLiteral("Emberhold")).size() == 1; }, WaitMs))
         return false;
     m_window = windowsTitled(QStringLiteral("Emberhold")).first();
-    // The news page that cannot load has its say first.
-    QTest::qWait(1000);
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
     return true;
 }

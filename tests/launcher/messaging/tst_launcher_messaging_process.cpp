@@ -55,8 +55,7 @@ private slots:
         for (int toggle = 1; toggle <= 2; ++toggle) {
             QVERIFY(desktop::openTrayMenu("qellauncher", icon));
             // Links, Utilities, into its submenu (Take Screenshot), Play List, Skinny Mode.
-            desktop::run("xdotool", { "key", "Down", "Down", "Right" });
-            QTest::qWait(300);
+            QVERIFY(desktop::openSubmenu("qellauncher", { "Down", "Down", "Right" }));
             desktop::run("xdotool", { "key", "Down", "Down", "Return" });
             QTRY_COMPARE_WITH_TIMEOUT(lines(received).size(), toggle, 10000);
         }

@@ -1,8 +1,9 @@
 // Another program to drag files from: a window titled "Drag Source" that, when the mouse is pressed
 // in it, drags the files named on its command line as file URLs. Usage:
 //   drag_source X Y FILE...
-// puts the 200 x 100 window at X, Y; prints "shown" once it is on the screen and "dropped N" when a
-// drag ends (N the drop action taken: 1 copy, 0 none).
+// puts the 200 x 100 window at X, Y; prints "shown" once it is on the screen, "dragging" when a drag
+// starts, "action N" each time the window under the pointer changes what it would take (1 copy, 0
+// none) and "dropped N" when the drag ends (N the drop action taken).
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -27,6 +28,12 @@ protected:
         data->setUrls(m_urls);
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
+        connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
+            std::printf("action %d\n", int(action));
+            std::fflush(stdout);
+        });
+        std::printf("dragging\n");
+        std::fflush(stdout);
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("dropped %d\n", int(action));
         std::fflush(stdout);

@@ -66,8 +66,7 @@ QString openPlayer(const QString &icon)
             },
             10000))
         return {};
-    desktop::run("xdotool", {"windowmove", player, "400", "300"});
-    QTest::qWait(300);
+    desktop::run("xdotool", {"windowmove", "--sync", player, "400", "300"});
     return player;
 }
 
@@ -155,7 +154,6 @@ private slots:
         // back and the hub writes it to the play-list file.
         click(player, 60, 48 + 4 + 6);
         desktop::run("xdotool", {"key", "Delete"});
-        QTest::qWait(200);
         QVERIFY(exitLauncher(launcher, icon));
         QCOMPARE(contents(list), (QDir::current().filePath("high.wav") + "\r\n").toUtf8());
         QVERIFY(!QFile::exists(QDir::current().filePath("boxes.jsonl")));
@@ -196,19 +194,24 @@ private slots:
         const auto moveTo = [](QPoint at) {
             desktop::run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
         };
+        // What the source says of the drag, line by line.
+        QByteArray said;
+        const auto sourceSaid = [&](const QByteArray &line) {
+            said += source.readAll();
+            return said.split('\n').contains(line);
+        };
         moveTo(from);
-        QTest::qWait(200);
         desktop::run("xdotool", {"mousedown", "1"});
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitFor([&] { return sourceSaid("dragging"); }, 30000));
         constexpr int Steps = 20;
         for (int step = 1; step <= Steps; ++step) {
             moveTo(from + (to - from) * step / Steps);
             QTest::qWait(40);
         }
-        QTest::qWait(300);
+        // Released once the list has said it takes the files.
+        QVERIFY(QTest::qWaitFor([&] { return sourceSaid("action 1"); }, 30000));
         desktop::run("xdotool", {"mouseup", "1"});
-        QVERIFY(source.waitForReadyRead(10000));
-        QCOMPARE(source.readLine().trimmed(), QByteArray("dropped 1"));
+        QVERIFY(QTest::qWaitFor([&] { return sourceSaid("dropped 1"); }, 30000));
         // The drag ends as the drop is sent; the list then asks the source for the files, so the
         // source stays until the launcher has ended.
         QVERIFY(exitLauncher(launcher, icon));

@@ -54,7 +54,6 @@ void clickAt(const QString &window, QPoint at)
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
              QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(200);
 }
 
 // The icon the window manager shows for the window (_NET_WM_ICON as xprop prints it).
@@ -176,8 +175,6 @@ bool tst_OptionsProcess::startLauncher()
     if (!desktop::waitSteadily([this] { return windowsOf(m_launcher, QStringLiteral("Emberhold")).size() == 1; }, WaitMs))
         return false;
     m_launcherWindow = windowsOf(m_launcher, QStringLiteral("Emberhold")).first();
-    // The news page that cannot load has its say first.
-    QTest::qWait(1500);
     return true;
 }
 
