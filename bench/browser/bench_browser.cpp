@@ -6,6 +6,7 @@
 // The home page is the local game site's, served here with a script that reports its first painted
 // frames (after the second animation frame) by asking for /beacon/shown.
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_browser [runs]
+#include "bench/support/BenchReport.h"
 #include "bench/support/BareEngineView.h"
 #include "bench/support/EngineAsRoot.h"
 
@@ -232,6 +233,9 @@ double median(const std::vector<Run> &runs, Value value)
 
 int main(int argc, char *argv[])
 {
+    bench::AnswerHelp(argc, argv, "usage: bench_browser [RUNS]\n"
+                              "tvb started by itself until its first page is painted, and its memory then, beside a bare\n"
+                              "QWebEngineView process showing the same page (the anchor); RUNS of each (7), medians.\n");
     if (argc > 2 && qstrcmp(argv[1], "--anchor") == 0)
         return ShowBareEngineView(argc, argv, QString::fromLocal8Bit(argv[2]), QSize(836, 658));
 
@@ -298,5 +302,7 @@ int main(int argc, char *argv[])
                 "anchor %.1f MiB PSS (%.1f MiB RSS) | ratio %.2f (PSS)\n",
                 SettleMs, median(browser, pss), median(browser, rss), median(anchor, pss), median(anchor, rss),
                 median(browser, pss) / median(anchor, pss));
+    bench::PrintSummary("tvb: start to first page painted", browserMs, anchorMs, "ms", {1.2, 0});
+    bench::PrintSummary("tvb: memory after the first page (PSS)", median(browser, pss), median(anchor, pss), "MiB");
     return 0;
 }

@@ -6,6 +6,7 @@
 //
 //   bench_ipc [rounds] [per round]      (default 10 rounds of 2000 round trips each)
 
+#include "bench/support/BenchReport.h"
 #include "bench/ipc/anchor_pingpong.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,9 @@ void print(const char *name, const Figures &figures, const Figures &anchor, cons
 
 int main(int argc, char *argv[])
 {
+    bench::AnswerHelp(argc, argv, "usage: bench_ipc [ROUNDS [PER_ROUND]]\n"
+                              "Round trips of a registered and a 1 KB copy-data window message between two processes,\n"
+                              "beside a plain Unix-socket ping-pong in C (the anchor); ROUNDS (10) of PER_ROUND (2000).\n");
     if (argc > 1 && std::strcmp(argv[1], "--serve") == 0) {
         QCoreApplication app(argc, argv);
         return serve(app);
@@ -143,5 +147,9 @@ int main(int argc, char *argv[])
     print("anchor: C ping-pong, 1044 B", large, large, largeFloor);
     print("C, a connection per message, 1044 B", largeFloor, large, largeFloor);
     print("copy-data 1 KB (1044 B frame)", figuresOf(copyData), large, largeFloor);
+    bench::PrintSummary("window message round trip (registered)", figuresOf(registered).median, small.median, "us",
+                        {2.0, 0});
+    bench::PrintSummary("window message round trip (copy-data 1 KB)", figuresOf(copyData).median, large.median, "us",
+                        {2.0, 0});
     return 0;
 }

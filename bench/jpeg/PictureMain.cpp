@@ -4,6 +4,7 @@
 //   bench_jpeg_picture OUTPUT [WIDTHxHEIGHT]      (1920x1080 when left out; the format follows
 //                                                  OUTPUT's suffix: .ppm, .png, ...)
 
+#include "bench/support/BenchReport.h"
 #include "bench/jpeg/ScreenshotPicture.h"
 
 #include <QGuiApplication>
@@ -12,6 +13,9 @@
 
 int main(int argc, char *argv[])
 {
+    bench::AnswerHelp(argc, argv, "usage: bench_jpeg_picture OUTPUT [WIDTHxHEIGHT]\n"
+                              "Writes bench_jpeg's screenshot-like picture (1920x1080) to OUTPUT (PPM or PNG by its\n"
+                              "ending), for timing whole encoder processes (bench/jpeg/whole-process).\n");
     // The picture is drawn into memory: no screen is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

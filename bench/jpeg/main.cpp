@@ -4,6 +4,7 @@
 //
 //   bench_jpeg [RUNS]          (under xvfb-run -a -s "-screen 0 1920x1080x24" for the screenshot)
 
+#include "bench/support/BenchReport.h"
 #include "tests/launcher/screenshot/LibJpegDecoder.h"
 #include "bench/jpeg/LibJpegEncoder.h"
 #include "bench/jpeg/ScreenshotPicture.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -121,6 +123,9 @@ void Compare(const QSize &size, int runs)
             static_cast<long long>(c.file.size()), c.psnr);
     }
     std::printf("  ours in parts: SampleHDC %.2f ms, EncodeFile %.2f ms\n", sampleMs, fileMs);
+    const std::string what = "cJpeg " + std::to_string(size.width()) + "x" + std::to_string(size.height())
+        + " vs libjpeg-turbo (float DCT, optimized)";
+    bench::PrintSummary(what.c_str(), oursMs, Median(contenders[1].times), "ms", {1.0, 0});
     for (size_t i = 1; i < contenders.size(); ++i) {
         if (i == 2)
             continue; // the integer DCT is there for its time
@@ -157,6 +162,10 @@ void WholeScreenshot(int runs)
 
 int main(int argc, char *argv[])
 {
+    bench::AnswerHelp(argc, argv, "usage: bench_jpeg [RUNS]\n"
+                              "The screenshot encoder (cJpeg) on 1920x1080 and 3840x2160 screenshot-like pictures in\n"
+                              "memory, beside libjpeg-turbo with the same settings (the anchor), RUNS (15), medians; and\n"
+                              "a whole screenshot of the screen when there is one.\n");
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,6 +9,7 @@
 // watches the site's request log. The name and password are typed into the launcher window with
 // xdotool before the clock starts; the clock starts as Enter is handed to a running xdotool.
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_login [runs]
+#include "bench/support/BenchReport.h"
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -353,6 +354,10 @@ const char *verdict(bool met)
 
 int main(int argc, char *argv[])
 {
+    bench::AnswerHelp(argc, argv, "usage: bench_login [RUNS]\n"
+                              "Enter in the launcher's password box to the game page painted in tvb, with no browser\n"
+                              "running (cold) and with one (warm), beside a bare QWebEngineView started on the same post\n"
+                              "and a running one posting again (the anchors); RUNS of each (7), medians.\n");
     if (argc > 2 && qstrcmp(argv[1], "--anchor") == 0)
         return runAnchor(argc, argv, QString::fromLocal8Bit(argv[2]), false);
     if (argc > 2 && qstrcmp(argv[1], "--anchor-again") == 0)
@@ -449,5 +454,9 @@ int main(int argc, char *argv[])
     std::printf("goals: cold <= 1000 ms %s; cold <= 1.3x its anchor %s; warm <= 1.2x its anchor %s\n",
                 verdict(coldMs > 0 && coldMs <= 1000), verdict(coldMs > 0 && coldRatio <= 1.3),
                 verdict(warmMs > 0 && warmRatio <= 1.2));
-    return coldMs > 0 && coldBareMs > 0 && warmMs > 0 && warmBareMs > 0 ? 0 : 1;
+    if (coldMs <= 0 || coldBareMs <= 0 || warmMs <= 0 || warmBareMs <= 0)
+        return 1;
+    bench::PrintSummary("login, no browser running: Enter to game painted", coldMs, coldBareMs, "ms", {1.3, 1000});
+    bench::PrintSummary("login, browser running: Enter to game painted", warmMs, warmBareMs, "ms", {1.2, 0});
+    return 0;
 }

@@ -10,6 +10,7 @@
 //   bench_music [seconds] [rounds]      (default 15 s files, 3 rounds; medians are printed)
 //   bench_music --play FILE             (the engine's side: a status window that plays FILE)
 
+#include "bench/support/BenchReport.h"
 #include "common/media/Mci.h"
 #include "common/media/MidiSource.h"
 #include "common/platform/windows/StatusWindow.h"
@@ -199,6 +200,10 @@ Latency measureAnswers(int forMs)
 
 int main(int argc, char *argv[])
 {
+    bench::AnswerHelp(argc, argv, "usage: bench_music [SECONDS [ROUNDS]]\n"
+                              "CPU per second of playing an MP3 and a MIDI file of SECONDS (15) through the command\n"
+                              "strings on a PulseAudio null sink, beside ffplay and fluidsynth on the same files (the\n"
+                              "anchors), ROUNDS (3); and how fast a status window answers while the music plays.\n");
     QCoreApplication app(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--play") == 0)
         return play(app, QString::fromLocal8Bit(argv[2]));
@@ -286,12 +291,19 @@ int main(int argc, char *argv[])
         const double theirs = median(anchor.cpuPerSecond);
         std::printf("  %-30s %8.4f\n  %-30s %8.4f\n  %-30s %8.2fx (goal: at most 1.2x)\n", engine.name, ours,
             anchor.name, theirs, "ratio engine / anchor", theirs > 0 ? ours / theirs : 0.0);
+        if (!engine.failed && !anchor.failed)
+            bench::PrintSummary(i == 0 ? "music: CPU per second playing MP3" : "music: CPU per second playing MIDI", ours,
+                theirs, "s/s", { 1.2, 0 });
     }
     for (int i = 0; i < 2; ++i) {
         std::printf("status window answer while playing %s: %d messages, median %.3f ms, p99 %.3f ms (goal: median "
                     "at most 5 ms)\n",
             i == 0 ? "MP3" : "MIDI", answers[i].count, answers[i].median, answers[i].p99);
         failed = failed || answers[i].count == 0;
+        if (answers[i].count > 0)
+            bench::PrintSummary(i == 0 ? "launcher answers while playing MP3 (median)"
+                                       : "launcher answers while playing MIDI (median)",
+                answers[i].median, 0, "ms", { 0, 5 });
     }
     if (failed)
         std::fprintf(stderr, "bench_music: a player failed (see above)\n");

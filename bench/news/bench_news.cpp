@@ -3,6 +3,7 @@
 // a QWebEngineView of the same size. The page reports its first painted frames to the local game
 // site, whose request log the benchmark watches.
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_news [runs]
+#include "bench/support/BenchReport.h"
 #include "bench/support/BareEngineView.h"
 
 #include <QApplication>
@@ -72,6 +73,9 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
+    bench::AnswerHelp(argc, argv, "usage: bench_news [RUNS]\n"
+                              "The launcher started until its news panel has painted the game site's news page, beside a\n"
+                              "bare QWebEngineView process of the panel's size on the same page (the anchor); RUNS (7).\n");
     if (argc > 2 && qstrcmp(argv[1], "--anchor") == 0)
         return ShowBareEngineView(argc, argv, QString::fromLocal8Bit(argv[2]), QSize(604, 245));
 
@@ -110,5 +114,8 @@ int main(int argc, char *argv[])
     std::printf("news page shown, median of %d runs: launcher %.1f ms | anchor (bare QWebEngineView) %.1f ms | "
                 "ratio %.2f\n",
                 runs, launcherMedian, anchorMedian, anchorMedian > 0 ? launcherMedian / anchorMedian : 0.0);
-    return launcherMedian > 0 && anchorMedian > 0 ? 0 : 1;
+    if (launcherMedian <= 0 || anchorMedian <= 0)
+        return 1;
+    bench::PrintSummary("qellauncher: start to news page shown", launcherMedian, anchorMedian, "ms");
+    return 0;
 }

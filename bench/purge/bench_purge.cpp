@@ -13,6 +13,7 @@
 //
 // Prints medians in milliseconds, the ratio of each to the anchor, and the entries each pass deleted.
 
+#include "bench/support/BenchReport.h"
 #include "launcher/shell/basURL.h"
 
 #include "tests/support/CacheEntryFiles.h"
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -134,6 +136,10 @@ int plainWalk(bool deleteMatches)
 
 int main(int argc, char *argv[])
 {
+    bench::AnswerHelp(argc, argv, "usage: bench_purge [RUNS [ENTRIES]]\n"
+                              "The launcher's web-cache purge over ENTRIES (10000) cache entries in both programs'\n"
+                              "folders, beside a plain walk that reads the same headers (the anchor) and a floor that\n"
+                              "deletes the same files with system calls alone; RUNS (9), medians.\n");
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const int entries = argc > 2 ? std::max(4, std::atoi(argv[2])) : 10000;
@@ -195,5 +201,7 @@ int main(int argc, char *argv[])
         median(floor) / anchorMedian, floorDeleted);
     if (purgeDeleted != floorDeleted)
         std::fprintf(stderr, "bench_purge: the purge deleted %d entries, the floor %d\n", purgeDeleted, floorDeleted);
+    const std::string what = "cache purge, " + std::to_string(entries) + " entries";
+    bench::PrintSummary(what.c_str(), median(purge), anchorMedian, "ms", {0, 100});
     return 0;
 }

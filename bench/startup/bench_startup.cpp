@@ -1,6 +1,7 @@
 // Launcher start-up: from process start until its hub has loaded and answers a message, side by side
 // with the anchor, a bare Qt program that publishes a status window (statusmsg --listen).
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_startup [runs]
+#include "bench/support/BenchReport.h"
 #include "common/platform/windows/WindowMessages.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,9 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
+    bench::AnswerHelp(argc, argv, "usage: bench_startup [RUNS]\n"
+                              "The launcher started until its hub answers a window message, beside statusmsg --listen,\n"
+                              "a bare status-window program (the anchor); RUNS (9), medians.\n");
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     const QString bin = QStringLiteral(TARVEL_BIN_DIR);
@@ -74,5 +78,6 @@ int main(int argc, char *argv[])
     std::printf("  qellauncher (hub loaded)        %8.1f ms\n", ours);
     std::printf("  anchor: statusmsg --listen      %8.1f ms\n", base);
     std::printf("  ratio                           %8.2f\n", ours / base);
+    bench::PrintSummary("qellauncher: start to hub answering", ours, base, "ms");
     return 0;
 }

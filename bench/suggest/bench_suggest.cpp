@@ -11,6 +11,7 @@
 //
 // Prints medians in milliseconds (reads) and microseconds (writes), and each ratio to its anchor.
 
+#include "bench/support/BenchReport.h"
 #include "common/history/VisitedHistory.h"
 #include "common/history/WildcardPattern.h"
 
@@ -106,6 +107,10 @@ double anchorRefresh(sqlite3_stmt *like, int &found)
 
 int main(int argc, char *argv[])
 {
+    bench::AnswerHelp(argc, argv, "usage: bench_suggest [REFRESHES [VISITS]]\n"
+                              "Refreshing the address suggestions out of a history of 100,000 visits, REFRESHES (31),\n"
+                              "beside a plain SQLite LIKE query over the same table (the anchor); and recording VISITS\n"
+                              "(300) visits, beside a plain INSERT OR REPLACE.\n");
     QCoreApplication app(argc, argv);
     const int refreshes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
     const int visits = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
@@ -231,5 +236,8 @@ int main(int argc, char *argv[])
         percentile(plainInsert, 0.99), 1.0);
     std::printf("%-52s %9.1f %9.1f %8.2fx\n", "RecordVisit", median(record), percentile(record, 0.99),
         median(record) / plainMedian);
+    bench::PrintSummary("address suggestions, one refresh over 100,000 visits", median(real), anchorMedian, "ms",
+        { 2.0, 10 });
+    bench::PrintSummary("recording one visit", median(record) / 1000, plainMedian / 1000, "ms", { 0, 1 });
     return 0;
 }

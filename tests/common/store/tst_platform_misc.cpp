@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace platform;
 
@@ -50,6 +52,43 @@ private slots:
         QCOMPARE(sites.community, QString("http://127.0.0.1:8081"));
         QCOMPARE(sites.vote, QString("http://www.gamevotes.example.org"));
         QVERIFY(sites.search.endsWith("/search?q="));
+    }
+
+    // The README's sites block is meant to be copied as it stands: every key it shows must come out
+    // as the address it shows (a comment left on a value's line would become part of the address).
+    void sites_readmeBlockCopiesAsShown()
+    {
+        QFile readme(QStringLiteral(TARVEL_SOURCE_DIR "/README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll());
+        const qsizetype start = text.indexOf(QStringLiteral("```ini\n[Sites]\n"));
+        QVERIFY2(start >= 0, "README has no ini block starting with [Sites]");
+        const qsizetype body = start + qsizetype(sizeof("```ini\n") - 1);
+        const qsizetype end = text.indexOf(QStringLiteral("```"), body);
+        QVERIFY(end > body);
+        const QString block = text.mid(body, end - body);
+
+        QMap<QString, QString> shown;
+        for (const QString &line : block.split(QLatin1Char('\n'))) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (equals > 0 && !line.startsWith(QLatin1Char(';')))
+                shown.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+        }
+        QCOMPARE(shown.keys(), (QStringList{"Community", "Game", "GameDomain", "Search", "Vote"}));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sites.ini");
+        writeFile(path, block.toUtf8());
+        qputenv("TARVEL_SITES", path.toUtf8());
+        const Sites sites = Sites::load();
+        qunsetenv("TARVEL_SITES");
+        QCOMPARE(sites.game, shown.value("Game"));
+        QCOMPARE(sites.gameDomain, shown.value("GameDomain"));
+        QCOMPARE(sites.community, shown.value("Community"));
+        QCOMPARE(sites.vote, shown.value("Vote"));
+        QCOMPARE(sites.search, shown.value("Search"));
+        for (const QString &address : {sites.game, sites.community, sites.vote, sites.search})
+            QVERIFY2(QUrl(address, QUrl::StrictMode).isValid() && !address.contains(QLatin1Char(' ')), qPrintable(address));
     }
 
     void registeredDomain_data()
