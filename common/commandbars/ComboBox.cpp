@@ -71,7 +71,10 @@ void ComboBox::keyPressEvent(QKeyEvent *event)
 {
     if (isEditable() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
-        emit confirmed();
+        // Keys typed ahead of the open list reach the box as well as the list: the Enter that chose
+        // an entry has been answered already.
+        if (!m_listClosing)
+            emit confirmed();
         return;
     }
     QComboBox::keyPressEvent(event);

@@ -79,7 +79,8 @@ void tst_CommandBarInput::clickAt(QWidget *widget, QPoint point)
 void tst_CommandBarInput::userInput_data()
 {
     QTest::addColumn<QString>("box");      // clicked first: "combo" or "edit"
-    QTest::addColumn<QStringList>("keys"); // "type:text", "key:keysym ...", "list:n" (a click on entry n)
+    // "type:text", "key:keysym ...", "list:n" (a click on entry n), "seen:list" (once the list shows)
+    QTest::addColumn<QStringList>("keys");
     QTest::addColumn<int>("expectedId");   // 0: no execute event
     QTest::addColumn<QString>("text");     // the box's text afterwards
 
@@ -90,6 +91,9 @@ void tst_CommandBarInput::userInput_data()
     QTest::newRow("entry clicked in the open list") << "combo" << QStringList{"key:alt+Down", "list:1"} << 701
                                                     << "http://b.example/";
     QTest::newRow("entry chosen with the keys in the open list")
+        << "combo" << QStringList{"key:alt+Down", "seen:list", "key:Down", "key:Return"} << 701 << "http://b.example/";
+    // Keys typed before the list has opened reach both the list and the box: one choice still.
+    QTest::newRow("entry chosen with keys typed ahead of the list")
         << "combo" << QStringList{"key:alt+Down", "key:Down", "key:Return"} << 701 << "http://b.example/";
     QTest::newRow("Enter in the edit box") << "edit" << QStringList{"type:two words", "key:Return"} << 801 << "two words";
     QTest::newRow("a listed text typed, then Tab") << "combo" << QStringList{"type:http://b.example/", "key:Tab"} << 0
@@ -119,6 +123,8 @@ void tst_CommandBarInput::userInput()
             xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), step.mid(5)});
         } else if (step.startsWith(QLatin1String("key:"))) {
             xdotool(QStringList{QStringLiteral("key")} + step.mid(4).split(QLatin1Char(' ')));
+        } else if (step == QLatin1String("seen:list")) {
+            QTRY_VERIFY_WITH_TIMEOUT(combo->view()->isVisible(), 30000);
         } else if (step.startsWith(QLatin1String("list:"))) {
             QAbstractItemView *list = combo->view();
             QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 30000);
