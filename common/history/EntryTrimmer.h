@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QtGlobal>
-
 #include <condition_variable>
 #include <mutex>
 #include <thread>

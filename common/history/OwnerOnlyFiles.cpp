@@ -3,9 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,8 +33,8 @@ bool MakeOwnerOnlyPath(const QString &folder)
 
 bool CreateOwnerOnlyFile(const QString &path)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                                  OwnerOnlyFile);
+    const int descriptor
+        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, OwnerOnlyFile);
     if (descriptor >= 0) {
         ::close(descriptor);
         return true;
@@ -51,7 +49,9 @@ bool NarrowToOwner(const QString &path)
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return errno == ENOENT;
-    struct stat status {};
+    struct stat status
+    {
+    };
     bool narrow = ::fstat(descriptor, &status) == 0 && (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode));
     if (narrow && (status.st_mode & GroupAndOthers) != 0)
         narrow = status.st_uid == ::geteuid() && ::fchmod(descriptor, status.st_mode & ~GroupAndOthers & 07777) == 0;

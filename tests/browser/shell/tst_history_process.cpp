@@ -2,6 +2,7 @@
 // any page can: to addresses of 60 KB, to a site that refuses the connection, to an address with a
 // user name and password. The history file stays small and the user's alone, and holds neither
 // the failed address nor the password.
+#include "common/history/VisitedHistory.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/DesktopInput.h"
 #include "tests/support/GameSiteProcess.h"
@@ -10,13 +11,10 @@
 #include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
-#include "common/history/VisitedHistory.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -35,7 +33,9 @@ void xdotool(const QStringList &arguments)
 // The permission bits of a file or folder; -1 when it is not there.
 int modeOf(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
 }
 
@@ -64,7 +64,7 @@ QStringList recordedNames()
 QByteArray historyOnDisk()
 {
     QByteArray bytes;
-    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+    for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
         QFile part(VisitedHistory::DefaultPath() + suffix);
         if (part.open(QIODevice::ReadOnly))
             bytes += part.readAll();
@@ -86,10 +86,7 @@ private slots:
 
 private:
     void typeIntoAddressBox(const QString &text);
-    bool recorded(const QString &address) const
-    {
-        return recordedNames().contains(VisitedHistory::VisitName(address));
-    }
+    bool recorded(const QString &address) const { return recordedNames().contains(VisitedHistory::VisitName(address)); }
 
     WindowManager m_windowManager;
     GameSiteProcess m_site;
@@ -107,7 +104,7 @@ void tst_HistoryProcess::initTestCase()
     m_closedPort = closedLocalPort();
     QVERIFY(m_closedPort);
     const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
-    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "127.0.0.1"}}));
+    QVERIFY(writeSitesFile(sites, { { "Game", m_site.address() }, { "GameDomain", "127.0.0.1" } }));
     useSitesFile(sites);
     RemoveAllSettings();
     QVERIFY(!QFileInfo::exists(VisitedHistory::DefaultPath()));
@@ -125,12 +122,12 @@ void tst_HistoryProcess::cleanupTestCase()
 
 void tst_HistoryProcess::typeIntoAddressBox(const QString &text)
 {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
-             QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame });
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
+        QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1") });
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace") });
+    xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text });
+    xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
 }
 
 void tst_HistoryProcess::pageLeadsAnywhere_historySmallAndPrivate_data()
@@ -146,8 +143,9 @@ void tst_HistoryProcess::pageLeadsAnywhere_historySmallAndPrivate_data()
         << QStringLiteral("http://{site}/tests/longaddress.asp?hops=30&length=61440") << QString()
         << QStringLiteral("http://{site}/tests/longaddress.asp?hops=0&length=61440") << QByteArray(200, 'x');
     QTest::newRow("a site that refuses the connection")
-        << QStringLiteral("http://127.0.0.1:{refusing}/nothing-answers") << QStringLiteral("http://{site}/tests/tavern.asp?n=1")
-        << QStringLiteral("http://{site}/tests/tavern.asp?n=1") << QByteArray("nothing-answers");
+        << QStringLiteral("http://127.0.0.1:{refusing}/nothing-answers")
+        << QStringLiteral("http://{site}/tests/tavern.asp?n=1") << QStringLiteral("http://{site}/tests/tavern.asp?n=1")
+        << QByteArray("nothing-answers");
     QTest::newRow("a user name and password in the address")
         << QStringLiteral("http://player:hunter2@{site}/tests/tavern.asp?n=2") << QString()
         << QStringLiteral("http://{site}/tests/tavern.asp?n=2") << QByteArray("hunter2");
@@ -176,7 +174,7 @@ void tst_HistoryProcess::pageLeadsAnywhere_historySmallAndPrivate()
     // A few short entries; the 60 KB addresses alone would have taken some 3.5 MB.
     QVERIFY2(stored.size() < 1024 * 1024, qPrintable(QString::number(stored.size())));
     const QString file = VisitedHistory::DefaultPath();
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+    for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
         QCOMPARE(QString::number(modeOf(file + suffix), 8), QStringLiteral("600"));
     QCOMPARE(QString::number(modeOf(QFileInfo(file).path()), 8), QStringLiteral("700"));
 }
