@@ -61,7 +61,9 @@ public:
             close();
             return false;
         }
-        const QByteArray setup = "PRAGMA busy_timeout=" + QByteArray::number(BusyTimeoutMs)
+        // As the writer's connection: a crash may lose the last steps, never the file, and a step
+        // waits for no disk.
+        const QByteArray setup = "PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=" + QByteArray::number(BusyTimeoutMs)
             + "; PRAGMA journal_size_limit=" + QByteArray::number(JournalLimitBytes)
             + "; PRAGMA wal_autocheckpoint=" + QByteArray::number(CheckpointPages) + ";";
         if (sqlite3_exec(m_database, setup.constData(), nullptr, nullptr, nullptr) != SQLITE_OK

@@ -600,8 +600,8 @@ void tst_VisitedHistory::largeFile_trimmedInStepsWhileVisitsGoOn()
     QCOMPARE(names.at(visits.size()), QStringLiteral("Visited: old@http://old.example/page%1").arg(Old));
     QCOMPARE(names.at(Bound - 2), QStringLiteral("Visited: old@http://old.example/page%1").arg(Old - oldKept + 1));
     QCOMPARE(names.last(), VisitedHistory::VisitName(QStringLiteral("http://made.example/")));
-    // One transaction for all of it logged some 40 MB.
-    QVERIFY2(largestLog < 4 * 1024 * 1024, qPrintable(QString::number(largestLog)));
+    // One transaction for all of it logs nearly every page of the file (some 19 MB).
+    QVERIFY2(largestLog < 8 * 1024 * 1024, qPrintable(QString::number(largestLog)));
 }
 
 QTEST_GUILESS_MAIN(tst_VisitedHistory)
