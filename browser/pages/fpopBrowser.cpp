@@ -10,7 +10,6 @@
 #include "browser/shell/modStuff.h"
 
 #include "common/basic/RuntimeError.h"
-#include "common/history/VisitedHistory.h"
 #include "common/commandbars/CommandBar.h"
 #include "common/commandbars/CommandBars.h"
 #include "common/gui/DesktopLimits.h"
@@ -56,6 +55,7 @@ fpopBrowser::fpopBrowser(QWidget *owner) : BrowserWindow(QStringLiteral("fpopBro
     connect(wbrTarvel, &webbrowser::WebBrowser::TitleChange, this, &fpopBrowser::wbrTarvel_TitleChange);
     connect(wbrTarvel, &webbrowser::WebBrowser::ProgressChange, this, &fpopBrowser::ProgressChanged);
     connect(wbrTarvel, &webbrowser::WebBrowser::WindowClosing, this, &fpopBrowser::wbrTarvel_WindowClosing);
+    RecordLoadedPages(wbrTarvel);
 }
 
 fpopBrowser::~fpopBrowser() = default;
@@ -102,7 +102,6 @@ void fpopBrowser::wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, const
     CloseWindowOfFrameName(targetFrameName, this);
     Tag = url;
     FrameName = targetFrameName;
-    VisitedPages().RecordVisit(url);
 }
 
 void fpopBrowser::wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &)

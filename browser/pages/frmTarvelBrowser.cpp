@@ -8,7 +8,6 @@
 #include "browser/shell/modStuff.h"
 
 #include "common/basic/RuntimeError.h"
-#include "common/history/VisitedHistory.h"
 #include "common/webbrowser/WebBrowser.h"
 
 #include <QWebEnginePage>
@@ -80,6 +79,7 @@ frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBr
     // The page's icon on its tab.
     connect(wbrTarvel->page(), &QWebEnginePage::iconChanged, this, [this](const QIcon &icon) { setWindowIcon(icon); });
     m_recovery = new PageRecovery(wbrTarvel);
+    RecordLoadedPages(wbrTarvel);
     // The engine keeps one zoom per site: each tab's own goes back on with every page it loads.
     connect(wbrTarvel->page(), &QWebEnginePage::loadFinished, this, [this] {
         if (!qFuzzyCompare(wbrTarvel->page()->zoomFactor(), m_zoom))
@@ -193,7 +193,6 @@ void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, 
     // Named before it shows, so that the tab it becomes reads the new address.
     Tag = url;
     FrameName = targetFrameName;
-    VisitedPages().RecordVisit(url);
     show();
 }
 

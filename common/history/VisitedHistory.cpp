@@ -1,5 +1,8 @@
 #include "common/history/VisitedHistory.h"
 
+#include "common/history/EntryTrimmer.h"
+#include "common/history/HistoryFile.h"
+#include "common/history/OwnerOnlyFiles.h"
 #include "common/history/WildcardSqlFunction.h"
 
 #include <QAtomicInteger>
@@ -13,6 +16,7 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <mutex>
 #include <optional>
 
 #include <pwd.h>
@@ -20,13 +24,6 @@
 
 namespace history {
 namespace {
-
-// How long a call waits for another program's lock before it gives up: short enough that a typed
-// key or a navigation never feels it.
-constexpr int BusyTimeoutMs = 50;
-// Writes between two counts of the entries. In between, the count is kept by the writes themselves;
-// counting again now and then takes in what other programs wrote.
-constexpr int RecountInterval = 1000;
 
 // Entry ids grow with each write, so the newest entry has the highest id and reading newest first is
 // a plain backwards walk of the table.
@@ -71,14 +68,11 @@ struct VisitedHistory::Connection
     QString name;
     QSqlDatabase database;
     bool prepared = false;
-    std::optional<QSqlQuery> begin, commit, rollback, count, remove, insert, trim, select;
-    // The number of entries as this connection last knew it; -1 when it must count.
-    qsizetype entries = -1;
-    int writesSinceCount = 0;
+    std::optional<QSqlQuery> begin, commit, rollback, remove, insert, select;
 
     void forgetStatements()
     {
-        for (auto *query : {&begin, &commit, &rollback, &count, &remove, &insert, &trim, &select})
+        for (auto *query : {&begin, &commit, &rollback, &remove, &insert, &select})
             query->reset();
         prepared = false;
     }
@@ -93,10 +87,8 @@ struct VisitedHistory::Connection
     bool prepareAll()
     {
         return prepare(begin, "BEGIN IMMEDIATE") && prepare(commit, "COMMIT") && prepare(rollback, "ROLLBACK")
-            && prepare(count, "SELECT count(*) FROM entries") && prepare(remove, "DELETE FROM entries WHERE name = ?")
+            && prepare(remove, "DELETE FROM entries WHERE name = ?")
             && prepare(insert, "INSERT INTO entries (name, type, last_visit) VALUES (?, ?, ?)")
-            && prepare(trim, "DELETE FROM entries WHERE id IN "
-                             "(SELECT id FROM entries ORDER BY last_visit, id LIMIT ?)")
             && prepare(select, "SELECT name FROM entries WHERE type = ? AND tarvel_like(name, ?) ORDER BY id DESC");
     }
 };
@@ -113,10 +105,34 @@ QString VisitedHistory::VisitName(const QString &address)
     return QStringLiteral("Visited: ") + user + QLatin1Char('@') + address;
 }
 
+QString VisitedHistory::WithoutUserInfo(const QString &address)
+{
+    // Read as browsers read an address: the authority follows "scheme://" and ends before the
+    // first "/", "?" or "#"; its user information ends at its last "@".
+    const qsizetype scheme = address.indexOf(QStringLiteral("://"));
+    if (scheme <= 0 || !address[0].isLetter())
+        return address;
+    for (qsizetype i = 1; i < scheme; ++i) {
+        const QChar c = address[i];
+        if (c.unicode() > 0x7f || !(c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')))
+            return address;
+    }
+    const qsizetype authority = scheme + 3;
+    qsizetype end = authority;
+    while (end < address.size() && address[end] != QLatin1Char('/') && address[end] != QLatin1Char('?')
+           && address[end] != QLatin1Char('#'))
+        ++end;
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'), end - 1);
+    if (at < authority)
+        return address;
+    return address.left(authority) + address.mid(at + 1);
+}
+
 VisitedHistory::VisitedHistory(const QString &path, qsizetype maxEntries)
     : m_path(path)
     , m_maxEntries(qMax<qsizetype>(1, maxEntries))
     , m_connection(std::make_unique<Connection>())
+    , m_trimmer(std::make_unique<EntryTrimmer>(path, m_maxEntries))
 {
     m_connection->name = newConnectionName();
     m_connection->database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection->name);
@@ -126,6 +142,7 @@ VisitedHistory::VisitedHistory(const QString &path, qsizetype maxEntries)
 
 VisitedHistory::~VisitedHistory()
 {
+    m_trimmer.reset();
     // Every query and handle of the connection goes before the connection itself.
     m_connection->forgetStatements();
     m_connection->database.close();
@@ -133,24 +150,44 @@ VisitedHistory::~VisitedHistory()
     QSqlDatabase::removeDatabase(m_connection->name);
 }
 
+bool VisitedHistory::open()
+{
+    Connection &connection = *m_connection;
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!MakeOwnerOnlyPath(folder))
+        return false;
+    if (folder == QFileInfo(DefaultPath()).absolutePath())
+        NarrowToOwner(folder);
+    if (!CreateOwnerOnlyFile(m_path))
+        return false;
+    // Files an earlier version made for everyone to read; SQLite gives its log and shared memory
+    // files the mode of the file itself.
+    for (const char *suffix : {"", "-wal", "-shm"})
+        NarrowToOwner(m_path + QLatin1String(suffix));
+    if (!connection.database.open())
+        return false;
+    if (!RegisterWildcardFunction(sqliteHandleOf(connection.database))) {
+        connection.database.close();
+        return false;
+    }
+    return true;
+}
+
 bool VisitedHistory::ready()
 {
     Connection &connection = *m_connection;
     if (connection.prepared)
         return true;
-    if (!connection.database.isOpen()) {
-        if (!QDir().mkpath(QFileInfo(m_path).absolutePath()) || !connection.database.open())
-            return false;
-        if (!RegisterWildcardFunction(sqliteHandleOf(connection.database))) {
-            connection.database.close();
-            return false;
-        }
-    }
+    if (!connection.database.isOpen() && !open())
+        return false;
     QSqlQuery setup(connection.database);
     for (const char *statement : SetupStatements) {
         if (!setup.exec(QLatin1String(statement)))
             return false;
     }
+    if (!setup.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(JournalLimitBytes))
+        || !setup.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(CheckpointPages)))
+        return false;
     setup.finish();
     if (!connection.prepareAll()) {
         connection.forgetStatements();
@@ -162,49 +199,38 @@ bool VisitedHistory::ready()
 
 bool VisitedHistory::RecordVisit(const QString &address)
 {
-    return Record(VisitName(address), NormalHistoryEntry);
+    const QString stored = WithoutUserInfo(address);
+    if (stored.size() > MaxAddressLength)
+        return false;
+    return Record(VisitName(stored), NormalHistoryEntry);
 }
 
 bool VisitedHistory::Record(const QString &name, quint32 type)
 {
-    if (!ready())
+    if (name.size() > MaxNameLength || !ready())
         return false;
     Connection &connection = *m_connection;
+    // Between two of the trimmer's steps, never inside one.
+    std::lock_guard write(m_trimmer->WriteLock());
     if (!connection.begin->exec())
         return false;
     const auto giveUp = [&connection] {
-        connection.count->finish();
         connection.rollback->exec();
-        connection.entries = -1;
         return false;
     };
-    if (connection.entries < 0 || connection.writesSinceCount >= RecountInterval) {
-        if (!connection.count->exec() || !connection.count->next())
-            return giveUp();
-        connection.entries = connection.count->value(0).toLongLong();
-        connection.count->finish();
-        connection.writesSinceCount = 0;
-    }
     // Removed and written again rather than updated: the entry takes the newest id.
     connection.remove->bindValue(0, name);
     if (!connection.remove->exec())
         return giveUp();
-    qsizetype entries = connection.entries + (connection.remove->numRowsAffected() > 0 ? 0 : 1);
+    const qsizetype added = connection.remove->numRowsAffected() > 0 ? 0 : 1;
     connection.insert->bindValue(0, name);
     connection.insert->bindValue(1, qint64(type));
     connection.insert->bindValue(2, QDateTime::currentMSecsSinceEpoch());
     if (!connection.insert->exec())
         return giveUp();
-    if (entries > m_maxEntries) {
-        connection.trim->bindValue(0, qint64(entries - m_maxEntries));
-        if (!connection.trim->exec())
-            return giveUp();
-        entries -= qMax(0, connection.trim->numRowsAffected());
-    }
     if (!connection.commit->exec())
         return giveUp();
-    connection.entries = entries;
-    ++connection.writesSinceCount;
+    m_trimmer->Written(added);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QString>
 
+#include <algorithm>
+
 namespace gamesite {
 namespace {
 
@@ -258,7 +260,8 @@ HttpResponse checkPages(const HttpRequest &request)
                                    "</a></li><li><a href=\"/tests/title.asp\">Title change</a></li>"
                                    "<li><a href=\"/tests/title.asp?to=\">Title emptied</a></li>"
                                    "<li><a href=\"/tests/opener.asp?target=/tests/close.asp\">A window that closes "
-                                   "itself</a></li></ul>"));
+                                   "itself</a></li><li><a href=\"/tests/longaddress.asp?hops=100&amp;length=61440\">"
+                                   "A page that goes on to itself at 60 KB addresses, 100 times</a></li></ul>"));
     }
     if (path == "/tests/tavern.asp") {
         return html(QStringLiteral("The Rusty Tankard"),
@@ -304,6 +307,30 @@ HttpResponse checkPages(const HttpRequest &request)
                     QStringLiteral("<script>window.addEventListener('load', function () { setTimeout(function () { "
                                    "document.title = '%1'; }, 100); });</script>")
                         .arg(literal));
+    }
+    if (path == "/tests/longaddress.asp") {
+        // Goes on to itself hops times, each time at an address the length of the query's "length"
+        // (the rest in the fragment, which the server never sees: its requests stay short), and last
+        // to a short address.
+        qint64 hops = 0;
+        qint64 length = 0;
+        for (const auto &[name, value] : platform::ParseFormData(query)) {
+            if (name == "hops")
+                hops = std::clamp<qint64>(value.toLongLong(), 0, 10000);
+            if (name == "length")
+                length = std::clamp<qint64>(value.toLongLong(), 0, 2000000);
+        }
+        // A moment after the load, so that the browser has seen each page loaded.
+        const QString script = QStringLiteral("<script>window.addEventListener('load', function () { if (%1 > 0) { "
+                                              "var next = '/tests/longaddress.asp?hops=%2&length=%3'; "
+                                              "if (%2 > 0) next += '#' + 'x'.repeat(Math.max(0, %3 - "
+                                              "location.origin.length - next.length - 1)); "
+                                              "setTimeout(function () { location.href = next; }, 50); } });</script>")
+                                   .arg(hops)
+                                   .arg(hops - 1)
+                                   .arg(length);
+        return html(QStringLiteral("Long addresses"),
+                    QStringLiteral("<h2>Long addresses</h2><p id=\"hops\">%1 to go</p>").arg(hops), script);
     }
     return notFound(request);
 }

@@ -11,6 +11,7 @@
 
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using history::VisitedHistory;
@@ -70,6 +71,58 @@ QByteArray garbage(int size)
     return bytes;
 }
 
+// The permission bits of a file or folder; -1 when it is not there.
+int modeOf(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// The file and its write-ahead log, as they lie on the disk.
+QByteArray bytesOnDisk(const QString &path)
+{
+    QByteArray bytes;
+    for (const QString &file : {path, path + QStringLiteral("-wal")}) {
+        QFile part(file);
+        if (part.open(QIODevice::ReadOnly))
+            bytes += part.readAll();
+    }
+    return bytes;
+}
+
+qint64 sizeOnDisk(const QString &path)
+{
+    return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+}
+
+// Another program's look at the file: the number of entries, -1 when it cannot be read.
+qint64 entryCount(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    qint64 count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM entries", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// Keeps the process's umask at a value for its lifetime.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : m_before(::umask(mask)) {}
+    ~Umask() { ::umask(m_before); }
+
+private:
+    mode_t m_before;
+};
+
 } // namespace
 
 class tst_VisitedHistory : public QObject
@@ -92,6 +145,14 @@ private slots:
     void unusable_callerKeepsWorking_data();
     void unusable_callerKeepsWorking();
     void lockGoesAway_worksAgain();
+    void longAddress_data();
+    void longAddress();
+    void longAddresses_fileStaysSmall();
+    void userInfo_data();
+    void userInfo();
+    void modes_data();
+    void modes();
+    void largeFile_trimmedInStepsWhileVisitsGoOn();
 
 private:
     QString path() const { return m_dir.filePath(QStringLiteral("history.sqlite")); }
@@ -226,7 +287,8 @@ void tst_VisitedHistory::bound_dropsLongestAgo()
     QVERIFY(history.Record(QStringLiteral("6"), Normal));
     QTest::qWait(2);
     QVERIFY(history.Record(QStringLiteral("7"), Normal));
-    QCOMPARE(history.MatchingNames(Normal, QStringLiteral("*")),
+    // Dropped off the writing thread: soon, not at once.
+    QTRY_COMPARE(history.MatchingNames(Normal, QStringLiteral("*")),
         (QStringList{QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("4")}));
 }
 
@@ -239,7 +301,7 @@ void tst_VisitedHistory::bound_keptByANewObjectOnALargerFile()
     }
     VisitedHistory history(path(), 3);
     QVERIFY(history.Record(QStringLiteral("9"), Normal));
-    QCOMPARE(history.MatchingNames(Normal, QStringLiteral("*")),
+    QTRY_COMPARE(history.MatchingNames(Normal, QStringLiteral("*")),
         (QStringList{QStringLiteral("9"), QStringLiteral("8"), QStringLiteral("7")}));
 }
 
@@ -339,6 +401,207 @@ void tst_VisitedHistory::lockGoesAway_worksAgain()
     QCOMPARE(later->MatchingNames(Normal, QStringLiteral("*")),
         visitNames({QStringLiteral("http://d.example/"), QStringLiteral("http://c.example/"),
             QStringLiteral("http://a.example/")}));
+}
+
+void tst_VisitedHistory::longAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("recorded");
+    const QString start = QStringLiteral("http://a.example/?q=");
+    const auto padded = [&start](qsizetype length) { return start + QString(length - start.size(), QLatin1Char('x')); };
+    QTest::newRow("at the bound") << padded(VisitedHistory::MaxAddressLength) << true;
+    QTest::newRow("one past the bound") << padded(VisitedHistory::MaxAddressLength + 1) << false;
+    QTest::newRow("60 KB") << padded(60 * 1024) << false;
+    QTest::newRow("1 MB") << padded(1024 * 1024) << false;
+    // What is kept counts, not what was given.
+    QTest::newRow("within the bound once the password is gone")
+        << QStringLiteral("http://user:") + QString(100, QLatin1Char('p')) + QStringLiteral("@")
+            + padded(VisitedHistory::MaxAddressLength).mid(7)
+        << true;
+}
+
+void tst_VisitedHistory::longAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, recorded);
+    VisitedHistory history(path());
+    QVERIFY(history.RecordVisit(QStringLiteral("http://before.example/")));
+    QCOMPARE(history.RecordVisit(address), recorded);
+    QStringList expected = visitNames({QStringLiteral("http://before.example/")});
+    if (recorded)
+        expected.prepend(VisitedHistory::VisitName(VisitedHistory::WithoutUserInfo(address)));
+    QCOMPARE(history.MatchingNames(Normal, QStringLiteral("*")), expected);
+}
+
+void tst_VisitedHistory::longAddresses_fileStaysSmall()
+{
+    VisitedHistory history(path());
+    for (int i = 0; i < 100; ++i) {
+        QVERIFY(history.RecordVisit(QStringLiteral("http://a.example/%1").arg(i)));
+        QVERIFY(!history.RecordVisit(QStringLiteral("http://a.example/%1?").arg(i) + QString(60 * 1024, QLatin1Char('x'))));
+    }
+    // Entries of any name: the same bound, with room for the name's prefix.
+    QVERIFY(history.Record(QString(VisitedHistory::MaxNameLength, QLatin1Char('n')), Normal));
+    QVERIFY(!history.Record(QString(VisitedHistory::MaxNameLength + 1, QLatin1Char('n')), Normal));
+    QCOMPARE(history.MatchingNames(Normal, QStringLiteral("*")).size(), 101);
+    // A hundred short entries and one long one, and a log of at most some 1 MB; the long addresses
+    // would have taken some 12 MB.
+    QVERIFY2(sizeOnDisk(path()) < 2 * 1024 * 1024, qPrintable(QString::number(sizeOnDisk(path()))));
+}
+
+void tst_VisitedHistory::userInfo_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("user and password") << QStringLiteral("http://user:secret@a.example/page")
+                                       << QStringLiteral("http://a.example/page");
+    QTest::newRow("user alone") << QStringLiteral("http://user@a.example/") << QStringLiteral("http://a.example/");
+    QTest::newRow("password alone, a port") << QStringLiteral("https://:secret@a.example:8080/x")
+                                            << QStringLiteral("https://a.example:8080/x");
+    QTest::newRow("empty user information") << QStringLiteral("http://@a.example/") << QStringLiteral("http://a.example/");
+    QTest::newRow("an @ in the password") << QStringLiteral("http://user:se@cret@a.example/")
+                                          << QStringLiteral("http://a.example/");
+    QTest::newRow("no path") << QStringLiteral("ftp://user:secret@a.example") << QStringLiteral("ftp://a.example");
+    QTest::newRow("an @ in the query stays") << QStringLiteral("http://user:secret@a.example/?to=b@c.example")
+                                             << QStringLiteral("http://a.example/?to=b@c.example");
+    QTest::newRow("an @ in the path stays") << QStringLiteral("http://a.example/~b@c") << QStringLiteral("http://a.example/~b@c");
+    QTest::newRow("an @ after a fragment stays") << QStringLiteral("http://a.example#b@c")
+                                                 << QStringLiteral("http://a.example#b@c");
+    QTest::newRow("no authority") << QStringLiteral("mailto:someone@a.example") << QStringLiteral("mailto:someone@a.example");
+    QTest::newRow("not a scheme before ://") << QStringLiteral("mailto:x@a.example?u=http://b@c")
+                                             << QStringLiteral("mailto:x@a.example?u=http://b@c");
+}
+
+void tst_VisitedHistory::userInfo()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, stored);
+    QCOMPARE(VisitedHistory::WithoutUserInfo(address), stored);
+    VisitedHistory history(path());
+    QVERIFY(history.RecordVisit(address));
+    QCOMPARE(history.MatchingNames(Normal, QStringLiteral("*")), visitNames({stored}));
+    QVERIFY(!bytesOnDisk(path()).contains("secret"));
+}
+
+void tst_VisitedHistory::modes_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("defaultPlace");
+    QTest::addColumn<int>("fileMode");   // of the file, its log and its shared memory
+    QTest::addColumn<int>("folderMode"); // of the file's folder
+    QTest::newRow("made here") << QStringLiteral("nothing") << false << 0600 << 0700;
+    QTest::newRow("made here at the default place") << QStringLiteral("nothing") << true << 0600 << 0700;
+    QTest::newRow("a file left readable by an earlier version") << QStringLiteral("readable files") << false << 0600
+                                                                << 0700;
+    QTest::newRow("a read-only file stays read-only") << QStringLiteral("read-only file") << false << 0400 << 0700;
+    QTest::newRow("a folder of another path is left as found") << QStringLiteral("open folder") << false << 0600
+                                                               << 0755;
+    QTest::newRow("the default folder is the programs' own") << QStringLiteral("open folder") << true << 0600 << 0700;
+}
+
+void tst_VisitedHistory::modes()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, defaultPlace);
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    // Nothing is taken away by the umask: the modes are the history's own.
+    const Umask open(0);
+    const QString dataHome = m_dir.filePath(QStringLiteral("data"));
+    const QString file = defaultPlace ? dataHome + QStringLiteral("/tarvel/history.sqlite")
+                                      : m_dir.filePath(QStringLiteral("above/folder/history.sqlite"));
+    const QString folder = QFileInfo(file).path();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    if (before != QStringLiteral("nothing"))
+        QVERIFY(QDir().mkpath(folder));
+    if (before == QStringLiteral("open folder"))
+        QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
+    if (before == QStringLiteral("readable files") || before == QStringLiteral("read-only file")) {
+        {
+            VisitedHistory earlier(file);
+            QVERIFY(earlier.RecordVisit(QStringLiteral("http://earlier.example/")));
+        }
+        const bool readOnly = before == QStringLiteral("read-only file");
+        // 0644 or 0400; a log left behind by a crash, as readable.
+        writeFile(file + QStringLiteral("-wal"), QByteArray());
+        for (const QString &part : {file, file + QStringLiteral("-wal")})
+            QVERIFY(QFile::setPermissions(part, readOnly ? QFile::Permissions(0x4000)
+                                                         : QFile::Permissions(0x6444)));
+        QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7000)));
+    }
+    {
+        VisitedHistory history(file);
+        if (defaultPlace)
+            QCOMPARE(history.Path(), VisitedHistory::DefaultPath());
+        // Written where it may be (root writes even a read-only file).
+        history.RecordVisit(QStringLiteral("http://a.example/"));
+        history.MatchingNames(Normal, QStringLiteral("*"));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            const int mode = modeOf(file + suffix);
+            QVERIFY2(mode == fileMode || (suffix == QStringLiteral("-shm") && mode == -1),
+                qPrintable(QStringLiteral("%1: %2").arg(suffix, QString::number(mode, 8))));
+        }
+    }
+    QCOMPARE(QString::number(modeOf(folder), 8), QString::number(folderMode, 8));
+    if (before == QStringLiteral("nothing") && !defaultPlace)
+        QCOMPARE(QString::number(modeOf(QFileInfo(folder).path()), 8), QStringLiteral("700"));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void tst_VisitedHistory::largeFile_trimmedInStepsWhileVisitsGoOn()
+{
+    constexpr qint64 Bound = 1000;
+    constexpr qint64 Old = 150000;
+    {
+        VisitedHistory made(path());
+        QVERIFY(made.RecordVisit(QStringLiteral("http://made.example/")));
+    }
+    {
+        // Grown by another program (or an older version) far past the bound, in one go.
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+        const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + QByteArray::number(Old)
+            + ") INSERT INTO entries (name, type, last_visit) "
+              "SELECT 'Visited: old@http://old.example/page' || i, 2097153, i FROM n";
+        const int filled = sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(filled, SQLITE_OK);
+    }
+    QCOMPARE(entryCount(path()), Old + 1);
+
+    VisitedHistory history(path(), Bound);
+    QVERIFY(history.RecordVisit(QStringLiteral("http://first.example/")));
+    // The visit did not wait for the trim.
+    QVERIFY2(entryCount(path()) > Bound, qPrintable(QString::number(entryCount(path()))));
+    // While the trim goes on, visits are recorded and read as ever, and the log stays small.
+    QStringList visits{QStringLiteral("http://first.example/")};
+    qint64 largestLog = 0;
+    bool visitsRecorded = true;
+    const bool trimmed = QTest::qWaitFor(
+        [&] {
+            largestLog = qMax(largestLog, QFileInfo(path() + QStringLiteral("-wal")).size());
+            if (visits.size() < 200) {
+                visits.prepend(QStringLiteral("http://during.example/%1").arg(visits.size()));
+                visitsRecorded = history.RecordVisit(visits.first()) && visitsRecorded;
+            }
+            return entryCount(path()) == Bound;
+        },
+        180000);
+    QVERIFY(trimmed);
+    QVERIFY(visitsRecorded);
+    QVERIFY2(visits.size() > 2, "the trim took no time: the case shows nothing");
+    const QStringList names = history.MatchingNames(Normal, QStringLiteral("*"));
+    QCOMPARE(names.size(), Bound);
+    QCOMPARE(names.mid(0, visits.size()), visitNames(visits));
+    // Then the old entries visited last, and the entry made first, visited now.
+    const qint64 oldKept = Bound - visits.size() - 1;
+    QCOMPARE(names.at(visits.size()), QStringLiteral("Visited: old@http://old.example/page%1").arg(Old));
+    QCOMPARE(names.at(Bound - 2), QStringLiteral("Visited: old@http://old.example/page%1").arg(Old - oldKept + 1));
+    QCOMPARE(names.last(), VisitedHistory::VisitName(QStringLiteral("http://made.example/")));
+    // One transaction for all of it logs nearly every page of the file (some 19 MB).
+    QVERIFY2(largestLog < 8 * 1024 * 1024, qPrintable(QString::number(largestLog)));
 }
 
 QTEST_GUILESS_MAIN(tst_VisitedHistory)
