@@ -33,6 +33,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -292,8 +293,10 @@ int main(int argc, char *argv[])
         std::printf("  %-30s %8.4f\n  %-30s %8.4f\n  %-30s %8.2fx (goal: at most 1.2x)\n", engine.name, ours,
             anchor.name, theirs, "ratio engine / anchor", theirs > 0 ? ours / theirs : 0.0);
         if (!engine.failed && !anchor.failed)
-            bench::PrintSummary(i == 0 ? "music: CPU per second playing MP3" : "music: CPU per second playing MIDI", ours,
-                theirs, "s/s", { 1.2, 0 });
+        {
+            const std::string what = std::string("music: CPU per second, ") + engine.name + " vs " + anchor.name;
+            bench::PrintSummary(what.c_str(), ours, theirs, "s/s", { 1.2, 0 });
+        }
     }
     for (int i = 0; i < 2; ++i) {
         std::printf("status window answer while playing %s: %d messages, median %.3f ms, p99 %.3f ms (goal: median "
