@@ -52,7 +52,10 @@ MP3Class::~MP3Class()
 
 QString MP3Class::DeviceName() const
 {
-    return QLatin1Char('"') + platform::TrimBlanks(MP3File) + QLatin1Char('"');
+    // A quote in the file name is doubled, as the command strings read it.
+    QString name = platform::TrimBlanks(MP3File);
+    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
 void MP3Class::MP3Play()

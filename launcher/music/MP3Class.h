@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launcher/music/PlayListFile.h"
+
 #include <QObject>
 #include <QString>
 
@@ -68,6 +70,10 @@ private:
     QString DeviceName() const;
 
     QString m_deviceName; // empty for a new engine
+    // The play-list file last read or written, as it stands on disk: saving the same entries back
+    // leaves its own bytes (names that are no UTF-8 among them), and one not read whole is kept.
+    QString m_listPath;
+    PlayListFile::Contents m_listOnDisk;
     char m_positionReply[30] = {};
     std::shared_ptr<CTimer> Timer1; // the progress timer, from a good MP3Play to MP3Stop
 };

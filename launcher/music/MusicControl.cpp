@@ -120,7 +120,7 @@ void MusicControl::PlayNextInOrder()
 
 void MusicControl::PlayAtRandom()
 {
-    PlayPosition = qint16(std::floor(EntryCount() * m_random.generateDouble()));
+    PlayPosition = qint32(std::floor(EntryCount() * m_random.generateDouble()));
     Play(Entry(PlayPosition));
 }
 
