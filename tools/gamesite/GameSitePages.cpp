@@ -378,11 +378,12 @@ HttpResponse checkPages(const HttpRequest &request)
                     script);
     }
     if (path == "/tests/resizer.asp") {
-        // Once loaded, asks for another size of its window and then goes on to another page.
+        // A while after its load, asks for another size of its window, and a while later goes on to
+        // another page.
         return html(QStringLiteral("Resizing"), QStringLiteral("<h2>This page resizes its window</h2>"),
-                    QStringLiteral("<script>window.addEventListener('load', function () { window.resizeTo(500, 400); "
-                                   "setTimeout(function () { location.href = '/tests/small.asp?after=resize'; }, 500); "
-                                   "});</script>"));
+                    QStringLiteral("<script>window.addEventListener('load', function () { setTimeout(function () { "
+                                   "window.resizeTo(500, 400); }, 300); setTimeout(function () { "
+                                   "location.href = '/tests/small.asp?after=resize'; }, 1000); });</script>"));
     }
     return notFound(request);
 }
