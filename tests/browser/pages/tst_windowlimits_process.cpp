@@ -8,6 +8,7 @@
 #include "tests/support/DesktopInput.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/ProgramProcesses.h"
+#include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
 #include "tests/support/StandaloneBrowser.h"
@@ -89,6 +90,7 @@ void tst_WindowLimitsProcess::init()
 {
     RemoveAllSettings();
     QFile::remove(m_forms);
+    QFile::remove(m_browser.boxes());
     QFile::remove(QDir::current().filePath(QStringLiteral("messages.log")));
     const qsizetype homeRequests = m_site.requestsFor(QStringLiteral("/")).size();
     m_frame = m_browser.start(LoadMs);
@@ -225,6 +227,7 @@ void tst_WindowLimitsProcess::watchWhatThePageOpens(const QString &page, const Q
         QVERIFY(settled());
         QTest::qWait(200);
     }
+    qInfo("The browser's processes took at most %lld MB", peak / (1024 * 1024));
     QVERIFY2(peak < MemoryBound, qPrintable(QStringLiteral("%1 MB").arg(peak / (1024 * 1024))));
 
     // Every popup, its border and title included, lies in the free area of the screen.
@@ -239,7 +242,14 @@ void tst_WindowLimitsProcess::watchWhatThePageOpens(const QString &page, const Q
                                                       .arg(area.width())
                                                       .arg(area.height())));
     }
-    QCOMPARE(messageLog().count("Popup Blocked\r\n"), refusalLogged ? 1 : 0);
+    // No box, and one record naming the page that asked.
+    QVERIFY(readBoxes(m_browser.boxes()).isEmpty());
+    const QByteArray log = messageLog();
+    QCOMPARE(log.count("Popup Blocked\r\n"), refusalLogged ? 1 : 0);
+    if (refusalLogged) {
+        QVERIFY(log.startsWith("No new window for " + m_site.url(page.section(QLatin1Char('?'), 0, 0)).toUtf8()));
+        QVERIFY(log.endsWith(" Popup Blocked\r\n\r\n\r\n"));
+    }
 }
 
 QTEST_MAIN(tst_WindowLimitsProcess)
