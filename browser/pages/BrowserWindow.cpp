@@ -28,8 +28,7 @@ bool BrowserWindow::MayOpenWindow()
     if (m_refusalLoggedFor != Tag) {
         m_refusalLoggedFor = Tag;
         modStuff::LogMessage(QStringLiteral("No new window for %1: %2 windows opened by pages are open")
-                                 .arg(Tag)
-                                 .arg(MaxPageWindows),
+                                 .arg(Tag, QString::number(MaxPageWindows)),
                              QStringLiteral("Popup Blocked"));
     }
     return false;
