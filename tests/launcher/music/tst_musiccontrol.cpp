@@ -19,6 +19,7 @@
 #include "tests/support/BoxRecorder.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -134,6 +135,47 @@ private slots:
         }
         QVERIFY(seen.size() > 1);
         music.ReleaseEngine();
+    }
+
+    void engineReleasedInsideItsBox_goesOnceTheBoxReturns_data()
+    {
+        // Where the box comes from: the play itself, or a later progress report.
+        QTest::addColumn<bool>("fromProgress");
+        QTest::newRow("play") << false;
+        QTest::newRow("progress report") << true;
+    }
+    void engineReleasedInsideItsBox_goesOnceTheBoxReturns()
+    {
+        // The launcher ended (its hub unloaded) while an "Invalid file format" box is open: the code
+        // under the box goes on with the engine it was using.
+        QFETCH(bool, fromProgress);
+        const QString text = m_dir.filePath("words.txt");
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not music\n");
+        file.close();
+        QListWidget list;
+        MusicControl music(&list, nullptr);
+        music.CreateEngine();
+        int boxes = 0;
+        auto previous = platform::SetMessageBoxPresenter([&](const platform::MessageBoxRequest &request) {
+            ++boxes;
+            if (request.title == QLatin1String("Invalid file format"))
+                music.ReleaseEngine();
+            return platform::DefaultAnswer(request.style);
+        });
+        if (fromProgress) {
+            music.Play(m_a);
+            QVERIFY(music.MP3());
+            music.MP3()->MP3File = text; // the file changed under the playing engine
+            music.MP3()->Info();
+        } else {
+            music.Play(text);
+        }
+        platform::SetMessageBoxPresenter(std::move(previous));
+        QCOMPARE(boxes, 1);
+        QVERIFY(!music.MP3());
+        music.ReleaseTrackTimer();
     }
 
     void longListsPlayPastTheMiddle()
