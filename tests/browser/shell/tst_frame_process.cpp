@@ -89,6 +89,8 @@ private slots:
     void cleanupTestCase();
     void typedIntoABox_opensWhatWasTyped_data();
     void typedIntoABox_opensWhatWasTyped();
+    void searchBox_clickedInto_typedTextReplacesItsText_data();
+    void searchBox_clickedInto_typedTextReplacesItsText();
     void backgroundTabNavigates_typedAddressStays();
     void storedLayout_opensAsStored_inOneWindow_data();
     void storedLayout_opensAsStored_inOneWindow();
@@ -194,6 +196,36 @@ void tst_FrameProcess::typedIntoABox_opensWhatWasTyped()
     QTest::qWait(SteadyMs);
     const QList<QByteArray> asked = m_site.targets().mid(before);
     QVERIFY2(asked == (QList<QByteArray>{"/", "/shown", target}), asked.join(' ').constData());
+}
+
+void tst_FrameProcess::searchBox_clickedInto_typedTextReplacesItsText_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("from the page") << QStringLiteral("page");
+    QTest::newRow("from the address box") << QStringLiteral("address");
+}
+
+// One click into the search box, which shows "Google", and the words typed are what is searched.
+void tst_FrameProcess::searchBox_clickedInto_typedTextReplacesItsText()
+{
+    QFETCH(QString, from);
+    const qsizetype before = m_site.targets().size();
+    QVERIFY(!startBrowser().isEmpty());
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+    const QRect client = WindowManager::clientGeometry(m_frame);
+    clickAt(m_frame, from == QLatin1String("page") ? client.center() - client.topLeft() : AddressBox);
+    clickAt(m_frame, SearchBox);
+    play({"type:iron sword", "key:Return"}, m_site.address());
+    const auto searches = [this, before] {
+        QList<QByteArray> found;
+        for (const QByteArray &target : m_site.targets().mid(before)) {
+            if (target.startsWith("/search?"))
+                found.append(target);
+        }
+        return found;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!searches().isEmpty(), LoadMs);
+    QCOMPARE(searches(), QList<QByteArray>{"/search?q=iron%20sword"});
 }
 
 void tst_FrameProcess::backgroundTabNavigates_typedAddressStays()
