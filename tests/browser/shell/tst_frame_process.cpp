@@ -92,6 +92,7 @@ private slots:
     void searchBox_clickedInto_typedTextReplacesItsText_data();
     void searchBox_clickedInto_typedTextReplacesItsText();
     void backgroundTabNavigates_typedAddressStays();
+    void trayClick_opensTheClosedFrame();
     void storedLayout_opensAsStored_inOneWindow_data();
     void storedLayout_opensAsStored_inOneWindow();
 
@@ -253,6 +254,26 @@ void tst_FrameProcess::backgroundTabNavigates_typedAddressStays()
     QTest::qWait(PauseMs);
     play({"type:background", "key:Return"}, m_site.address());
     QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/typed-while-background"), LoadMs);
+}
+
+// One left click on the tray icon does what "Open" does: after the frame was closed (the program
+// stays in the tray), a frame comes back with the home page.
+void tst_FrameProcess::trayClick_opensTheClosedFrame()
+{
+    QVERIFY(!startBrowser().isEmpty());
+    const qint64 pid = m_browser.pid();
+    const auto frames = [pid] { return WindowManager::windowsTitled(pid, FrameTitle); };
+    run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), m_frame});
+    QVERIFY(desktop::waitSteadily([&] { return frames().isEmpty(); }, LoadMs));
+    QCOMPARE(m_browser.process().state(), QProcess::Running);
+
+    const QString icon = desktop::trayIcon(QStringLiteral("tvb"));
+    QVERIFY(!icon.isEmpty());
+    const qsizetype shown = m_site.targets().count("/shown");
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"), QStringLiteral("4"),
+             QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(desktop::waitSteadily([&] { return frames().size() == 1; }, LoadMs));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().count("/shown") > shown, LoadMs);
 }
 
 void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow_data()
