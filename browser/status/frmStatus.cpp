@@ -137,7 +137,10 @@ void frmStatus::Form_Unload()
 
 void frmStatus::trayMouseMessage(int x)
 {
-    if (x == platform::WM_RBUTTONUP)
+    // A single click opens, as on other desktops' trays.
+    if (x == platform::WM_LBUTTONUP)
+        mnuOpen_Click();
+    else if (x == platform::WM_RBUTTONUP)
         mnuFile->exec(QCursor::pos(), mnuExit);
 }
 

@@ -4,6 +4,7 @@
 #include "common/commandbars/CommandBar.h"
 #include "common/commandbars/CommandBars.h"
 #include "common/commandbars/ComboBox.h"
+#include "common/commandbars/EditBox.h"
 
 #include <QAction>
 #include <QLabel>
@@ -67,7 +68,7 @@ void CommandBarControl::createPresentation()
         break;
     }
     case xtpControlEdit:
-        m_edit = new QLineEdit;
+        m_edit = new EditBox;
         connect(m_edit, &QLineEdit::returnPressed, this, [this] { raiseExecute(); });
         widget = m_edit;
         break;

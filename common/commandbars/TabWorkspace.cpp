@@ -47,6 +47,7 @@ QMdiSubWindow *TabWorkspace::AddWindow(QWidget *window)
     subWindow->setWindowIcon(window->windowIcon());
     subWindow->setVisible(shown);
     window->installEventFilter(m_watcher);
+    subWindow->installEventFilter(m_watcher);
     showTab(subWindow, shown);
     return subWindow;
 }
@@ -113,6 +114,10 @@ bool TabWorkspace::watch(QObject *watched, QEvent *event)
         if (watched == viewport() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             emit EmptyAreaClicked();
         break;
+    case QEvent::Close:
+        if (auto *subWindow = qobject_cast<QMdiSubWindow *>(watched))
+            handOverCurrentTab(subWindow);
+        break;
     case QEvent::ShowToParent:
     case QEvent::HideToParent:
     case QEvent::WindowIconChange:
@@ -123,6 +128,29 @@ bool TabWorkspace::watch(QObject *watched, QEvent *event)
         break;
     }
     return false;
+}
+
+void TabWorkspace::handOverCurrentTab(QMdiSubWindow *closing)
+{
+    // Left to itself the area makes the window that takes the closing one's place in its list the
+    // current one, and after the last tab that is the first: the tab beside it follows instead, the
+    // one to its right, else the one to its left. Done before the close, so that the area never
+    // passes the current tab through another one.
+    if (closing->mdiArea() != this || closing != currentSubWindow())
+        return;
+    const QList<QMdiSubWindow *> tabs = subWindowList(QMdiArea::CreationOrder);
+    const qsizetype index = tabs.indexOf(closing);
+    QMdiSubWindow *neighbour = nullptr;
+    for (qsizetype i = index + 1; i < tabs.size() && !neighbour; ++i) {
+        if (hasShownTab(tabs[i]))
+            neighbour = tabs[i];
+    }
+    for (qsizetype i = index - 1; i >= 0 && !neighbour; --i) {
+        if (hasShownTab(tabs[i]))
+            neighbour = tabs[i];
+    }
+    if (neighbour)
+        setActiveSubWindow(neighbour);
 }
 
 void TabWorkspace::followWindow(QWidget *window, QEvent::Type type)

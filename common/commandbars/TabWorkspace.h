@@ -10,7 +10,8 @@ namespace commandbars {
 
 // The tab workspace of a frame: its child windows are shown as closable, movable tabs with their
 // titles and icons. A child window stays out of the tab strip until it is shown; a middle click on
-// a tab closes that window (the area's own tab strip does).
+// a tab closes that window (the area's own tab strip does). When the current tab's window closes,
+// the tab to its right becomes the current one, else the tab to its left.
 class TabWorkspace final : public QMdiArea
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ private:
 
     QMdiSubWindow *subWindowOf(const QWidget *window) const;
     void followWindow(QWidget *window, QEvent::Type type);
+    // The tab beside a closing current tab becomes the current one.
+    void handOverCurrentTab(QMdiSubWindow *closing);
     void showTab(QMdiSubWindow *subWindow, bool shown);
     bool hasShownTab(QMdiSubWindow *subWindow) const;
 

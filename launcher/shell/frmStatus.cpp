@@ -18,6 +18,7 @@
 #include "common/platform/store/Sites.h"
 #include "common/gui/BasTray.h"
 #include "common/gui/WindowIcon.h"
+#include "common/platform/shell/NotifyIcon.h"
 
 #include <QAction>
 #include <QCursor>
@@ -243,7 +244,9 @@ void frmStatus::Form_Unload()
 void frmStatus::trayMouseMessage(int x)
 {
     switch (x) {
-    case 515:
+    // A single click opens, as on other desktops' trays; a double click is a click as well.
+    case platform::WM_LBUTTONUP:
+    case platform::WM_LBUTTONDBLCLK:
         mnuOpen_Click();
         break;
     case 517:

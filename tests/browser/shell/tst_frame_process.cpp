@@ -89,7 +89,10 @@ private slots:
     void cleanupTestCase();
     void typedIntoABox_opensWhatWasTyped_data();
     void typedIntoABox_opensWhatWasTyped();
+    void searchBox_clickedInto_typedTextReplacesItsText_data();
+    void searchBox_clickedInto_typedTextReplacesItsText();
     void backgroundTabNavigates_typedAddressStays();
+    void trayClick_opensTheClosedFrame();
     void storedLayout_opensAsStored_inOneWindow_data();
     void storedLayout_opensAsStored_inOneWindow();
 
@@ -196,6 +199,36 @@ void tst_FrameProcess::typedIntoABox_opensWhatWasTyped()
     QVERIFY2(asked == (QList<QByteArray>{"/", "/shown", target}), asked.join(' ').constData());
 }
 
+void tst_FrameProcess::searchBox_clickedInto_typedTextReplacesItsText_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("from the page") << QStringLiteral("page");
+    QTest::newRow("from the address box") << QStringLiteral("address");
+}
+
+// One click into the search box, which shows "Google", and the words typed are what is searched.
+void tst_FrameProcess::searchBox_clickedInto_typedTextReplacesItsText()
+{
+    QFETCH(QString, from);
+    const qsizetype before = m_site.targets().size();
+    QVERIFY(!startBrowser().isEmpty());
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+    const QRect client = WindowManager::clientGeometry(m_frame);
+    clickAt(m_frame, from == QLatin1String("page") ? client.center() - client.topLeft() : AddressBox);
+    clickAt(m_frame, SearchBox);
+    play({"type:iron sword", "key:Return"}, m_site.address());
+    const auto searches = [this, before] {
+        QList<QByteArray> found;
+        for (const QByteArray &target : m_site.targets().mid(before)) {
+            if (target.startsWith("/search?"))
+                found.append(target);
+        }
+        return found;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!searches().isEmpty(), LoadMs);
+    QCOMPARE(searches(), QList<QByteArray>{"/search?q=iron%20sword"});
+}
+
 void tst_FrameProcess::backgroundTabNavigates_typedAddressStays()
 {
     // A page that goes on to another address when the test lets it.
@@ -221,6 +254,26 @@ void tst_FrameProcess::backgroundTabNavigates_typedAddressStays()
     QTest::qWait(PauseMs);
     play({"type:background", "key:Return"}, m_site.address());
     QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/typed-while-background"), LoadMs);
+}
+
+// One left click on the tray icon does what "Open" does: after the frame was closed (the program
+// stays in the tray), a frame comes back with the home page.
+void tst_FrameProcess::trayClick_opensTheClosedFrame()
+{
+    QVERIFY(!startBrowser().isEmpty());
+    const qint64 pid = m_browser.pid();
+    const auto frames = [pid] { return WindowManager::windowsTitled(pid, FrameTitle); };
+    run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), m_frame});
+    QVERIFY(desktop::waitSteadily([&] { return frames().isEmpty(); }, LoadMs));
+    QCOMPARE(m_browser.process().state(), QProcess::Running);
+
+    const QString icon = desktop::trayIcon(QStringLiteral("tvb"));
+    QVERIFY(!icon.isEmpty());
+    const qsizetype shown = m_site.targets().count("/shown");
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"), QStringLiteral("4"),
+             QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(desktop::waitSteadily([&] { return frames().size() == 1; }, LoadMs));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().count("/shown") > shown, LoadMs);
 }
 
 void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow_data()

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -91,6 +93,8 @@ private slots:
     void newTab_data();
     void newTab();
     void closeTab();
+    void closeActiveTab_itsNeighbourIsActive_data();
+    void closeActiveTab_itsNeighbourIsActive();
     void switchTab_data();
     void switchTab();
     void addressBox_data();
@@ -111,6 +115,9 @@ private:
     void clickPage();
     // The colour at the middle of the frame's client area: the active tab's page.
     QRgb shownColour() const;
+    // The middle of the active tab's close button (the theme draws it red), in the frame's client
+    // area; null when none is drawn.
+    QPoint activeTabCloseButton() const;
     QList<Report> reports(const QByteArray &page) const;
     Report lastReport(const QByteArray &page) const { return reports(page).value(reports(page).size() - 1); }
     qsizetype pageWindows() const;
@@ -134,6 +141,7 @@ void tst_FrameKeysProcess::initTestCase()
     m_site.setPage("/", reportingPage("#c04040"));
     m_site.setPage("/b", reportingPage("#40c040"));
     m_site.setPage("/c", reportingPage("#4040c0"));
+    m_site.setPage("/d", reportingPage("#c08040"));
     m_site.setPage("/hop", reportingPage("#c0c040", "/next"));
     m_site.setPage("/next", reportingPage("#40c0c0"));
     m_site.setPage("/zoom", reportingPage("#c040c0", "/zoom/next"));
@@ -212,6 +220,25 @@ QRgb tst_FrameKeysProcess::shownColour() const
     return client.isNull() ? 0 : screen::colourAt(m_frame, QPoint(client.width() / 2, client.height() / 2));
 }
 
+QPoint tst_FrameKeysProcess::activeTabCloseButton() const
+{
+    // The tab strip lies under the toolbar.
+    constexpr int StripTop = 22, StripHeight = 30;
+    const QRect client = WindowManager::clientGeometry(m_frame);
+    const QImage strip = QGuiApplication::primaryScreen()
+                             ->grabWindow(m_frame.toULongLong(), 0, StripTop, client.width(), StripHeight)
+                             .toImage();
+    QRect red;
+    for (int y = 0; y < strip.height(); ++y) {
+        for (int x = 0; x < strip.width(); ++x) {
+            const QColor pixel = strip.pixelColor(x, y);
+            if (pixel.red() > 180 && pixel.green() < 130 && pixel.blue() < 110)
+                red |= QRect(x, y, 1, 1);
+        }
+    }
+    return red.isEmpty() ? QPoint() : red.center() + QPoint(0, StripTop);
+}
+
 QList<Report> tst_FrameKeysProcess::reports(const QByteArray &page) const
 {
     QList<Report> found;
@@ -288,6 +315,54 @@ void tst_FrameKeysProcess::closeTab()
     QTRY_COMPARE_WITH_TIMEOUT(pageWindows(), 1, LoadMs);
     // The tab before it is shown.
     QTRY_COMPARE_WITH_TIMEOUT(shownColour(), qRgb(0xc0, 0x40, 0x40), LoadMs);
+}
+
+void tst_FrameKeysProcess::closeActiveTab_itsNeighbourIsActive_data()
+{
+    QTest::addColumn<QString>("how"); // keys, or "button": the tab's close button
+    QTest::addColumn<QString>("toActive"); // keys that make the tab to close the active one
+    QTest::addColumn<QRgb>("closing");
+    QTest::addColumn<QRgb>("shown");
+
+    // Tabs: home, /b, /c, /d (the active one).
+    const QRgb home = qRgb(0xc0, 0x40, 0x40), b = qRgb(0x40, 0xc0, 0x40), c = qRgb(0x40, 0x40, 0xc0),
+               d = qRgb(0xc0, 0x80, 0x40);
+    const QString toFirst = QStringLiteral("ctrl+Tab"), toSecond = QStringLiteral("ctrl+Tab ctrl+Tab");
+    QTest::newRow("Ctrl+W on the last: the one before it") << QStringLiteral("ctrl+w") << QString() << d << c;
+    QTest::newRow("Ctrl+W on the second: the one after it") << QStringLiteral("ctrl+w") << toSecond << b << c;
+    QTest::newRow("Ctrl+W on the first: the one after it") << QStringLiteral("ctrl+w") << toFirst << home << b;
+    QTest::newRow("close button of the last: the one before it") << QStringLiteral("button") << QString() << d << c;
+    QTest::newRow("close button of the second: the one after it") << QStringLiteral("button") << toSecond << b << c;
+}
+
+void tst_FrameKeysProcess::closeActiveTab_itsNeighbourIsActive()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, toActive);
+    QFETCH(QRgb, closing);
+    QFETCH(QRgb, shown);
+    QVERIFY(startBrowser());
+    openTab("/b");
+    openTab("/c");
+    openTab("/d");
+    QTRY_COMPARE_WITH_TIMEOUT(pageWindows(), 4, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), qRgb(0xc0, 0x80, 0x40), LoadMs);
+    clickPage();
+    if (!toActive.isEmpty())
+        press(toActive);
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), closing, LoadMs);
+    if (how == QLatin1String("button")) {
+        const QPoint button = activeTabCloseButton();
+        QVERIFY2(!button.isNull(), "no close button drawn on the active tab");
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(button.x()),
+                 QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")});
+    } else {
+        press(how);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(pageWindows(), 3, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), shown, LoadMs);
+    QTest::qWait(SteadyMs);
+    QCOMPARE(shownColour(), shown);
 }
 
 void tst_FrameKeysProcess::switchTab_data()

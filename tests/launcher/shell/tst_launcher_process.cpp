@@ -1,6 +1,7 @@
 // The real launcher as a separate process: single instance, the tray menu, "Exit".
 #include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedBoxes.h"
+#include "tests/support/WindowManager.h"
 
 #include "common/platform/windows/WindowMessages.h"
 
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,6 +226,35 @@ private slots:
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launcher.exitCode(), 0);
         QVERIFY(platform::FindWindow("Launcher Status Bar").isNull());
+        const auto boxes = readBoxes(m_boxes);
+        QVERIFY2(boxes.isEmpty(), boxes.isEmpty() ? "" : QJsonDocument(boxes.first()).toJson(QJsonDocument::Compact).constData());
+    }
+
+    // One left click on the tray icon does what the menu's "Open" does: without a browser, the
+    // launcher window comes back.
+    void trayClick_showsTheLauncherWindowAgain()
+    {
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+        WindowManager manager; // closes the window as its title bar's close button does
+        QVERIFY2(manager.start(), "openbox and wmctrl are needed");
+        QProcess launcher;
+        startLauncher(launcher);
+        const auto end = qScopeGuard([&launcher] {
+            launcher.kill();
+            launcher.waitForFinished();
+        });
+        const qint64 pid = launcher.processId();
+        const auto windows = [pid] { return WindowManager::windowsTitled(pid, "Emberhold"); };
+        QVERIFY(desktop::waitSteadily([&] { return windows().size() == 1; }, 30000));
+        desktop::run("wmctrl", {"-i", "-c", windows().first()});
+        QVERIFY(desktop::waitSteadily([&] { return windows().isEmpty(); }, 20000));
+        QCOMPARE(launcher.state(), QProcess::Running);
+
+        const QString icon = desktop::trayIcon("qellauncher");
+        QVERIFY(!icon.isEmpty());
+        desktop::run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "1"});
+        QVERIFY(desktop::waitSteadily([&] { return windows().size() == 1; }, 20000));
         const auto boxes = readBoxes(m_boxes);
         QVERIFY2(boxes.isEmpty(), boxes.isEmpty() ? "" : QJsonDocument(boxes.first()).toJson(QJsonDocument::Compact).constData());
     }
