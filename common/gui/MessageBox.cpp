@@ -84,11 +84,14 @@ int recordToFile(const QString &path, const MessageBoxRequest &request)
             answer = show ? 0 : pair.mid(eq + 1).toInt();
         }
     }
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        QJsonObject line{{"prompt", request.prompt}, {"style", request.style}, {"title", request.title},
-                         {"answer", answer}};
-        file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    {
+        // Written out before a shown box waits for the player.
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            QJsonObject line{{"prompt", request.prompt}, {"style", request.style}, {"title", request.title},
+                             {"answer", answer}};
+            file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+        }
     }
     return show ? showWithQt(request) : answer;
 }

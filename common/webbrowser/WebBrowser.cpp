@@ -434,11 +434,15 @@ void WebBrowser::loadingChanged(const QWebEngineLoadingInfo &info)
         reportCommandState();
         break;
     }
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case QWebEngineLoadingInfo::LoadSucceededStatus: {
         m_firstLoadDone = true;
-        emit DocumentComplete(this, info.url().toString());
+        // The address of what is shown, where the server's redirects led: the page last put in (the
+        // engine's own address already tells a navigation that has only begun).
+        const QUrl shown = m_page->history()->currentItem().url();
+        emit DocumentComplete(this, (shown.isEmpty() ? info.url() : shown).toString());
         reportCommandState();
         break;
+    }
     default:
         break;
     }

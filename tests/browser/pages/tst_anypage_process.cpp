@@ -310,13 +310,15 @@ void tst_AnyPageProcess::titleEmptiedOverAndOver_oneBoxAtATime_pagesGoOnLoading(
             QTest::qWait(100);
         }
         QTRY_VERIFY_WITH_TIMEOUT(requestsFor(ticks) >= before + 5, LoadMs);
-        QCOMPARE(boxes().size(), 1);
         QCOMPARE(readBoxes(m_browser.boxes()).size(), round);
 
-        // Closed by the player: the next emptied title brings one box again.
-        const QString box = boxes().constFirst();
+        // Closed by the player: the next emptied title brings one box again. (A look at the windows
+        // can miss one while the popup's title changes under it: the box is looked for again.)
+        QStringList open;
+        QVERIFY(QTest::qWaitFor([&] { return (open = boxes()).size() == 1; }, LoadMs));
+        const QString box = open.constFirst();
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
-        xdotool({QStringLiteral("key"), QStringLiteral("--window"), box, QStringLiteral("Return")});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), round + 1, LoadMs);
     }
     for (const QJsonObject &box : readBoxes(m_browser.boxes())) {
