@@ -16,11 +16,15 @@
 #include "common/gui/MessageBox.h"
 #include "common/webbrowser/WebBrowser.h"
 
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace browser {
@@ -33,6 +37,34 @@ constexpr QSize DesignSize(810, 598);
 // windows stay out of the task bar.
 constexpr Qt::WindowFlags PopupFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
     | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// The border and title bar the window manager puts around a framed window, as it has them around
+// the frame (a popup's are not known before it shows; a tool window's are no larger).
+QMargins decorationOf(const QWidget *owner)
+{
+    if (!owner)
+        return {};
+    const QRect outer = owner->frameGeometry();
+    const QRect inner = owner->geometry();
+    return QMargins(std::max(0, inner.left() - outer.left()), std::max(0, inner.top() - outer.top()),
+                    std::max(0, outer.right() - inner.right()), std::max(0, outer.bottom() - inner.bottom()));
+}
+
+// The free area of the screen that a window of that outer size placed at the corner opens on: the
+// screen under its middle, else the owner's, else the first.
+QRect availableAreaAt(qint64 left, qint64 top, qint64 outerWidth, qint64 outerHeight, const QWidget *owner)
+{
+    const auto middle = [](qint64 from, qint64 size) {
+        return int(std::clamp<qint64>(from + size / 2, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    QScreen *screen = QGuiApplication::screenAt(
+        QPoint(middle(left, outerWidth), middle(top, outerHeight)));
+    if (!screen && owner)
+        screen = owner->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
 
 } // namespace
 
@@ -82,8 +114,22 @@ void fpopBrowser::Form_Load()
 
 void fpopBrowser::SetWH(int w, int h, int l, int t)
 {
-    w = qMax(0, w);
-    h = qMax(0, h);
+    // Whatever a page asks, the window with its border fits the free area of the screen it opens
+    // on: a window larger than the screen shows nothing of its page, and the engine draws all of
+    // it. Sizes and places are worked out in 64 bits, where no int of the page's overflows.
+    const QMargins border = decorationOf(parentWidget());
+    const qint64 borderWidth = border.left() + border.right();
+    const qint64 borderHeight = border.top() + border.bottom();
+    const QRect area = availableAreaAt(l, t, qint64(w) + borderWidth, qint64(h) + borderHeight,
+                                       parentWidget());
+    w = int(std::clamp<qint64>(w, 0, std::max<qint64>(0, area.width() - borderWidth)));
+    h = int(std::clamp<qint64>(h, 0, std::max<qint64>(0, area.height() - borderHeight)));
+    const auto fitted = [](qint64 place, qint64 size, qint64 first, qint64 length) {
+        return int(std::clamp(place, first, std::max(first, first + length - size)));
+    };
+    // A client width (or height) of 0 is shown as one pixel (below).
+    l = fitted(l, std::max(w, 1) + borderWidth, area.left(), area.width());
+    t = fitted(t, std::max(h, 1) + borderHeight, area.top(), area.height());
     wbrTarvel->Move(0, 0, w, h);
     // The client area is what is asked for; the window manager's border and title bar come around
     // it, and the outer corner goes to (l, t). X has no windows without an area, and such a window
@@ -108,10 +154,16 @@ void fpopBrowser::wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, const
     FrameName = targetFrameName;
 }
 
-void fpopBrowser::wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &)
+void fpopBrowser::wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &cancel)
 {
+    if (!MayOpenWindow()) {
+        cancel = true;
+        return;
+    }
     basExplorer::PendingUrl = basExplorer::SkipMarker;
-    ppDisp = frmTarvelBrowser::Create()->wbrTarvel;
+    frmTarvelBrowser *page = frmTarvelBrowser::Create();
+    page->OpenedByPage = true;
+    ppDisp = page->wbrTarvel;
 }
 
 void fpopBrowser::wbrTarvel_TitleChange(const QString &text)

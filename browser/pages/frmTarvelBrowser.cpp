@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace browser {
 namespace {
@@ -211,10 +212,17 @@ void frmTarvelBrowser::handOverToPopup()
     fpopBrowser *popup = fpopBrowser::Create();
     // Centred on the frame's client size, but from the screen's top-left corner. The default
     // rounding mode takes halves to the even neighbour.
+    // Worked out in double, where any int size subtracts exactly; the popup fits what it gets to its
+    // screen.
     const frmBrowser *frame = basExplorer::FrameRef;
     const QSize client = frame ? frame->size() : QSize();
-    PopupLeft = int(std::nearbyint((client.width() - PopupWidth) / 2.0));
-    PopupTop = int(std::nearbyint((client.height() - PopupHeight) / 2.0));
+    const auto centred = [](int clientSize, int size) {
+        const double place = std::nearbyint((double(clientSize) - double(size)) / 2.0);
+        return int(std::clamp(place, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    };
+    PopupLeft = centred(client.width(), PopupWidth);
+    PopupTop = centred(client.height(), PopupHeight);
+    popup->OpenedByPage = OpenedByPage;
     popup->SetWH(PopupWidth, PopupHeight, PopupLeft, PopupTop);
     popup->wbrTarvel->Navigate(LastURL, 0, FrameName, LastPostData, LastHeaders);
 }
@@ -244,10 +252,15 @@ void frmTarvelBrowser::wbrTarvel_FileDownload(const QString &)
     announceCommandState(webbrowser::CSC_NAVIGATEFORWARD);
 }
 
-void frmTarvelBrowser::wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &)
+void frmTarvelBrowser::wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &cancel)
 {
+    if (!MayOpenWindow()) {
+        cancel = true;
+        return;
+    }
     basExplorer::PendingUrl = basExplorer::SkipMarker;
     frmTarvelBrowser *page = Create();
+    page->OpenedByPage = true;
     ppDisp = page->wbrTarvel;
 }
 

@@ -378,6 +378,10 @@ void frmBrowser::CheckForms()
         frmTarvelBrowser::Create();
     } else {
         Unload();
+        // The box promised that the application closes: standalone too, where a frame closed
+        // otherwise leaves the program in its tray icon.
+        if (gui::StatusForm *status = gui::StatusForm::Loaded())
+            status->Unload();
     }
 }
 

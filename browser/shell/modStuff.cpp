@@ -78,6 +78,14 @@ int MsgBox(const QString &prompt, int style, const QString &title, const QString
     return answer;
 }
 
+void LogMessage(const QString &prompt, const QString &title, const QString &extra)
+{
+    try {
+        appendToLog(MessageLogRecord(prompt, title, extra));
+    } catch (const platform::RuntimeError &) {
+    }
+}
+
 void ReportError(const platform::RuntimeError &error, const QString &title)
 {
     MsgBox(platform::ErrText(error), platform::MB_ICONSTOP, title);

@@ -16,6 +16,10 @@ namespace browser::modStuff {
 // "Error in MsgBox()" box follows, and the first answer is still returned.
 int MsgBox(const QString &prompt, int style, const QString &title, const QString &extra = {});
 
+// Appends the record to the log without a box, for what the program refuses quietly; a log that
+// cannot be written is passed over.
+void LogMessage(const QString &prompt, const QString &title, const QString &extra = {});
+
 // The log file: the log folder followed by "/messages.log".
 QString MessageLogPath();
 

@@ -55,7 +55,8 @@ FileDialogPresenter &presenter()
 
 bool choose(QString &path, FileDialogRequest request)
 {
-    if (path.size() >= MaxPathBuffer)
+    // The file buffer holds MaxPathBuffer characters: a longer path does not fit.
+    if (path.size() > MaxPathBuffer)
         throw platform::RuntimeError(platform::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
     request.path = path;
     const std::optional<QString> chosen = presenter() ? presenter()(request) : showDialog(request);

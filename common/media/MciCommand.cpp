@@ -9,7 +9,8 @@ bool isBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-// Splits the text into words. False when a quote is left open.
+// Splits the text into words. Inside double quotes a doubled quote stands for one, so that any file
+// name can be a device name. False when a quote is left open.
 bool splitWords(const QString &text, QStringList &words)
 {
     qsizetype i = 0;
@@ -20,11 +21,22 @@ bool splitWords(const QString &text, QStringList &words)
         if (i >= n)
             return true;
         if (text.at(i) == QLatin1Char('"')) {
-            const qsizetype close = text.indexOf(QLatin1Char('"'), i + 1);
-            if (close < 0)
-                return false;
-            words << text.mid(i + 1, close - i - 1);
-            i = close + 1;
+            QString word;
+            ++i;
+            while (true) {
+                const qsizetype close = text.indexOf(QLatin1Char('"'), i);
+                if (close < 0)
+                    return false;
+                word += QStringView(text).sliced(i, close - i);
+                i = close + 1;
+                if (i < n && text.at(i) == QLatin1Char('"')) {
+                    word += QLatin1Char('"');
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            words << word;
         } else {
             const qsizetype start = i;
             while (i < n && !isBlank(text.at(i)))

@@ -7,6 +7,8 @@
 #include "common/basic/RuntimeError.h"
 #include "common/platform/shell/Shell.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -19,6 +21,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace webbrowser {
@@ -28,29 +32,50 @@ namespace {
 
 constexpr int E_FAIL = int(0x80004005);
 
-// Tells the control the name and the features a page gives the window it opens (link targets and
-// window.open), just before the engine asks for that window. The engine itself reports a size only
-// when both width and height are given.
+// Tells the control the name, the features and the address a page gives the window it opens (link
+// targets and window.open), just before the engine asks for that window. The engine itself reports
+// a size only when both width and height are given. What it needs is taken before the page's own
+// scripts run, and each argument is turned into text once, so that the page cannot report one
+// address and open another.
 const char WindowNameScript[] = R"JS((function () {
     const marker = '\x01tarvel-window-name:';
+    const log = console.log.bind(console);
+    const stringify = JSON.stringify;
+    const WebAddress = URL;
+    const hrefOf = Object.getOwnPropertyDescriptor(URL.prototype, 'href').get;
     const text = function (value) {
         return (value === undefined || value === null) ? '' : String(value);
     };
-    const report = function (name, features) {
-        name = text(name);
+    const absolute = function (address) {
+        if (address === '')
+            return '';
+        try {
+            return hrefOf.call(new WebAddress(address, document.baseURI));
+        } catch (e) {
+            return address;
+        }
+    };
+    const report = function (name, features, address) {
         if (/^_(blank|self|parent|top)$/i.test(name))
             name = '';
-        console.log(marker + name + '\x02' + text(features));
+        log(marker + stringify([name, features, absolute(address)]));
     };
     const open = window.open;
     window.open = function (url, name, features) {
-        report(name, features);
-        return open.apply(this, arguments);
+        const address = text(url);
+        const windowName = text(name);
+        const windowFeatures = text(features);
+        report(windowName, windowFeatures, address);
+        if (arguments.length < 2)
+            return open.call(this, address);
+        if (arguments.length < 3)
+            return open.call(this, address, windowName);
+        return open.call(this, address, windowName, windowFeatures);
     };
     document.addEventListener('click', function (event) {
         const link = event.target && event.target.closest ? event.target.closest('a[target], area[target]') : null;
         if (link)
-            report(link.target, '');
+            report(text(link.target), '', text(link.href));
     }, true);
 })();)JS";
 
@@ -139,6 +164,15 @@ bool sameAddress(QUrl given, QUrl loaded)
     return given == loaded;
 }
 
+// The addresses a page may open a window for: web pages and the blank page a script fills itself.
+bool opensInWindow(const QString &address)
+{
+    if (address.isEmpty() || address == QLatin1String("about:blank"))
+        return true;
+    const QString scheme = QUrl(address).scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 } // namespace
 
 WindowFeatures ParseWindowFeatures(const QString &features)
@@ -153,7 +187,13 @@ WindowFeatures ParseWindowFeatures(const QString &features)
         const QRegularExpressionMatch match = number.match(item.mid(eq + 1).trimmed());
         if (!match.hasMatch())
             continue;
-        const int value = match.captured().toInt();
+        // Beyond what an int holds the value is as large as an int gets, with its sign.
+        bool ok = false;
+        const qlonglong number = match.captured().toLongLong(&ok);
+        const bool negative = match.captured().startsWith(QLatin1Char('-'));
+        const int value = ok ? int(std::clamp<qlonglong>(number, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()))
+                             : (negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max());
         if (key == QLatin1String("width") || key == QLatin1String("innerwidth"))
             size.width = value;
         else if (key == QLatin1String("height") || key == QLatin1String("innerheight"))
@@ -387,6 +427,10 @@ QWebEnginePage *WebBrowser::createWindow()
     WebBrowser *target = nullptr;
     bool cancel = false;
     const std::optional<OpenedWindow> opened = std::exchange(m_nextWindow, std::nullopt);
+    // A script address or a local file would get a window that never navigates, and so never shows,
+    // yet stays in the script's hands: only web pages (or a blank window) get one.
+    if (opened && !opensInWindow(opened->address))
+        return nullptr;
     emit NewWindow2(target, cancel);
     if (cancel || !target)
         return nullptr;
@@ -404,7 +448,9 @@ QWebEnginePage *WebBrowser::createWindow()
 
 void WebBrowser::requestGeometry(const QRect &geometry)
 {
-    if (m_sizeFromScript && !m_firstLoadDone)
+    // Only the size asked with the new window counts: a page's later resizeTo or moveTo asks for
+    // nothing (the script's own size came through createWindow).
+    if (m_sizeFromScript || m_firstNavigationSeen)
         return;
     if (geometry.width() > 0)
         emit WindowSetWidth(geometry.width());
@@ -414,8 +460,9 @@ void WebBrowser::requestGeometry(const QRect &geometry)
 
 void WebBrowser::noteOpenedWindow(const QString &report)
 {
-    const qsizetype separator = report.indexOf(QChar(0x02));
-    m_nextWindow = OpenedWindow{report.left(separator), ParseWindowFeatures(separator < 0 ? QString() : report.mid(separator + 1))};
+    const QJsonArray values = QJsonDocument::fromJson(report.toUtf8()).array();
+    m_nextWindow = OpenedWindow{values.at(0).toString(), ParseWindowFeatures(values.at(1).toString()),
+                                values.at(2).toString()};
 }
 
 void WebBrowser::loadingChanged(const QWebEngineLoadingInfo &info)
@@ -427,7 +474,6 @@ void WebBrowser::loadingChanged(const QWebEngineLoadingInfo &info)
         tellStandInTitle();
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadFailedStatus: {
-        m_firstLoadDone = true;
         bool cancel = false;
         emit NavigateError(this, info.url().toString(), QString(), statusCodeOf(info), cancel);
         emit DocumentComplete(this, info.url().toString());
@@ -435,7 +481,6 @@ void WebBrowser::loadingChanged(const QWebEngineLoadingInfo &info)
         break;
     }
     case QWebEngineLoadingInfo::LoadSucceededStatus: {
-        m_firstLoadDone = true;
         // The address of what is shown, where the server's redirects led: the page last put in (the
         // engine's own address already tells a navigation that has only begun).
         const QUrl shown = m_page->history()->currentItem().url();

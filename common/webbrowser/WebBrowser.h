@@ -113,9 +113,12 @@ signals:
                          const QByteArray &postData, const QString &headers, bool &cancel);
     // A page opens a new window: put a new control (unused so far, not yet navigated) into ppDisp.
     // The engine loads the new page there. Leaving it null or setting cancel blocks the window.
+    // Not raised for a window.open of an address other than a web page's (a script, a file): the
+    // window is refused and window.open gives the script nothing.
     void NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &cancel);
     // A new window's script asks for a size; both come before the window's first navigation, the
-    // width first. Each comes only when the script gave that size.
+    // width first. Each comes only when the script gave that size with the window: a resizeTo of
+    // the page raises nothing.
     void WindowSetWidth(int width);
     void WindowSetHeight(int height);
     // The document's title; a page without one tells its address, a script that empties it "".
@@ -172,6 +175,8 @@ private:
     {
         QString name;
         WindowFeatures size;
+        // Made absolute by the page; empty for a blank window.
+        QString address;
     };
 
     // The main-frame navigation under way, once announced and until its load ends (the address
@@ -192,7 +197,6 @@ private:
     std::optional<OpenedWindow> m_nextWindow;
     bool m_sizeFromScript = false;
     bool m_firstNavigationSeen = false;
-    bool m_firstLoadDone = false;
     bool m_loading = false;
     // The engine offered its stand-in title while the page was loading: told once the load ends.
     bool m_standInTitlePending = false;

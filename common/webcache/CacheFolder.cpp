@@ -58,7 +58,23 @@ constexpr int TypeUnknown = 8;
 class DirectoryHandle
 {
 public:
-    explicit DirectoryHandle(const QByteArray &path) : m_dir(::opendir(path.constData())) { }
+    // The folder itself and the one above it must be real folders, not links: a link there would
+    // lead the purge into folders that are not the engine's.
+    explicit DirectoryHandle(const QByteArray &path) : m_dir(nullptr)
+    {
+        const qsizetype slash = path.lastIndexOf('/');
+        if (slash > 0) {
+            struct stat parent;
+            if (::lstat(path.left(slash).constData(), &parent) != 0 || !S_ISDIR(parent.st_mode))
+                return;
+        }
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        m_dir = ::fdopendir(fd);
+        if (!m_dir)
+            ::close(fd);
+    }
     ~DirectoryHandle()
     {
         if (m_dir)

@@ -59,11 +59,11 @@ void reportBrowserNotStarted(const QString &why)
                              BrowserNotStartedTitle);
 }
 
-void sendBrowser(BrowserLink *link, const QString &text, int code)
+bool sendBrowser(BrowserLink *link, const QString &text, int code)
 {
     if (!link)
         throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
-    link->SendBrowser(text, code);
+    return link->SendBrowser(text, code);
 }
 
 QString timeStamp()
@@ -107,8 +107,9 @@ bool LoadUrlInBrowser(BrowserLink *link, const QString &address, int, const QStr
                 return false;
             }
         }
-        sendBrowser(link, CaptionAndIconText(), protocol::CopyDataCode::CaptionAndIcon);
-        sendBrowser(link, address + QLatin1Char(';') + postData, protocol::CopyDataCode::OpenPage);
+        // A browser that did not take the caption will not take the page: one box says so.
+        if (sendBrowser(link, CaptionAndIconText(), protocol::CopyDataCode::CaptionAndIcon))
+            sendBrowser(link, address + QLatin1Char(';') + postData, protocol::CopyDataCode::OpenPage);
     } catch (const platform::RuntimeError &error) {
         platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in LoadUrl()"));
     }

@@ -140,6 +140,9 @@ void frmLauncher::Form_Load()
         if (chkremember->checkState() != Qt::Checked)
             return;
         txtName->setText(platform::TrimBlanks(LauncherSettings::AccountName.read()).left(20));
+        // A returning player has only the password to type.
+        if (!txtName->text().isEmpty())
+            txtPassword->setFocus(Qt::OtherFocusReason);
     } catch (const RuntimeError &error) {
         report(error, QStringLiteral("Error in Form_Load()"));
     }

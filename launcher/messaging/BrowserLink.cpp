@@ -83,7 +83,7 @@ void BrowserLink::AddToList(const QString &text)
     }
 }
 
-void BrowserLink::SendBrowser(const QString &text, int code)
+bool BrowserLink::SendBrowser(const QString &text, int code)
 {
     m_outgoingText = text;
     const platform::WindowHandle browser = platform::FindWindow(protocol::BrowserStatusTitle);
@@ -93,7 +93,7 @@ void BrowserLink::SendBrowser(const QString &text, int code)
             = platform::TrySendMessage(browser, platform::WM_COPYDATA, code, record.lParam());
         switch (sent.status) {
         case platform::SendStatus::Delivered: // the browser answers even code 9 before it ends
-            return;
+            return true;
         case platform::SendStatus::BadMessage:
             throw platform::RuntimeError(
                 platform::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
@@ -106,6 +106,7 @@ void BrowserLink::SendBrowser(const QString &text, int code)
         }
     }
     platform::ShowMessageBox(protocol::TargetMissingText, platform::MB_ICONINFORMATION, protocol::SendFailureTitle);
+    return false;
 }
 
 } // namespace launcher

@@ -40,8 +40,8 @@ public:
     void AddToList(const QString &text);
     // Sends the text with the code to "Tarvel Status Bar"; a missing or hung browser, or one that
     // closed without an answer, gets the information box. The text is kept here for as long as the
-    // send lasts.
-    void SendBrowser(const QString &text, int code);
+    // send lasts. True when the browser took it.
+    bool SendBrowser(const QString &text, int code);
     // True when the game browser's status window exists.
     static bool BrowserRunning();
 

@@ -41,7 +41,31 @@ qint32 ReplyNumber(const char *reply, qsizetype size)
 
 } // namespace
 
+class MP3Class::InUse
+{
+public:
+    explicit InUse(MP3Class *engine) : m_engine(engine) { ++m_engine->m_calls; }
+    ~InUse()
+    {
+        if (--m_engine->m_calls == 0 && m_engine->m_released)
+            delete m_engine;
+    }
+    InUse(const InUse &) = delete;
+    InUse &operator=(const InUse &) = delete;
+
+private:
+    MP3Class *m_engine;
+};
+
 MP3Class::MP3Class() = default;
+
+void MP3Class::Release(std::unique_ptr<MP3Class> engine)
+{
+    if (engine && engine->m_calls > 0) {
+        engine->m_released = true;
+        engine.release();
+    }
+}
 
 MP3Class::~MP3Class()
 {
@@ -52,11 +76,15 @@ MP3Class::~MP3Class()
 
 QString MP3Class::DeviceName() const
 {
-    return QLatin1Char('"') + platform::TrimBlanks(MP3File) + QLatin1Char('"');
+    // A quote in the file name is doubled, as the command strings read it.
+    QString name = platform::TrimBlanks(MP3File);
+    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
 void MP3Class::MP3Play()
 {
+    const InUse call(this);
     Send(QStringLiteral("close ") + m_deviceName);
     m_deviceName = DeviceName();
     const media::MCIERROR opened = media::mciSendString(QStringLiteral("open ") + m_deviceName, nullptr, 0);
@@ -128,6 +156,7 @@ qint32 MP3Class::MP3PositionInMS()
 
 void MP3Class::Info()
 {
+    const InUse call(this);
     ReportProgress();
 }
 

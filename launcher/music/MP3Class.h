@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launcher/music/PlayListFile.h"
+
 #include <QObject>
 #include <QString>
 
@@ -28,6 +30,10 @@ public:
     MP3Class();
     // Releases the progress timer; the device stays open (the owner stops it first).
     ~MP3Class() override;
+
+    // The owner lets the engine go. An engine released from inside one of its own calls (a box it
+    // shows runs the event loop, where the launcher may be ended) goes once that call is over.
+    static void Release(std::unique_ptr<MP3Class> engine);
 
     // The current music file, exactly as the caller set it.
     QString MP3File;
@@ -63,11 +69,20 @@ signals:
     void StopPlay();
 
 private:
+    // Held for the length of a call that may show a box; the last one out deletes a released engine.
+    class InUse;
+
     // Info's work; false when it found the file incompatible and stopped it.
     bool ReportProgress();
     QString DeviceName() const;
 
+    int m_calls = 0;        // calls under way that may show a box
+    bool m_released = false; // the owner let go while one was under way
     QString m_deviceName; // empty for a new engine
+    // The play-list file last read or written, as it stands on disk: saving the same entries back
+    // leaves its own bytes (names that are no UTF-8 among them), and one not read whole is kept.
+    QString m_listPath;
+    PlayListFile::Contents m_listOnDisk;
     char m_positionReply[30] = {};
     std::shared_ptr<CTimer> Timer1; // the progress timer, from a good MP3Play to MP3Stop
 };

@@ -31,7 +31,9 @@ void MP3Class::MP3OpenPlayList(const QString &TheFile, QListWidget *TheListBox)
         return;
     }
     // The file's own failures leave what was read, or nothing.
-    TheListBox->addItems(PlayListFile::Read(TheFile));
+    m_listPath = TheFile;
+    m_listOnDisk = PlayListFile::ReadContents(TheFile);
+    TheListBox->addItems(m_listOnDisk.entries);
 }
 
 void MP3Class::MP3SavePlayList(const QString &TheFile, QListWidget *TheListBox)
@@ -47,7 +49,17 @@ void MP3Class::MP3SavePlayList(const QString &TheFile, QListWidget *TheListBox)
     entries.reserve(TheListBox->count());
     for (int i = 0; i < TheListBox->count(); ++i)
         entries << TheListBox->item(i)->text();
-    PlayListFile::Write(TheFile, entries);
+    if (!TheFile.isEmpty() && TheFile == m_listPath) {
+        // A list cut at the size limit or not readable would lose the rest; an unchanged one keeps
+        // its own bytes.
+        if (m_listOnDisk.state == PlayListFile::Contents::Partial
+            || (m_listOnDisk.state == PlayListFile::Contents::Whole && entries == m_listOnDisk.entries))
+            return;
+    }
+    if (PlayListFile::Write(TheFile, entries)) {
+        m_listPath = TheFile;
+        m_listOnDisk = {entries, PlayListFile::Contents::Whole};
+    }
 }
 
 } // namespace launcher

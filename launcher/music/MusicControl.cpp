@@ -56,7 +56,7 @@ void MusicControl::ReleaseEngine()
     if (!m_mp3)
         return;
     m_mp3->MP3Stop();
-    m_mp3.reset();
+    MP3Class::Release(std::move(m_mp3));
 }
 
 void MusicControl::ReleaseTrackTimer()
@@ -120,7 +120,7 @@ void MusicControl::PlayNextInOrder()
 
 void MusicControl::PlayAtRandom()
 {
-    PlayPosition = qint16(std::floor(EntryCount() * m_random.generateDouble()));
+    PlayPosition = qint32(std::floor(EntryCount() * m_random.generateDouble()));
     Play(Entry(PlayPosition));
 }
 
@@ -135,6 +135,9 @@ void MusicControl::Play(const QString &strfile)
         }
         m_mp3->MP3File = strfile;
         m_mp3->MP3Play();
+        // Its box may have ended the launcher, and the engine with it.
+        if (!m_mp3)
+            return;
         // The old timer's system timer dies with it, also when this runs inside its own tick.
         if (m_timer1)
             m_timer1->SetEnabled(false);

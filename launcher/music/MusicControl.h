@@ -72,7 +72,8 @@ public:
     bool MusicSwitch = false;
     bool RandomSwitch = true;
     // The entry ordered play takes next.
-    qint16 PlayPosition = 0;
+    // Wide enough for any list: a narrower one wrapped past 32,767 entries.
+    qint32 PlayPosition = 0;
 
 private:
     // End of track: the next one, in order or at random.

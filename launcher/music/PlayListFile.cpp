@@ -60,19 +60,28 @@ QByteArray FormatEntries(const QStringList &entries, const QString &appPath)
     return bytes;
 }
 
-QStringList Read(const QString &path)
+Contents ReadContents(const QString &path)
 {
     if (path.isEmpty())
         return {};
     // A fifo or a device would block or never end: only regular files are play lists.
     const QFileInfo info(path);
-    if (!info.isFile())
+    if (!info.exists())
         return {};
+    if (!info.isFile())
+        return {{}, Contents::Partial};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.read(SizeLimit);
-    return ParseEntries(bytes, AppPathPrefix());
+        return {{}, Contents::Partial};
+    QByteArray bytes = file.read(SizeLimit + 1);
+    const bool whole = bytes.size() <= SizeLimit && file.error() == QFileDevice::NoError;
+    bytes.truncate(SizeLimit);
+    return {ParseEntries(bytes, AppPathPrefix()), whole ? Contents::Whole : Contents::Partial};
+}
+
+QStringList Read(const QString &path)
+{
+    return ReadContents(path).entries;
 }
 
 bool Write(const QString &path, const QStringList &entries)

@@ -24,8 +24,18 @@ QStringList ParseEntries(QByteArrayView bytes, const QString &appPath);
 // Every occurrence of `appPath` (exact case) becomes the token; each line ends in CR LF.
 QByteArray FormatEntries(const QStringList &entries, const QString &appPath);
 
+// What a read found: the entries, and how much of the file they stand for. Only a missing file or
+// one read whole may be written over with a list made from them; one cut at SizeLimit, unreadable or
+// no regular file would lose the rest.
+struct Contents
+{
+    enum State { Missing, Whole, Partial };
+    QStringList entries;
+    State state = Missing;
+};
 // The entries of a regular file (its first SizeLimit bytes); empty for an empty path, a missing file,
 // anything that is not a regular file or cannot be read.
+Contents ReadContents(const QString &path);
 QStringList Read(const QString &path);
 // Replaces the file's contents at once (nothing half written is ever seen); false when it failed.
 bool Write(const QString &path, const QStringList &entries);

@@ -21,6 +21,15 @@ namespace launcher {
 
 namespace {
 
+// The file name out of a device name: its quotes go, and a doubled quote inside is one of the name's.
+QString withoutQuotes(const QString &deviceName)
+{
+    QString name = deviceName;
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return name.remove(QLatin1Char('"'));
+}
+
 // The layout is given in twips: 15 to a pixel.
 constexpr int px(int twips)
 {
@@ -200,7 +209,7 @@ void frmQelPlayer::cmdButton_Click(int Index)
 void frmQelPlayer::lstPlayer_DblClick()
 {
     const int index = lstPlayer->ListIndex();
-    m_music.PlayPosition = qint16(index);
+    m_music.PlayPosition = qint32(index);
     m_music.Play(index < 0 ? QString() : lstPlayer->item(index)->text());
 }
 
@@ -223,7 +232,7 @@ void frmQelPlayer::lstPlayer_OLEDragDrop(const QStringList &paths)
 
 void frmQelPlayer::DoPerc(const QString &Message, qint32 Min, qint32 Max, const QString &MEssage2)
 {
-    lblPlaying->setText(QString(Message).remove(QLatin1Char('"')));
+    lblPlaying->setText(withoutQuotes(Message));
     if (Max == 0)
         throw platform::RuntimeError(11, QStringLiteral("Division by zero"));
     const int percent = int(std::nearbyint(100.0 / Max * Min));

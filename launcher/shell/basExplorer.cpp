@@ -9,9 +9,11 @@
 #include "common/basic/WritableFolder.h"
 #include "common/platform/store/RegularFile.h"
 #include "common/platform/windows/SingleInstance.h"
+#include "common/platform/windows/WindowFrame.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <optional>
 
 namespace launcher::basExplorer {
@@ -121,7 +123,15 @@ QString CaptionAndIconText()
 {
     QString caption = CaptionText;
     caption.remove(QLatin1Char(';'));
-    return caption + QLatin1Char(';') + LauncherSettings::Icon.read();
+    const QString icon = LauncherSettings::Icon.read();
+    // One message carries MaxCopyDataBytes of UTF-16: two bytes a character.
+    const qsizetype room = qsizetype(platform::MaxCopyDataBytes / 2) - 1 - icon.size();
+    if (caption.size() > room) {
+        caption.truncate(std::max<qsizetype>(room, 0));
+        if (!caption.isEmpty() && caption.back().isHighSurrogate())
+            caption.chop(1);
+    }
+    return caption + QLatin1Char(';') + icon;
 }
 
 } // namespace launcher::basExplorer

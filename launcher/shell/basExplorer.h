@@ -57,7 +57,8 @@ StartupValues ReadStartupValues(const StartupFolders &folders, const QString &co
 QString CommandLine();
 
 // What the game browser's frame is given to show (its caption-and-icon command): the caption
-// without its ";", a ";", and the "Icon" setting as stored.
+// without its ";", a ";", and the "Icon" setting as stored. A caption too long for one message is
+// cut so that the whole fits.
 QString CaptionAndIconText();
 
 // The launcher's entry: refuses a second instance, settles the program-wide values and loads the

@@ -25,6 +25,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace launcher {
 namespace {
 
@@ -138,6 +140,8 @@ void frmOptions::Form_Load()
         chkMusic->setChecked(true);
         chkMusic_Click();
     }
+    // The limit is for typing: a longer caption stored earlier is shown, and saved, whole.
+    txtCaption->setMaxLength(std::max(MaxCaptionLength, int(basExplorer::CaptionText.size())));
     txtCaption->setText(basExplorer::CaptionText);
     if (music)
         music->MusicSwitch = chkMusic->isChecked();
@@ -226,7 +230,7 @@ void frmOptions::ok()
 void frmOptions::chooseIcon()
 {
     QString path;
-    basDialogs::ChooseFileToOpen(path, QStringLiteral("Browser Icon"), true, false, false, true, IconFilter, 1,
+    basDialogs::ChooseFileToOpen(path, QStringLiteral("Browser Icon"), true, false, true, true, IconFilter, 1,
                                  platform::ProgramFolder(), QString());
     // A cancelled dialog clears the custom icon.
     LauncherSettings::Icon.write(path);

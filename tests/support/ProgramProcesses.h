@@ -1,10 +1,12 @@
 #pragma once
 
 // The running processes of a program file, found through /proc, for tests that start programs which
-// start others (the launcher starts tvb) and must end them all.
+// start others (the launcher starts tvb) and must end them all, or that weigh what they take.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMultiHash>
 #include <QList>
 #include <QTest>
 
@@ -42,4 +44,46 @@ inline bool endProcessesOf(const QStringList &programs, int timeoutMs = 10000)
             return true;
         },
         timeoutMs);
+}
+
+// The process and every process below it (children, their children ...), found through /proc.
+inline QList<qint64> processTree(qint64 root)
+{
+    QMultiHash<qint64, qint64> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses, so read after the last ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.insert(fields[1].toLongLong(), pid);
+    }
+    QList<qint64> tree{root};
+    for (qsizetype i = 0; i < tree.size(); ++i)
+        tree += children.values(tree[i]);
+    return tree;
+}
+
+// What the processes take of the memory, in bytes: each one's resident pages, those it shares
+// counted in proportion to the processes sharing them (Pss), so that the sum is real memory. A
+// process that has ended counts nothing.
+inline qint64 proportionalMemory(const QList<qint64> &pids)
+{
+    qint64 total = 0;
+    for (const qint64 pid : pids) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Pss:"))
+                total += line.mid(4).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return total;
 }

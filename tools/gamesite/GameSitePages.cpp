@@ -239,7 +239,8 @@ HttpResponse search(const HttpRequest &request)
 }
 
 // Pages that exercise a browser: named targets, sized script windows, a closing page, a title
-// change, a cacheable image.
+// change, a cacheable image, and pages that ask more of its windows than any page should get (huge
+// sizes, a hundred windows, a late resize, windows for script addresses).
 HttpResponse checkPages(const HttpRequest &request)
 {
     const QByteArray path = request.path();
@@ -261,7 +262,13 @@ HttpResponse checkPages(const HttpRequest &request)
                                    "<li><a href=\"/tests/title.asp?to=\">Title emptied</a></li>"
                                    "<li><a href=\"/tests/opener.asp?target=/tests/close.asp\">A window that closes "
                                    "itself</a></li><li><a href=\"/tests/longaddress.asp?hops=100&amp;length=61440\">"
-                                   "A page that goes on to itself at 60 KB addresses, 100 times</a></li></ul>"));
+                                   "A page that goes on to itself at 60 KB addresses, 100 times</a></li>"
+                                   "<li><a href=\"/tests/open.asp?features=width=100000,height=100000\">window.open "
+                                   "100000 x 100000</a></li><li><a href=\"/tests/windows.asp?count=100&amp;features="
+                                   "width=200,height=150\">window.open 100 times</a></li>"
+                                   "<li><a href=\"/tests/open.asp?target=/tests/resizer.asp\">A window that resizes "
+                                   "itself once loaded</a></li><li><a href=\"/tests/windowfor.asp?address=javascript:"
+                                   "document.title%3D1\">window.open of a script address</a></li></ul>"));
     }
     if (path == "/tests/tavern.asp") {
         return html(QStringLiteral("The Rusty Tankard"),
@@ -331,6 +338,52 @@ HttpResponse checkPages(const HttpRequest &request)
                                    .arg(length);
         return html(QStringLiteral("Long addresses"),
                     QStringLiteral("<h2>Long addresses</h2><p id=\"hops\">%1 to go</p>").arg(hops), script);
+    }
+    if (path == "/tests/windows.asp") {
+        // Opens "count" windows at load, each at an address of its own, with the features of the query,
+        // and tells the site how many of the windows that window.open gave back are open.
+        qint64 count = 0;
+        QByteArray features;
+        for (const auto &[name, value] : platform::ParseFormData(query)) {
+            if (name == "count")
+                count = std::clamp<qint64>(value.toLongLong(), 0, 1000);
+            if (name == "features")
+                features = value;
+        }
+        const QString script = QStringLiteral("<script>window.addEventListener('load', function () { var opened = 0; "
+                                              "for (var i = 0; i < %1; ++i) { var w = window.open('/tests/small.asp?n=' + i, "
+                                              "'', '%2'); if (w && !w.closed) ++opened; } new Image().src = '/beacon/windows-opened-' + "
+                                              "opened; });</script>")
+                                   .arg(count)
+                                   .arg(QString::fromUtf8(features.toPercentEncoding("=,")));
+        return html(QStringLiteral("Many windows"),
+                    QStringLiteral("<h2>Many windows</h2><p id=\"count\">%1</p>").arg(count), script);
+    }
+    if (path == "/tests/windowfor.asp") {
+        // window.open of whatever address the query gives (a script, a data or file address); the site
+        // hears whether the page was given a window and whether it is open.
+        QByteArray address;
+        for (const auto &[name, value] : platform::ParseFormData(query)) {
+            if (name == "address")
+                address = value;
+        }
+        const QString script = QStringLiteral("<script>window.addEventListener('load', function () { var given = null; "
+                                              "try { given = window.open(decodeURIComponent('%1'), 'other'); } "
+                                              "catch (e) {} new Image().src = '/beacon/windowfor-' + (given ? "
+                                              "(given.closed ? 'closed' : 'open') : 'refused'); });</script>")
+                                   .arg(QString::fromLatin1(address.toPercentEncoding()));
+        return html(QStringLiteral("A window for any address"),
+                    QStringLiteral("<h2>A window for any address</h2><p id=\"address\">") + escaped(address)
+                        + QStringLiteral("</p>"),
+                    script);
+    }
+    if (path == "/tests/resizer.asp") {
+        // A while after its load, asks for another size of its window, and a while later goes on to
+        // another page.
+        return html(QStringLiteral("Resizing"), QStringLiteral("<h2>This page resizes its window</h2>"),
+                    QStringLiteral("<script>window.addEventListener('load', function () { setTimeout(function () { "
+                                   "window.resizeTo(500, 400); }, 300); setTimeout(function () { "
+                                   "location.href = '/tests/small.asp?after=resize'; }, 1000); });</script>"));
     }
     return notFound(request);
 }

@@ -7,6 +7,8 @@
 #include <QHostAddress>
 #include <QUrl>
 
+#include <libpsl.h>
+
 namespace platform {
 namespace {
 
@@ -57,10 +59,17 @@ QString RegisteredDomain(const QString &host)
 {
     if (QHostAddress(host).protocol() != QAbstractSocket::UnknownNetworkLayerProtocol)
         return host;
-    const QStringList labels = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    if (labels.size() <= 2)
-        return host;
-    return labels[labels.size() - 2] + QLatin1Char('.') + labels.last();
+    // The newest list on the machine (Debian's publicsuffix), else the one built into libpsl; kept
+    // for the program's life.
+    static const psl_ctx_t *const list = [] {
+        const psl_ctx_t *latest = psl_latest(nullptr);
+        return latest ? latest : psl_builtin();
+    }();
+    const QByteArray name = host.toLower().toUtf8();
+    // A public suffix itself ("co.uk") or a name without one ("localhost") has no registrable
+    // domain: it stands for itself.
+    const char *domain = list ? psl_registrable_domain(list, name.constData()) : nullptr;
+    return domain ? QString::fromUtf8(domain) : host;
 }
 
 } // namespace platform

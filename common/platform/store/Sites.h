@@ -19,8 +19,9 @@ struct Sites
     static const Sites &current();
 };
 
-// The registered domain in which a host name ends: its last two labels ("www.example.com" gives
-// "example.com"); an IP address or a one-label name is its own domain.
+// The registrable domain in which a host name ends, by the Public Suffix List ("www.example.com"
+// gives "example.com", "play.example.co.uk" gives "example.co.uk"); an IP address, a public suffix
+// itself or a one-label name is its own domain.
 QString RegisteredDomain(const QString &host);
 
 } // namespace platform

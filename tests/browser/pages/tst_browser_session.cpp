@@ -369,7 +369,7 @@ void tst_BrowserSession::emptyFrameClicked_asksOpenNewWindow_data()
     QTest::addColumn<int>("answer");
 
     QTest::newRow("Yes opens a page") << false << 6;
-    QTest::newRow("No closes the frame") << false << 7;
+    QTest::newRow("No ends the program") << false << 7;
     QTest::newRow("No in wait mode ends the program") << true << 7;
 }
 
@@ -408,7 +408,7 @@ void tst_BrowserSession::emptyFrameClicked_asksOpenNewWindow()
         return;
     }
     QVERIFY(!frame());
-    QCOMPARE(LoadedFormNames(), waitMode ? QStringList() : QStringList{QStringLiteral("frmStatus")});
+    QCOMPARE(LoadedFormNames(), QStringList());
 }
 
 TARVEL_ENGINE_TEST_MAIN(tst_BrowserSession, "tvb")

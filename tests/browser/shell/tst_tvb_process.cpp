@@ -96,9 +96,10 @@ private slots:
     void unusableRuntimeFolder_reportsItsFaultInMain_andEnds_data();
     void unusableRuntimeFolder_reportsItsFaultInMain_andEnds();
     void standaloneTrayMenuExit_endsTheBrowser();
+    void lastTabClosed_answeredNo_endsTheBrowser();
 
 private:
-    void start(QProcess &process, const QStringList &arguments);
+    void start(QProcess &process, const QStringList &arguments, const QString &boxAnswers = QString());
     QString m_program;
     QString m_boxes;
 };
@@ -120,10 +121,12 @@ void tst_TvbProcess::init()
     RemoveAllSettings();
 }
 
-void tst_TvbProcess::start(QProcess &process, const QStringList &arguments)
+void tst_TvbProcess::start(QProcess &process, const QStringList &arguments, const QString &boxAnswers)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_boxes);
+    if (!boxAnswers.isEmpty())
+        env.insert(QStringLiteral("TARVEL_TEST_BOX_ANSWERS"), boxAnswers);
     env.insert(QStringLiteral("TARVEL_SITES"), QDir::current().filePath(QStringLiteral("sites.ini")));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -249,6 +252,54 @@ void tst_TvbProcess::standaloneTrayMenuExit_endsTheBrowser()
     QCOMPARE(browser.exitCode(), 0);
     QVERIFY(platform::FindWindow(StatusTitle).isNull());
     QVERIFY(readBoxes(m_boxes).isEmpty());
+}
+
+// The box after the last tab is closed says "if you click NO this application will close": it does.
+void tst_TvbProcess::lastTabClosed_answeredNo_endsTheBrowser()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("needs xdotool");
+    QProcess browser;
+    start(browser, {}, QStringLiteral("Open new Window=7"));
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(StatusTitle).isNull(), 20000);
+    const qint64 pid = browser.processId();
+    // The frame: the browser's largest visible window.
+    QString frame;
+    QVERIFY(desktop::waitSteadily(
+        [&] {
+            frame.clear();
+            int largest = 0;
+            for (const QString &window : visibleWindowsOf(pid)) {
+                const QRegularExpressionMatch size
+                    = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(desktop::geometry(window));
+                const int area = size.hasMatch() ? size.captured(1).toInt() * size.captured(2).toInt() : 0;
+                if (area > largest) {
+                    largest = area;
+                    frame = window;
+                }
+            }
+            return largest > 200 * 200;
+        },
+        30000));
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), frame});
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+w")});
+    // With no tab left, a click in the frame's empty area asks; No is the answer.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (browser.state() == QProcess::NotRunning)
+                return true;
+            run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), frame,
+                                            QStringLiteral("300"), QStringLiteral("300"), QStringLiteral("click"),
+                                            QStringLiteral("1")});
+            return browser.waitForFinished(2000);
+        },
+        60000));
+    QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(browser.exitCode(), 0);
+    const QList<QJsonObject> boxes = readBoxes(m_boxes);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].value(QLatin1String("title")).toString(), QStringLiteral("Open new Window"));
+    QVERIFY(platform::FindWindow(StatusTitle).isNull());
 }
 
 QTEST_MAIN(tst_TvbProcess)

@@ -175,6 +175,20 @@ private slots:
         QTEST(reply, "reply");
     }
 
+    void quoteInTheFileName_isDoubledInTheDeviceName()
+    {
+        // A file name may hold quotes: inside the device name's quotes each is doubled.
+        QVERIFY(mediatest::writeFile(path("say \"hi\".wav"), mediatest::wavTone(1.5, 330)));
+        const QString device = "\"" + path("say \"\"hi\"\".wav") + "\"";
+        QCOMPARE(send("open " + device), 0u);
+        QString reply;
+        QCOMPARE(send("status " + device + " length", &reply), 0u);
+        QCOMPARE(reply, QStringLiteral("1500"));
+        QCOMPARE(send("close " + device), 0u);
+        // A single quote inside still ends the name where it stands: that file is not what opens.
+        QVERIFY(send("open \"" + path("say \"hi\".wav") + "\"") != 0u);
+    }
+
     void frames_countSamples()
     {
         const QString device = quoted(path("written.wav"));

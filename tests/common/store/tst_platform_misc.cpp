@@ -100,6 +100,10 @@ private slots:
         QTest::newRow("bare") << "emberhold.net" << "emberhold.net";
         QTest::newRow("single label") << "localhost" << "localhost";
         QTest::newRow("IPv4") << "127.0.0.1" << "127.0.0.1";
+        QTest::newRow("two-label public suffix") << "play.emberhold.co.uk" << "emberhold.co.uk";
+        QTest::newRow("deep under a two-label suffix") << "a.b.emberhold.co.uk" << "emberhold.co.uk";
+        QTest::newRow("a public suffix itself") << "co.uk" << "co.uk";
+        QTest::newRow("capitals") << "WWW.Emberhold.NET" << "emberhold.net";
     }
     void registeredDomain()
     {

@@ -274,6 +274,12 @@ void tst_WebBrowser::newWindow_scriptSize_data()
     QTest::newRow("height only") << QStringLiteral("height=300") << QStringList{QStringLiteral("height 300")};
     QTest::newRow("width only") << QStringLiteral("width=400") << QStringList{QStringLiteral("width 400")};
     QTest::newRow("no size") << QString() << QStringList();
+    QTest::newRow("the least int") << QStringLiteral("width=-2147483648,height=-2147483648")
+                                   << QStringList{QStringLiteral("width -2147483648"),
+                                                  QStringLiteral("height -2147483648")};
+    QTest::newRow("beyond an int: as far as an int goes") << QStringLiteral("width=99999999999999999999999,height=-4294967296")
+                                                          << QStringList{QStringLiteral("width 2147483647"),
+                                                                         QStringLiteral("height -2147483648")};
 }
 
 void tst_WebBrowser::newWindow_scriptSize()

@@ -48,6 +48,8 @@ private slots:
     void deletesAllFilesOfOneEntry();
     void deletesTheEntriesAsked_data();
     void deletesTheEntriesAsked();
+    void linkedFoldersAreNotFollowed_data();
+    void linkedFoldersAreNotFollowed();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -224,6 +226,35 @@ void tst_CacheFolder::deletesTheEntriesAsked()
     }
     files.sort();
     QCOMPARE(filesIn(m_folder), files);
+}
+
+void tst_CacheFolder::linkedFoldersAreNotFollowed_data()
+{
+    // Which folder on the way to the entries is a link to a folder elsewhere.
+    QTest::addColumn<QString>("linked");
+    QTest::newRow("the entry folder") << "Cache/Cache_Data";
+    QTest::newRow("the folder above it") << "Cache";
+}
+
+void tst_CacheFolder::linkedFoldersAreNotFollowed()
+{
+    QFETCH(QString, linked);
+    // Elsewhere: a folder shaped like the engine's, holding an entry of the game site.
+    const QString elsewhere = m_dir->path() + QStringLiteral("/elsewhere");
+    const QString elsewhereEntries = elsewhere + (linked == QLatin1String("Cache") ? QStringLiteral("/Cache_Data") : QString());
+    QVERIFY(QDir().mkpath(elsewhereEntries));
+    QVERIFY(!WriteEntry(elsewhereEntries, GoodKey, QStringLiteral("01s")).isEmpty());
+    const QStringList before = filesIn(elsewhereEntries);
+
+    const QString cache = m_dir->path() + QStringLiteral("/profile");
+    QVERIFY(QDir().mkpath(linked == QLatin1String("Cache") ? cache : cache + QStringLiteral("/Cache")));
+    QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(cache + QLatin1Char('/') + linked).constData()), 0);
+    const QString folder = webcache::EntryFolder(cache);
+    QVERIFY(QFileInfo(folder + QLatin1Char('/') + before.first()).exists()); // the link does lead there
+
+    QVERIFY(webcache::ListEntries(folder).isEmpty());
+    QCOMPARE(webcache::DeleteEntries(folder, [](const QString &) { return true; }), 0);
+    QCOMPARE(filesIn(elsewhereEntries), before);
 }
 
 QTEST_GUILESS_MAIN(tst_CacheFolder)

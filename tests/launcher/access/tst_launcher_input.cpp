@@ -265,6 +265,36 @@ private slots:
         stop(*launcher);
     }
 
+    // "Remember Details" fills in the name: what the returning player types goes into Password.
+    void rememberedName_typingGoesToThePassword()
+    {
+        auto launcher = newLauncher();
+        QVERIFY(launcher);
+        const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/tarvel");
+        QDir().mkpath(settings);
+        QVERIFY(writeFile(settings + QStringLiteral("/Tarvel Explorer Standard.ini"),
+                          "[Settings]\nIE=1\nRemember=1\nAccountName=Aldric\n"));
+        const QString record = launcher->folder + QStringLiteral("/browser.args");
+        const QString browser = launcher->folder + QStringLiteral("/browser");
+        QVERIFY(writeFile(browser, argumentRecorder(record), true));
+        QVERIFY(writeDefaultBrowser(browser));
+        QVERIFY(start(*launcher));
+
+        type(QStringLiteral("secret"));
+        keys({"Return"});
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record) && !readFile(record).isEmpty(), 30000);
+        const QList<QByteArray> arguments = readFile(record).trimmed().split('\n');
+        QCOMPARE(arguments.size(), 2);
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> page(network.get(QNetworkRequest(QUrl(QString::fromUtf8(arguments[1])))));
+        QTRY_VERIFY_WITH_TIMEOUT(page->isFinished(), 30000);
+        const QByteArray html = page->readAll();
+        QVERIFY2(html.contains("name=\"name\" value=\"Aldric\""), html.constData());
+        QVERIFY(html.contains("name=\"password\" value=\"secret\""));
+        stop(*launcher);
+    }
+
     // A game browser that is missing or ends before its window appears is reported at once.
     void login_gameBrowserDoesNotCome_boxAtOnce_data()
     {

@@ -58,6 +58,7 @@ class tst_PageOpening : public QObject
 private slots:
     void initTestCase();
     void login_browserRunning_getsCaptionThenPage();
+    void login_captionOverTheMessageLimit_cutAndPageSent();
     void login_noBrowser_startsTvbWithWaitBesideLauncher();
     void login_browserNeverAppears_boxAfterBound();
     void login_browserDoesNotCome_boxAtOnce_data();
@@ -67,6 +68,7 @@ private slots:
 
     // The cases as the child runs them.
     void child_login();
+    void child_loginLongCaption();
     void child_loginTimesOut();
     void child_loginBrowserDoesNotCome();
     void child_debugLog();
@@ -160,6 +162,36 @@ void tst_PageOpening::login_browserRunning_getsCaptionThenPage()
     const QByteArray page = m_site.url(QStringLiteral("/tqchar.asp")).toLatin1()
         + ";name=Hero&password=a%3Bb%26c+d&Browser=QMB";
     QVERIFY2(lines[1].startsWith("copydata code=12 kind=100 ") && lines[1].endsWith(" text=" + page), lines[1].constData());
+}
+
+void tst_PageOpening::login_captionOverTheMessageLimit_cutAndPageSent()
+{
+    if (inChild())
+        QSKIP("parent case");
+    QProcess browser;
+    // Its megabyte of output goes to a file: a pipe nobody reads while the login runs would hold it.
+    const QString heard = m_dir.path() + QStringLiteral("/long-caption.out");
+    browser.setStandardOutputFile(heard);
+    browser.start(statusmsg(), {QStringLiteral("--listen"), QStringLiteral("Tarvel Status Bar"), QStringLiteral("--count"),
+                                QStringLiteral("2")});
+    QVERIFY(browser.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return browser.readAllStandardError().contains("listening"); }, 10000));
+    const QString folder = programFolder();
+    QVERIFY(!folder.isEmpty());
+
+    const ChildRun run = runChild(folder, "child_loginLongCaption");
+
+    QVERIFY2(run.exitCode == 0, run.output.left(2000).constData());
+    QVERIFY(browser.waitForFinished(10000));
+    QFile output(heard);
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = output.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    // The caption as much as fits one message (1 MiB of UTF-16), the icon whole.
+    QVERIFY2(lines[0].startsWith("copydata code=10 kind=100 bytes=1048576 text=EEEE"), lines[0].left(80).constData());
+    QVERIFY(lines[0].endsWith("E;/icons/hero.ico"));
+    QVERIFY2(lines[1].startsWith("copydata code=12 kind=100 "), lines[1].constData());
+    QVERIFY(lines[1].endsWith(";name=Hero&password=a%3Bb%26c+d&Browser=QMB"));
 }
 
 void tst_PageOpening::login_noBrowser_startsTvbWithWaitBesideLauncher()
@@ -296,6 +328,20 @@ void tst_PageOpening::child_login()
     QTest::mouseClick(m_window->cmdButton[0], Qt::LeftButton);
 
     QVERIFY(m_boxes.isEmpty());
+    QVERIFY(!platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+}
+
+void tst_PageOpening::child_loginLongCaption()
+{
+    if (!inChild())
+        QSKIP("child case");
+    launcher::basExplorer::CaptionText = QString(600'000, QLatin1Char('E'));
+    launcher::LauncherSettings::Icon.write(QStringLiteral("/icons/hero.ico"));
+    startChildWindow();
+
+    QTest::mouseClick(m_window->cmdButton[0], Qt::LeftButton);
+
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.titles().join(" | ") + " " + (m_boxes.isEmpty() ? QString() : m_boxes[0].prompt.left(300))));
     QVERIFY(!platform::IsFormLoaded(QStringLiteral("frmLauncher")));
 }
 

@@ -248,6 +248,19 @@ private slots:
         QCOMPARE(engine.MP3File, "  " + m_track + "  ");
     }
 
+    void quoteInThePath_plays()
+    {
+        const QString file = path("the \"best\" song.wav");
+        QVERIFY(mediatest::writeFile(file, mediatest::wavTone(2.0, 220)));
+        MciRecorder mci;
+        MP3Class engine;
+        engine.MP3File = file;
+        engine.MP3Play();
+        QCOMPARE(mci.results().at(1), 0u);
+        QCOMPARE(engine.MP3DurationInMs(), 2000);
+        QCOMPARE(engine.State, qint32(MP3Class::Started));
+    }
+
     void pauseWithNothingPlaying_stillSendsStop()
     {
         MciRecorder mci;

@@ -19,6 +19,7 @@
 #include "tests/support/BoxRecorder.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -112,7 +113,7 @@ private slots:
         music.CheckMusic();
         QVERIFY(soundcheck::runUntil([&] { return log.files.size() >= 3; }, 6000));
         QCOMPARE(log.files.mid(0, 3), (QStringList{m_a, m_a, m_a}));
-        QCOMPARE(music.PlayPosition, qint16(1));
+        QCOMPARE(music.PlayPosition, qint32(1));
         music.ReleaseEngine();
         music.ReleaseTrackTimer();
     }
@@ -133,6 +134,72 @@ private slots:
             seen.insert(music.PlayPosition);
         }
         QVERIFY(seen.size() > 1);
+        music.ReleaseEngine();
+    }
+
+    void engineReleasedInsideItsBox_goesOnceTheBoxReturns_data()
+    {
+        // Where the box comes from: the play itself, or a later progress report.
+        QTest::addColumn<bool>("fromProgress");
+        QTest::newRow("play") << false;
+        QTest::newRow("progress report") << true;
+    }
+    void engineReleasedInsideItsBox_goesOnceTheBoxReturns()
+    {
+        // The launcher ended (its hub unloaded) while an "Invalid file format" box is open: the code
+        // under the box goes on with the engine it was using.
+        QFETCH(bool, fromProgress);
+        const QString text = m_dir.filePath("words.txt");
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not music\n");
+        file.close();
+        QListWidget list;
+        MusicControl music(&list, nullptr);
+        music.CreateEngine();
+        int boxes = 0;
+        auto previous = platform::SetMessageBoxPresenter([&](const platform::MessageBoxRequest &request) {
+            ++boxes;
+            if (request.title == QLatin1String("Invalid file format"))
+                music.ReleaseEngine();
+            return platform::DefaultAnswer(request.style);
+        });
+        if (fromProgress) {
+            music.Play(m_a);
+            QVERIFY(music.MP3());
+            music.MP3()->MP3File = text; // the file changed under the playing engine
+            music.MP3()->Info();
+        } else {
+            music.Play(text);
+        }
+        platform::SetMessageBoxPresenter(std::move(previous));
+        QCOMPARE(boxes, 1);
+        QVERIFY(!music.MP3());
+        music.ReleaseTrackTimer();
+    }
+
+    void longListsPlayPastTheMiddle()
+    {
+        // 65,536 entries: random picks reach the second half, and ordered play goes on past 32,767.
+        QListWidget list;
+        list.addItems(QStringList(65536, QString()));
+        MusicControl music(&list, nullptr);
+        music.CreateEngine();
+        music.MusicSwitch = true;
+        music.RandomSwitch = true;
+        bool secondHalf = false;
+        for (int i = 0; i < 200 && !secondHalf; ++i) {
+            music.CheckMusic();
+            QVERIFY(music.PlayPosition >= 0 && music.PlayPosition < 65536);
+            secondHalf = music.PlayPosition >= 32768;
+        }
+        QVERIFY(secondHalf);
+        music.RandomSwitch = false;
+        music.PlayPosition = 32767;
+        music.CheckMusic();
+        QCOMPARE(music.PlayPosition, qint32(32768));
+        music.CheckMusic();
+        QCOMPARE(music.PlayPosition, qint32(32769));
         music.ReleaseEngine();
     }
 
@@ -270,7 +337,7 @@ private slots:
         player->lstPlayer->setCurrentRow(1);
         player->cmdButton_Click(4);
         QCOMPARE(music.MP3()->MP3File, longB);
-        QCOMPARE(music.PlayPosition, qint16(0));
+        QCOMPARE(music.PlayPosition, qint32(0));
         player->cmdButton_Click(5);
         QCOMPARE(enabled(), (QList<bool>{true, true, true, true, false, false, true, true}));
         player->cmdButton_Click(6);
@@ -282,7 +349,7 @@ private slots:
         // Double-click with nothing selected: position -1 and the music stops.
         player->lstPlayer->clearSelection();
         player->lstPlayer_DblClick();
-        QCOMPARE(music.PlayPosition, qint16(-1));
+        QCOMPARE(music.PlayPosition, qint32(-1));
         // Delete removes the selected entry; Clear empties; closing hands the list back.
         player->lstPlayer->setCurrentRow(0);
         player->lstPlayer_KeyDown(46);

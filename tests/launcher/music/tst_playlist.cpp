@@ -8,6 +8,7 @@
 #include "tests/support/BoxRecorder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,6 +160,57 @@ private slots:
         QCOMPARE(entries.first().size(), 10'000'000);
         QVERIFY(entries.size() <= (PlayListFile::SizeLimit - 10'000'002) / 3 + 2);
         QVERIFY(entries.size() > 1000);
+    }
+
+    void fileKeptUnlessTheListChanged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("kept");
+        const QByteArray latin1("/music/caf\xe9.mp3\n/music/b.mid\n");
+        QTest::newRow("names that are no UTF-8, unchanged") << latin1 << false << true;
+        QTest::newRow("names that are no UTF-8, an entry added") << latin1 << true << false;
+        QTest::newRow("LF line ends, unchanged") << QByteArray("a\nb\n") << false << true;
+        // More than is read: the rest would be lost, so the file stays whatever happened to the list.
+        QByteArray big = QByteArray("/music/a.mp3\r\n").repeated(int(PlayListFile::SizeLimit / 14 + 2));
+        QTest::newRow("over the size limit, unchanged") << big << false << true;
+        QTest::newRow("over the size limit, an entry added") << big << true << true;
+    }
+    void fileKeptUnlessTheListChanged()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, change);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        writeBytes(path, bytes);
+        MP3Class engine;
+        QListWidget list;
+        engine.MP3OpenPlayList(path, &list);
+        QVERIFY(list.count() > 0);
+        if (change)
+            list.addItem("/music/new.mp3");
+        engine.MP3SavePlayList(path, &list);
+        if (kept) {
+            QVERIFY(readAll(path) == bytes);
+        } else {
+            QVERIFY(readAll(path) != bytes);
+            QVERIFY(readAll(path).endsWith("/music/new.mp3\r\n"));
+        }
+    }
+
+    void unreadableListIsNotWrittenOver()
+    {
+        // A fifo is never read (it could block): nothing of it is known, so nothing replaces it.
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        MP3Class engine;
+        QListWidget list;
+        engine.MP3OpenPlayList(fifo, &list);
+        list.addItem("/music/new.mp3");
+        engine.MP3SavePlayList(fifo, &list);
+        QVERIFY(!QFileInfo(fifo).isFile());
     }
 
     void missingListBoxIsReported()

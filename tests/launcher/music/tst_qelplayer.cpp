@@ -97,10 +97,15 @@ private slots:
         QCOMPARE(path, QString("/chosen.txt"));
         QCOMPARE(dialogs.requests[1].flags, 0x6);
         QVERIFY(dialogs.requests[1].save);
+        // The file buffer takes 260 characters; one more does not fit.
         path = QString(260, 'x');
+        QVERIFY(!basDialogs::ChooseFileToSave(path, "T", true, "", 1, QString(), QString()));
+        QCOMPARE(dialogs.requests.size(), 3);
+        QCOMPARE(dialogs.requests[2].path, QString(260, 'x'));
+        path = QString(261, 'x');
         QVERIFY_THROWS_EXCEPTION(platform::RuntimeError,
                                  basDialogs::ChooseFileToSave(path, "T", true, "", 1, QString(), QString()));
-        QCOMPARE(dialogs.requests.size(), 2);
+        QCOMPARE(dialogs.requests.size(), 3);
     }
 
     void addOpenSaveClear()

@@ -224,7 +224,8 @@ private slots:
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launcher.exitCode(), 0);
         QVERIFY(platform::FindWindow("Launcher Status Bar").isNull());
-        QVERIFY(readBoxes(m_boxes).isEmpty());
+        const auto boxes = readBoxes(m_boxes);
+        QVERIFY2(boxes.isEmpty(), boxes.isEmpty() ? "" : QJsonDocument(boxes.first()).toJson(QJsonDocument::Compact).constData());
     }
 };
 

@@ -13,6 +13,8 @@
 
 #include "common/gui/BasTray.h"
 #include "common/gui/MessageBox.h"
+#include "common/gui/FileDialogs.h"
+#include "common/basic/ProgramFolder.h"
 #include "common/platform/shell/NotifyIcon.h"
 #include "common/platform/store/Settings.h"
 
@@ -195,6 +197,35 @@ private slots:
         QCOMPARE(platform::NotifyIconToolTip(m_hub->statusWindow(), 1), caption);
         QVERIFY(options->isUnloaded());
         QVERIFY(m_boxes.titles().isEmpty());
+    }
+
+    void longStoredCaption_shownAndSavedWhole()
+    {
+        // 64 characters is what can be typed; a longer caption stored earlier is not cut.
+        const QString stored = QStringLiteral("A caption from an earlier version, longer than anyone could type here");
+        QVERIFY(stored.size() > 64);
+        basExplorer::CaptionText = stored;
+        frmOptions *options = open();
+        QCOMPARE(options->txtCaption->text(), stored);
+        QTest::mouseClick(options->cmdButton[0], Qt::LeftButton);
+        QCOMPARE(setting("Caption"), stored);
+    }
+
+    void iconButton_asksForAnIconFile()
+    {
+        QList<basDialogs::FileDialogRequest> requests;
+        auto previous = basDialogs::SetFileDialogPresenter([&requests](const basDialogs::FileDialogRequest &request) {
+            requests << request;
+            return std::optional<QString>();
+        });
+        frmOptions *options = open();
+        QTest::mouseClick(options->cmdButton[1], Qt::LeftButton);
+        basDialogs::SetFileDialogPresenter(std::move(previous));
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].title, QStringLiteral("Browser Icon"));
+        // File must exist, read-only box ticked and hidden.
+        QCOMPARE(requests[0].flags, 0x1005);
+        QCOMPARE(requests[0].startFolder, platform::ProgramFolder());
     }
 
     void keys_runTheFocusedButton_data()
