@@ -3,7 +3,6 @@
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
 #include "browser/shell/modStuff.h"
-
 #include "common/gui/MessageBox.h"
 #include "common/webbrowser/WebProfile.h"
 
@@ -15,7 +14,6 @@
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
-
 #include <algorithm>
 
 namespace browser {
@@ -48,7 +46,8 @@ void showProgress(QProgressDialog *window, QWebEngineDownloadRequest *download)
     if (total > 0) {
         window->setMaximum(1000);
         window->setValue(int(std::clamp<qint64>(received * 1000 / total, 0, 999)));
-        window->setWindowTitle(QStringLiteral("%1% of %2").arg(received * 100 / total).arg(download->downloadFileName()));
+        window->setWindowTitle(
+            QStringLiteral("%1% of %2").arg(received * 100 / total).arg(download->downloadFileName()));
     } else {
         // Of unknown size: the bar goes to and fro.
         window->setMaximum(0);
@@ -58,7 +57,10 @@ void showProgress(QProgressDialog *window, QWebEngineDownloadRequest *download)
 
 } // namespace
 
-FileDownloads::FileDownloads(QObject *parent) : QObject(parent) {}
+FileDownloads::FileDownloads(QObject *parent)
+    : QObject(parent)
+{
+}
 
 void FileDownloads::Start()
 {
@@ -83,8 +85,8 @@ void FileDownloads::requested(QWebEngineDownloadRequest *download)
     const QString name = download->downloadFileName();
     if (m_active >= MaxAtOnce) {
         download->cancel();
-        tell(QStringLiteral("Too many files were being saved at once: a file was not saved."), platform::MB_ICONEXCLAMATION,
-             FailedTitle);
+        tell(QStringLiteral("Too many files were being saved at once: a file was not saved."),
+            platform::MB_ICONEXCLAMATION, FailedTitle);
         return;
     }
     const QDir folder(Folder());
@@ -92,7 +94,7 @@ void FileDownloads::requested(QWebEngineDownloadRequest *download)
         download->cancel();
         tell(QStringLiteral("The file %1 could not be saved: the download folder %2 cannot be written to.")
                  .arg(name, QDir::toNativeSeparators(folder.path())),
-             platform::MB_ICONEXCLAMATION, FailedTitle);
+            platform::MB_ICONEXCLAMATION, FailedTitle);
         return;
     }
     download->setDownloadDirectory(folder.path());
@@ -100,9 +102,9 @@ void FileDownloads::requested(QWebEngineDownloadRequest *download)
     ++m_active;
 
     // Shown only for a file that takes a while.
-    auto *window = new QProgressDialog(QStringLiteral("Saving %1\nfrom %2")
-                                           .arg(download->downloadFileName(), download->url().host()),
-                                       QStringLiteral("Cancel"), 0, 0, basExplorer::FrameRef.data());
+    auto *window = new QProgressDialog(
+        QStringLiteral("Saving %1\nfrom %2").arg(download->downloadFileName(), download->url().host()),
+        QStringLiteral("Cancel"), 0, 0, basExplorer::FrameRef.data());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::NonModal);
     window->setAutoClose(false);
@@ -111,7 +113,7 @@ void FileDownloads::requested(QWebEngineDownloadRequest *download)
     showProgress(window, download);
     connect(window, &QProgressDialog::canceled, download, &QWebEngineDownloadRequest::cancel);
     connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, window,
-            [window, download] { showProgress(window, download); });
+        [window, download] { showProgress(window, download); });
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, window, download] {
         if (!download->isFinished())
             return;
@@ -124,7 +126,8 @@ void FileDownloads::requested(QWebEngineDownloadRequest *download)
 void FileDownloads::ended(QWebEngineDownloadRequest *download)
 {
     --m_active;
-    const QString path = QDir::toNativeSeparators(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
+    const QString path
+        = QDir::toNativeSeparators(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
     switch (download->state()) {
     case QWebEngineDownloadRequest::DownloadCompleted:
         tell(QStringLiteral("The file has been saved:\r\n%1").arg(path), platform::MB_ICONINFORMATION, DoneTitle);
@@ -132,7 +135,7 @@ void FileDownloads::ended(QWebEngineDownloadRequest *download)
     case QWebEngineDownloadRequest::DownloadInterrupted:
         tell(QStringLiteral("The file %1 could not be saved: %2")
                  .arg(download->downloadFileName(), download->interruptReasonString()),
-             platform::MB_ICONEXCLAMATION, FailedTitle);
+            platform::MB_ICONEXCLAMATION, FailedTitle);
         break;
     default:
         // Stopped by the player: nothing to say.
@@ -146,7 +149,7 @@ void FileDownloads::tell(const QString &prompt, int style, const QString &title)
         if (waiting.prompt == prompt && waiting.title == title)
             return;
     }
-    m_messages.append({prompt, style, title});
+    m_messages.append({ prompt, style, title });
     if (!m_telling)
         QTimer::singleShot(0, this, &FileDownloads::tellNext);
     m_telling = true;

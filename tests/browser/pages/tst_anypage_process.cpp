@@ -23,9 +23,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
-#include <sqlite3.h>
-
 #include <csignal>
+#include <sqlite3.h>
 
 using failurepage::renderers;
 using failurepage::tryAgainButton;
@@ -116,7 +115,7 @@ void tst_AnyPageProcess::initTestCase()
     QVERIFY(m_site.start());
     const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
     // Not the game site's domain: the address box shows the pages' own addresses.
-    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "game.example"}}));
+    QVERIFY(writeSitesFile(sites, { { "Game", m_site.address() }, { "GameDomain", "game.example" } }));
     useSitesFile(sites);
     QVERIFY(m_browser.install(QDir::currentPath()));
     m_forms = QDir::current().filePath(QStringLiteral("forms.txt"));
@@ -148,20 +147,21 @@ QString tst_AnyPageProcess::startBrowser()
     if (m_frame.isEmpty())
         return {};
     // The home page has loaded: the address box holds its address and takes what is typed.
-    if (!QTest::qWaitFor([&] { return recordedNames().contains(VisitedHistory::VisitName(m_site.url(QStringLiteral("/")))); },
-                         LoadMs))
+    if (!QTest::qWaitFor(
+            [&] { return recordedNames().contains(VisitedHistory::VisitName(m_site.url(QStringLiteral("/")))); },
+            LoadMs))
         return {};
     return m_frame;
 }
 
 void tst_AnyPageProcess::typeIntoAddressBox(const QString &text)
 {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
-             QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame });
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
+        QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1") });
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace") });
+    xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text });
+    xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
 }
 
 QStringList tst_AnyPageProcess::loadedForms() const
@@ -176,10 +176,10 @@ QString tst_AnyPageProcess::addressBoxText()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
-             QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"), QStringLiteral("Escape")});
+    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame });
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
+        QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1") });
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"), QStringLiteral("Escape") });
     QString text;
     QTest::qWaitFor([&] { return !(text = clipboard->text()).isEmpty(); }, 5000);
     return text;
@@ -200,12 +200,12 @@ void tst_AnyPageProcess::pageMovesOn_addressBoxShowsWhatIsShown_data()
     QTest::addColumn<QString>("shown");
 
     const QString target = QStringLiteral("{other}/tests/tavern.asp?n=");
-    QTest::newRow("location.replace while loading")
-        << QStringLiteral("/tests/move.asp?how=replace&to=") + target + QStringLiteral("1") << target + QStringLiteral("1");
-    QTest::newRow("location.replace after the load")
-        << QStringLiteral("/tests/move.asp?how=later&to=") + target + QStringLiteral("2") << target + QStringLiteral("2");
-    QTest::newRow("a refresh tag")
-        << QStringLiteral("/tests/move.asp?how=refresh&to=") + target + QStringLiteral("3") << target + QStringLiteral("3");
+    QTest::newRow("location.replace while loading") << QStringLiteral("/tests/move.asp?how=replace&to=") + target
+            + QStringLiteral("1") << target + QStringLiteral("1");
+    QTest::newRow("location.replace after the load") << QStringLiteral("/tests/move.asp?how=later&to=") + target
+            + QStringLiteral("2") << target + QStringLiteral("2");
+    QTest::newRow("a refresh tag") << QStringLiteral("/tests/move.asp?how=refresh&to=") + target + QStringLiteral("3")
+                                   << target + QStringLiteral("3");
     QTest::newRow("the server's redirect")
         << QStringLiteral("/tests/redirect.asp?to=") + target + QStringLiteral("4") << target + QStringLiteral("4");
 }
@@ -240,8 +240,8 @@ void tst_AnyPageProcess::postedPageCrashes_notSentAgain_tryAgainAsks()
     QFETCH(int, postsAfterTryAgain);
     const QString posted = QStringLiteral("/tests/posted.asp");
     const QString shown = QStringLiteral("/beacon/posted-shown");
-    m_browser.setEnvironment(QStringLiteral("TARVEL_TEST_BOX_ANSWERS"),
-                             QStringLiteral("Send Form Again=%1").arg(answer));
+    m_browser.setEnvironment(
+        QStringLiteral("TARVEL_TEST_BOX_ANSWERS"), QStringLiteral("Send Form Again=%1").arg(answer));
     QVERIFY(!startBrowser().isEmpty());
     const qsizetype shownBefore = requestsFor(shown);
     const qsizetype postsBefore = requestsFor(posted, "POST");
@@ -256,22 +256,21 @@ void tst_AnyPageProcess::postedPageCrashes_notSentAgain_tryAgainAsks()
         QLatin1String("item=Ember+Blade")));
 
     // The home page's tab goes (its renderer would be killed too, and its reload could come to the front).
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Tab")});
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")});
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Tab") });
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+w") });
     QTRY_COMPARE_WITH_TIMEOUT(loadedForms().count(QStringLiteral("frmTarvelBrowser")), 1, LoadMs);
     QList<qint64> pids;
     QVERIFY(QTest::qWaitFor([&] { return !(pids = renderers(m_browser.pid())).isEmpty(); }, LoadMs));
     for (const qint64 pid : pids)
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
     QRect button;
-    QVERIFY2(QTest::qWaitFor([&] { return !(button = tryAgainButton(m_frame)).isNull(); }, LoadMs),
-             "no failure page");
+    QVERIFY2(QTest::qWaitFor([&] { return !(button = tryAgainButton(m_frame)).isNull(); }, LoadMs), "no failure page");
     QTest::qWait(SteadyMs);
     QCOMPARE(postsSince(), 1);
     QVERIFY(readBoxes(m_browser.boxes()).isEmpty());
 
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(button.center().x()),
-             QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(button.center().x()),
+        QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1") });
     QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), 1, LoadMs);
     const QJsonObject box = readBoxes(m_browser.boxes()).constFirst();
     QCOMPARE(box[QLatin1String("title")].toString(), QStringLiteral("Send Form Again"));
@@ -279,7 +278,8 @@ void tst_AnyPageProcess::postedPageCrashes_notSentAgain_tryAgainAsks()
     if (postsAfterTryAgain > 1) {
         QTRY_COMPARE_WITH_TIMEOUT(shownSince(), 2, LoadMs);
         const QList<QJsonObject> posts = m_site.requestsFor(posted);
-        QCOMPARE(posts.constLast()[QLatin1String("body")].toString(), posts.at(posts.size() - 2)[QLatin1String("body")].toString());
+        QCOMPARE(posts.constLast()[QLatin1String("body")].toString(),
+            posts.at(posts.size() - 2)[QLatin1String("body")].toString());
     } else {
         QTest::qWait(SteadyMs);
         QVERIFY(!tryAgainButton(m_frame).isNull());
@@ -295,7 +295,8 @@ void tst_AnyPageProcess::titleEmptiedOverAndOver_oneBoxAtATime_pagesGoOnLoading(
     m_browser.setEnvironment(QStringLiteral("TARVEL_TEST_BOX_ANSWERS"), QStringLiteral("Message=show"));
     const QString ticks = QStringLiteral("/beacon/busy-tick");
     QVERIFY(!startBrowser().isEmpty());
-    typeIntoAddressBox(m_site.url(QStringLiteral("/tests/open.asp?features=width=300,height=200&target=/tests/busytitle.asp")));
+    typeIntoAddressBox(
+        m_site.url(QStringLiteral("/tests/open.asp?features=width=300,height=200&target=/tests/busytitle.asp")));
     const auto boxes = [this] { return WindowManager::windowsTitled(m_browser.pid(), QStringLiteral("Message")); };
     QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, LoadMs);
 
@@ -317,8 +318,8 @@ void tst_AnyPageProcess::titleEmptiedOverAndOver_oneBoxAtATime_pagesGoOnLoading(
         QStringList open;
         QVERIFY(QTest::qWaitFor([&] { return (open = boxes()).size() == 1; }, LoadMs));
         const QString box = open.constFirst();
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), box });
+        xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
         QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), round + 1, LoadMs);
     }
     for (const QJsonObject &box : readBoxes(m_browser.boxes())) {
@@ -333,10 +334,10 @@ void tst_AnyPageProcess::fileLinked_savedWithMessage_addressStays_data()
     QTest::addColumn<QString>("savedAs");
     QTest::addColumn<int>("size");
 
-    QTest::newRow("an answer to be saved") << QStringLiteral("name=map.dat&size=300000") << QStringLiteral("map.dat")
-                                           << 300000;
-    QTest::newRow("a type no browser shows") << QStringLiteral("name=x&size=2048&as=octet")
-                                             << QStringLiteral("download.asp") << 2048;
+    QTest::newRow("an answer to be saved")
+        << QStringLiteral("name=map.dat&size=300000") << QStringLiteral("map.dat") << 300000;
+    QTest::newRow("a type no browser shows")
+        << QStringLiteral("name=x&size=2048&as=octet") << QStringLiteral("download.asp") << 2048;
 }
 
 void tst_AnyPageProcess::fileLinked_savedWithMessage_addressStays()
@@ -352,21 +353,21 @@ void tst_AnyPageProcess::fileLinked_savedWithMessage_addressStays()
     const QRect client = WindowManager::clientGeometry(m_frame);
     const QPoint middle(client.width() / 2, client.height() / 2);
     QVERIFY(screen::waitForColour(m_frame, middle, LinkColour, LoadMs));
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(middle.x()),
-             QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(middle.x()),
+        QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("1") });
 
     QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), 1, LoadMs);
     const QJsonObject box = readBoxes(m_browser.boxes()).constFirst();
     QCOMPARE(box[QLatin1String("title")].toString(), QStringLiteral("Download Complete"));
     QCOMPARE(box[QLatin1String("style")].toInt(), 64);
     QVERIFY2(box[QLatin1String("prompt")].toString().endsWith(downloads.filePath(savedAs)),
-             qPrintable(box[QLatin1String("prompt")].toString()));
+        qPrintable(box[QLatin1String("prompt")].toString()));
     QCOMPARE(QFileInfo(downloads.filePath(savedAs)).size(), qint64(size));
     // The page is still there, and so is its address.
     QCOMPARE(screen::colourAt(m_frame, middle) | 0xff000000u, LinkColour | 0xff000000u);
     QCOMPARE(addressBoxText(), page);
     QTest::qWait(SteadyMs);
-    QCOMPARE(boxTitles(readBoxes(m_browser.boxes())), QStringList{QStringLiteral("Download Complete")});
+    QCOMPARE(boxTitles(readBoxes(m_browser.boxes())), QStringList { QStringLiteral("Download Complete") });
 }
 
 QTEST_MAIN(tst_AnyPageProcess)
