@@ -298,6 +298,8 @@ void tst_AnyPageProcess::titleEmptiedOverAndOver_oneBoxAtATime_pagesGoOnLoading(
     typeIntoAddressBox(
         m_site.url(QStringLiteral("/tests/open.asp?features=width=300,height=200&target=/tests/busytitle.asp")));
     const auto boxes = [this] { return WindowManager::windowsTitled(m_browser.pid(), QStringLiteral("Message")); };
+    // The popup has come and emptied its title: the box is on its way, then on the screen.
+    QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), 1, LoadMs);
     QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, LoadMs);
 
     for (int round = 1; round <= 2; ++round) {
