@@ -352,8 +352,17 @@ void tst_FrameKeysProcess::closeActiveTab_itsNeighbourIsActive()
         press(toActive);
     QTRY_COMPARE_WITH_TIMEOUT(shownColour(), closing, LoadMs);
     if (how == QLatin1String("button")) {
-        const QPoint button = activeTabCloseButton();
-        QVERIFY2(!button.isNull(), "no close button drawn on the active tab");
+        // Where the button is drawn once the strip has settled: tabs change width as their pages'
+        // titles come, and a click at an earlier place would close another tab.
+        QPoint button, before;
+        const bool settled = desktop::waitSteadily(
+            [&] {
+                before = button;
+                button = activeTabCloseButton();
+                return !button.isNull() && button == before;
+            },
+            LoadMs);
+        QVERIFY2(settled, "no close button drawn steadily on the active tab");
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(button.x()),
                  QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")});
     } else {
