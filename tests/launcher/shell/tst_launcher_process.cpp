@@ -41,6 +41,9 @@ private slots:
     {
         m_boxes = QDir::current().filePath("boxes.jsonl");
         QFile::remove(m_boxes);
+        // Each case starts as a first start: a launcher that an earlier case ended during its start
+        // would make this one ask about safe mode.
+        QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/tarvel/Tarvel Explorer Standard.ini");
     }
 
     void secondInstance_showsFailedToLoad_andEnds()
