@@ -84,6 +84,7 @@ private:
     ChildRun runChild(const QString &folder, const char *function, const QStringList &environment = {},
                       int timeoutMs = 60000);
     void startChildWindow();
+    void listenAsBrowser(QProcess &browser);
 
     GameSiteProcess m_site;
     QTemporaryDir m_dir;
@@ -139,15 +140,23 @@ tst_PageOpening::ChildRun tst_PageOpening::runChild(const QString &folder, const
     return run;
 }
 
+void tst_PageOpening::listenAsBrowser(QProcess &browser)
+{
+    // The browser's status window stands in for tvb and takes the two messages of one login.
+    browser.start(statusmsg(), {QStringLiteral("--listen"), QStringLiteral("Tarvel Status Bar"), QStringLiteral("--count"),
+                                QStringLiteral("2")});
+    QVERIFY(browser.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return browser.readAllStandardError().contains("listening"); }, 10000));
+}
+
 void tst_PageOpening::login_browserRunning_getsCaptionThenPage()
 {
     if (inChild())
         QSKIP("parent case");
     QProcess browser;
-    browser.start(statusmsg(), {QStringLiteral("--listen"), QStringLiteral("Tarvel Status Bar"), QStringLiteral("--count"),
-                                QStringLiteral("2")});
-    QVERIFY(browser.waitForStarted());
-    QVERIFY(QTest::qWaitFor([&] { return browser.readAllStandardError().contains("listening"); }, 10000));
+    listenAsBrowser(browser);
+    if (QTest::currentTestFailed())
+        return;
     const QString folder = programFolder();
     QVERIFY(!folder.isEmpty());
 
@@ -172,10 +181,9 @@ void tst_PageOpening::login_captionOverTheMessageLimit_cutAndPageSent()
     // Its megabyte of output goes to a file: a pipe nobody reads while the login runs would hold it.
     const QString heard = m_dir.path() + QStringLiteral("/long-caption.out");
     browser.setStandardOutputFile(heard);
-    browser.start(statusmsg(), {QStringLiteral("--listen"), QStringLiteral("Tarvel Status Bar"), QStringLiteral("--count"),
-                                QStringLiteral("2")});
-    QVERIFY(browser.waitForStarted());
-    QVERIFY(QTest::qWaitFor([&] { return browser.readAllStandardError().contains("listening"); }, 10000));
+    listenAsBrowser(browser);
+    if (QTest::currentTestFailed())
+        return;
     const QString folder = programFolder();
     QVERIFY(!folder.isEmpty());
 
