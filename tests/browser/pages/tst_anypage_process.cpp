@@ -73,6 +73,7 @@ QStringList boxTitles(const QList<QJsonObject> &boxes)
 
 } // namespace
 
+// Each test function runs as a test of its own (listed in this folder's CMakeLists.txt).
 class tst_AnyPageProcess : public QObject
 {
     Q_OBJECT
@@ -124,7 +125,15 @@ void tst_AnyPageProcess::initTestCase()
 
 void tst_AnyPageProcess::init()
 {
-    RemoveAllSettings();
+    // A browser kept from the story before keeps its settings. A new one starts with no history
+    // either: its home page's visit is what tells that it has loaded.
+    if (m_frame.isEmpty()) {
+        RemoveAllSettings();
+        const QString history = VisitedHistory::DefaultPath();
+        for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+            QFile::remove(history + suffix);
+        QVERIFY(!QFileInfo::exists(history));
+    }
     QFile::remove(m_browser.boxes());
     QFile::remove(m_forms);
     m_browser.setEnvironment(QStringLiteral("TARVEL_TEST_BOX_ANSWERS"), QString());
@@ -132,12 +141,18 @@ void tst_AnyPageProcess::init()
 
 void tst_AnyPageProcess::cleanup()
 {
+    // The pages that move on are typed one after another into one browser, as a player would; every
+    // other story, and any after a failure, starts from a new one.
+    if (!QTest::currentTestFailed()
+        && qstrcmp(QTest::currentTestFunction(), "pageMovesOn_addressBoxShowsWhatIsShown") == 0)
+        return;
     m_browser.kill();
     m_frame.clear();
 }
 
 void tst_AnyPageProcess::cleanupTestCase()
 {
+    m_browser.kill();
     m_windowManager.stop();
 }
 
@@ -198,40 +213,32 @@ void tst_AnyPageProcess::pageMovesOn_addressBoxShowsWhatIsShown_data()
     // {other} is the same site under another host name ("localhost:<port>"): another site to the box.
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("shown");
-    // False for the server's redirect: see the skip below.
-    QTest::addColumn<bool>("recorded");
 
     const QString target = QStringLiteral("{other}/tests/tavern.asp?n=");
     QTest::newRow("location.replace while loading") << QStringLiteral("/tests/move.asp?how=replace&to=") + target
-            + QStringLiteral("1") << target + QStringLiteral("1") << true;
+            + QStringLiteral("1") << target + QStringLiteral("1");
     QTest::newRow("location.replace after the load") << QStringLiteral("/tests/move.asp?how=later&to=") + target
-            + QStringLiteral("2") << target + QStringLiteral("2") << true;
+            + QStringLiteral("2") << target + QStringLiteral("2");
     QTest::newRow("a refresh tag") << QStringLiteral("/tests/move.asp?how=refresh&to=") + target + QStringLiteral("3")
-                                   << target + QStringLiteral("3") << true;
+                                   << target + QStringLiteral("3");
     QTest::newRow("the server's redirect")
-        << QStringLiteral("/tests/redirect.asp?to=") + target + QStringLiteral("4") << target + QStringLiteral("4")
-        << false;
+        << QStringLiteral("/tests/redirect.asp?to=") + target + QStringLiteral("4") << target + QStringLiteral("4");
 }
 
 void tst_AnyPageProcess::pageMovesOn_addressBoxShowsWhatIsShown()
 {
     QFETCH(QString, page);
     QFETCH(QString, shown);
-    QFETCH(bool, recorded);
-    if (!recorded)
-        QSKIP("On a heavily loaded machine the browser was seen to keep the redirecting address in the box and "
-              "leave the visit unrecorded: a known race, left open");
     const QString other = QStringLiteral("http://localhost:%1").arg(m_site.port());
     shown.replace(QStringLiteral("{other}"), other);
     const QByteArray to = QUrl::toPercentEncoding(shown);
     page = m_site.address() + page.left(page.indexOf(QLatin1String("to=")) + 3) + QString::fromLatin1(to);
-    QVERIFY(!startBrowser().isEmpty());
+    if (m_frame.isEmpty())
+        QVERIFY(!startBrowser().isEmpty());
 
     typeIntoAddressBox(page);
-    if (recorded)
-        QTRY_VERIFY2_WITH_TIMEOUT(recordedNames().contains(VisitedHistory::VisitName(shown)),
-                                  qPrintable(QStringLiteral("recorded: ") + recordedNames().join(QStringLiteral(" | "))),
-                                  LoadMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(recordedNames().contains(VisitedHistory::VisitName(shown)),
+        qPrintable(QStringLiteral("recorded: ") + recordedNames().join(QStringLiteral(" | "))), LoadMs);
     QTRY_COMPARE_WITH_TIMEOUT(addressBoxText(), shown, LoadMs);
 }
 
