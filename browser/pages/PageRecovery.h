@@ -1,14 +1,14 @@
 #pragma once
 
+#include "common/webbrowser/WebBrowser.h"
+
 #include <QObject>
 #include <QString>
 #include <QWebEnginePage>
 
-class QWebEngineLoadingInfo;
+#include <optional>
 
-namespace webbrowser {
-class WebBrowser;
-}
+class QWebEngineLoadingInfo;
 
 namespace browser {
 
@@ -17,6 +17,9 @@ namespace browser {
 // process died is loaded again, at most MaxReloads times in a row, and then shows the failure page
 // with the reason. The row ends with a load of the window's own that succeeds; the reloads made
 // here do not end it, or a page that kills its renderer each time would be reloaded for ever.
+//
+// A page that came from a form post is never loaded again by itself, since that would send the form
+// again (a login, an order): it shows the failure page at once, and its "Try again" asks first.
 class PageRecovery final : public QObject
 {
     Q_OBJECT
@@ -34,16 +37,25 @@ public:
     // True for the navigation that puts the failure page in: the page window does not take it for
     // one of its own.
     bool IsFailurePageNavigation(const QString &url) const;
+    // True for a navigation from the failure page back to a posted page's address (its button, a
+    // reload): it is to be cancelled, and the player is asked, once the engine's report is over,
+    // whether to send the form again; yes sends it.
+    bool HoldsBackResend(const QString &url, const QByteArray &postData);
 
 private:
     void loadingChanged(const QWebEngineLoadingInfo &info);
     void rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
     void showFailure(const QString &address, const QString &reason);
+    void askToResend(const QString &address, const webbrowser::WebBrowser::SentForm &form);
+    void clearFailure();
 
     webbrowser::WebBrowser *m_browser = nullptr;
     int m_reloads = 0;
     bool m_reloading = false;
     QString m_failedAddress;
+    // The form the failed page was posted with.
+    std::optional<webbrowser::WebBrowser::SentForm> m_failedForm;
+    bool m_asking = false;
 };
 
 } // namespace browser
