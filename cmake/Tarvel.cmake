@@ -2,7 +2,10 @@
 
 # Warnings for our own code only.
 function(tarvel_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wno-unused-parameter)
+    if(TARVEL_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 # Adds every subfolder of the current folder that has its own CMakeLists.txt.
