@@ -177,14 +177,14 @@ bool opensInWindow(const QString &address)
 
 WindowFeatures ParseWindowFeatures(const QString &features)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?\\d+"));
+    static const QRegularExpression leadingNumber(QStringLiteral("^[+-]?\\d+"));
     WindowFeatures size;
     for (const QString &item : features.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
         const QString key = item.left(eq).trimmed().toLower();
-        const QRegularExpressionMatch match = number.match(item.mid(eq + 1).trimmed());
+        const QRegularExpressionMatch match = leadingNumber.match(item.mid(eq + 1).trimmed());
         if (!match.hasMatch())
             continue;
         // Beyond what an int holds the value is as large as an int gets, with its sign.
