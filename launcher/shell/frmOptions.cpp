@@ -14,6 +14,7 @@
 #include "common/gui/FileDialogs.h"
 #include "common/gui/MessageBox.h"
 #include "common/gui/WindowIcon.h"
+#include "common/gui/WindowPlacement.h"
 #include "common/platform/store/Sites.h"
 #include "common/protocol/Protocol.h"
 
@@ -121,6 +122,8 @@ frmOptions::frmOptions(frmStatus &hub)
 
     Form_Load();
     connect(chkMusic, &QCheckBox::stateChanged, this, &frmOptions::chkMusic_Click);
+    // Over the window the player is looking at, and wholly on the screen.
+    gui::WindowPlacement::PlaceOver(this, gui::WindowPlacement::ProgramWindowUnder(this));
 }
 
 void frmOptions::layOutControls()
