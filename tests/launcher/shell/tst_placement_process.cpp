@@ -2,6 +2,7 @@
 // at scale 2 (QT_SCALE_FACTOR): the login window wholly on the screen; Options (the login window's
 // button) and the player (the tray menu's "Play List") centred over the login window and wholly in
 // the screen's free area, also when the player has pushed the login window half off the screen.
+// And the login window's icon: the program's flame, as Options has it, while no custom icon is set.
 #include "tests/support/DesktopInput.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/WindowManager.h"
@@ -22,6 +23,12 @@ void xdotool(const QStringList &arguments)
     desktop::run(QStringLiteral("xdotool"), arguments);
 }
 
+// The icon the window manager shows for the window (_NET_WM_ICON as xprop prints it).
+QString windowIcon(const QString &window)
+{
+    return desktop::run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")});
+}
+
 QString text(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -40,6 +47,7 @@ private slots:
     void cleanupTestCase();
     void optionsAndPlayer_overTheLoginWindow_onTheScreen_data();
     void optionsAndPlayer_overTheLoginWindow_onTheScreen();
+    void loginWindow_showsTheProgramsFlame();
 
 private:
     // The launcher at that scale; its login window once the window manager shows it, else empty.
@@ -187,6 +195,21 @@ void tst_PlacementProcess::optionsAndPlayer_overTheLoginWindow_onTheScreen()
         QVERIFY2((playerPlace.center() - loginPlace.center()).manhattanLength() <= 2 * scale,
                  qPrintable(text(playerPlace) + QStringLiteral(" over ") + text(loginPlace)));
     }
+}
+
+void tst_PlacementProcess::loginWindow_showsTheProgramsFlame()
+{
+    const QString login = startLauncher(1);
+    QVERIFY(!login.isEmpty());
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), login});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), login, QString::number(OptionsButton.x()),
+             QString::number(OptionsButton.y()), QStringLiteral("click"), QStringLiteral("1")});
+    const QString options = waitForWindow(QStringLiteral("Options"));
+    QVERIFY(!options.isEmpty());
+    // Options takes the flame from the hub that owns it; the login window has no owner.
+    const QString flame = windowIcon(options);
+    QVERIFY2(flame.startsWith(QLatin1String("_NET_WM_ICON(CARDINAL)")), qPrintable(flame.left(200)));
+    QCOMPARE(windowIcon(login), flame);
 }
 
 QTEST_MAIN(tst_PlacementProcess)
