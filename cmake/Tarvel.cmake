@@ -73,3 +73,14 @@ function(tarvel_add_library name)
     target_link_libraries(${name} PUBLIC ${L_LIBS})
     tarvel_warnings(${name})
 endfunction()
+
+# tarvel_add_test_run(NAME name OF test ENVIRONMENT var=value ...)
+# Runs an added test's program once more as a test of its own, with these variables set (the
+# desktop at another scale, for one), under the same label and time limit.
+function(tarvel_add_test_run)
+    cmake_parse_arguments(R "" "NAME;OF" "ENVIRONMENT" ${ARGN})
+    add_test(NAME ${R_NAME} COMMAND ${CMAKE_SOURCE_DIR}/tests/isolated-run $<TARGET_FILE:${R_OF}>)
+    get_test_property(${R_OF} LABELS labels)
+    get_test_property(${R_OF} TIMEOUT timeout)
+    set_tests_properties(${R_NAME} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout} ENVIRONMENT "${R_ENVIRONMENT}")
+endfunction()
