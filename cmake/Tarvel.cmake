@@ -40,6 +40,11 @@ function(tarvel_add_test)
         TARVEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
         TARVEL_GENERATED_FIXTURES_DIR="${CMAKE_BINARY_DIR}/tests/fixtures")
     tarvel_warnings(${T_NAME})
+    # tests_unit, tests_widget, tests_process: every test program of a label.
+    if(NOT TARGET tests_${T_LABEL})
+        add_custom_target(tests_${T_LABEL})
+    endif()
+    add_dependencies(tests_${T_LABEL} ${T_NAME})
     set(tests)
     if(T_FUNCTIONS)
         foreach(function IN LISTS T_FUNCTIONS)
