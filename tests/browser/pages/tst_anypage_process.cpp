@@ -195,8 +195,10 @@ QString tst_AnyPageProcess::addressBoxText()
     xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
         QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1") });
     xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"), QStringLiteral("Escape") });
+    // Nothing copied (the box not reached yet) reads as an empty box: the caller asks again.
     QString text;
-    QTest::qWaitFor([&] { return !(text = clipboard->text()).isEmpty(); }, 5000);
+    if (!QTest::qWaitFor([&] { return !(text = clipboard->text()).isEmpty(); }, 5000))
+        return {};
     return text;
 }
 
