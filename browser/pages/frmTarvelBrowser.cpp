@@ -232,7 +232,13 @@ void frmTarvelBrowser::wbrTarvel_DocumentComplete(webbrowser::WebBrowser *pDisp,
     // A server that sent the navigation elsewhere: the box tells the address of what is shown.
     if (pDisp != wbrTarvel || m_recovery->ShowsFailure() || QUrl(url).scheme() == QLatin1String("data"))
         return;
-    if (QUrl(url).adjusted(QUrl::RemoveFragment) == QUrl(Tag).adjusted(QUrl::RemoveFragment))
+    const QUrl loaded = QUrl(url).adjusted(QUrl::RemoveFragment);
+    if (loaded == QUrl(Tag).adjusted(QUrl::RemoveFragment))
+        return;
+    // A page that ends its load after the next navigation has started is no longer what the tab
+    // goes to show.
+    const std::optional<QUrl> &underWay = wbrTarvel->NavigationUnderWay();
+    if (underWay && underWay->adjusted(QUrl::RemoveFragment) != loaded)
         return;
     Tag = url;
     emit AddressChanged(addressBoxText(url));

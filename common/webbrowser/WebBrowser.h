@@ -99,6 +99,10 @@ public:
     };
     const std::optional<SentForm> &PageSentForm() const { return m_sentForm; }
 
+    // The page's navigation announced and not yet loaded, its address following the server's
+    // redirects; empty when none is under way.
+    const std::optional<QUrl> &NavigationUnderWay() const { return m_navigationUnderWay; }
+
     // The engine page (the control's automation object) and its view.
     QWebEnginePage *page() const;
     QWebEngineView *view() const { return m_view; }
