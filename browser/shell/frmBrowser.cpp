@@ -309,7 +309,9 @@ void frmBrowser::CommandBars_Update(CommandBarControl *control)
         const QString text = control->Text();
         if (text != LastAddressText) {
             LastAddressText = text;
-            tmUrls->start();
+            // Stepping through the suggestions shows them one by one; they are not looked up anew.
+            if (control->ListIndex() < 0)
+                tmUrls->start();
         }
     } else if (id >= ControlId::ThemeBlue && id <= ControlId::ThemeAqua) {
         control->SetChecked(basExplorer::ActualStyle == id - ControlId::Themes);
@@ -319,7 +321,7 @@ void frmBrowser::CommandBars_Update(CommandBarControl *control)
 void frmBrowser::SuggestNow()
 {
     CommandBarControl *box = AddressBox();
-    if (!box || (box->Text() == LastAddressText && !tmUrls->isActive()))
+    if (!box || (box->Text() == LastAddressText && !tmUrls->isActive()) || box->ListIndex() >= 0)
         return;
     LastAddressText = box->Text();
     tmUrls_Timer();

@@ -261,6 +261,19 @@ QString CommandBarControl::List(int index) const
     return m_combo ? m_combo->itemText(index) : QString();
 }
 
+int CommandBarControl::ListIndex() const
+{
+    if (!m_combo || m_combo->currentIndex() < 0 || m_combo->currentText() != m_combo->itemText(m_combo->currentIndex()))
+        return -1;
+    return m_combo->currentIndex();
+}
+
+void CommandBarControl::DropDownList()
+{
+    if (m_combo)
+        m_combo->dropSuggestions();
+}
+
 void CommandBarControl::SetHandle(QWidget *window)
 {
     if (m_host)
