@@ -160,6 +160,8 @@ void frmBrowser::moveEvent(QMoveEvent *event)
 void frmBrowser::showEvent(QShowEvent *event)
 {
     platform::Form::showEvent(event);
+    if (!(windowState() & Qt::WindowMinimized))
+        m_wasMaximised = windowState() & Qt::WindowMaximized;
     keepOuterSize();
 }
 
@@ -167,8 +169,19 @@ void frmBrowser::changeEvent(QEvent *event)
 {
     platform::Form::changeEvent(event);
     // Minimising changes the state but not the size: the frame still hears of it.
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
+        if (!(windowState() & Qt::WindowMinimized))
+            m_wasMaximised = windowState() & Qt::WindowMaximized;
         Form_Resize();
+    }
+}
+
+void frmBrowser::Restore()
+{
+    setWindowState(m_wasMaximised ? Qt::WindowMaximized : Qt::WindowNoState);
+    setVisible(true);
+    raise();
+    activateWindow();
 }
 
 void frmBrowser::keepOuterSize()
