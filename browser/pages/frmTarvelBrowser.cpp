@@ -1,6 +1,5 @@
 #include "browser/pages/frmTarvelBrowser.h"
 
-#include "browser/pages/PageRecovery.h"
 #include "browser/pages/fpopBrowser.h"
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
@@ -8,6 +7,7 @@
 #include "browser/shell/modStuff.h"
 
 #include "common/basic/RuntimeError.h"
+#include "common/webbrowser/PageRecovery.h"
 #include "common/webbrowser/WebBrowser.h"
 
 #include <QWebEnginePage>
@@ -79,7 +79,7 @@ frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBr
     connect(wbrTarvel, &webbrowser::WebBrowser::WindowSetHeight, this, [this](int height) { PopupHeight = height; });
     // The page's icon on its tab.
     connect(wbrTarvel->page(), &QWebEnginePage::iconChanged, this, [this](const QIcon &icon) { setWindowIcon(icon); });
-    m_recovery = new PageRecovery(wbrTarvel);
+    m_recovery = new webbrowser::PageRecovery(wbrTarvel);
     RecordLoadedPages(wbrTarvel);
     // The engine keeps one zoom per site: each tab's own goes back on with every page it loads.
     connect(wbrTarvel->page(), &QWebEnginePage::loadFinished, this, [this] {

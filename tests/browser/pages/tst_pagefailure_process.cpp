@@ -4,6 +4,7 @@
 // killed comes back, twice in a row, and then gives way to the failure page. The failure page is
 // told by its button, found on a picture of the frame by its colour.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/FailurePageButton.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
@@ -31,41 +32,6 @@ constexpr int SteadyMs = 2000;
 void xdotool(const QStringList &arguments)
 {
     desktop::run(QStringLiteral("xdotool"), arguments);
-}
-
-// The failure page's button on a picture of the window: the rows of its blue (or the darker blue
-// under the pointer) at least a button wide, in the window's coordinates; null when there is no
-// block of a button's size. Short runs of blue elsewhere (the toolbar's and the tab's icons) do not count.
-QRect tryAgainButton(const QString &window)
-{
-    constexpr int MinWidth = 150;
-    constexpr int MinHeight = 30;
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    const QImage picture = screen->grabWindow(window.toULongLong()).toImage().convertToFormat(QImage::Format_RGB32);
-    const auto isButton = [](QRgb pixel) {
-        const auto near = [pixel](int r, int g, int b) {
-            return qAbs(qRed(pixel) - r) <= 6 && qAbs(qGreen(pixel) - g) <= 6 && qAbs(qBlue(pixel) - b) <= 6;
-        };
-        return near(0x2f, 0x6f, 0xd0) || near(0x25, 0x59, 0xa8);
-    };
-    QRect block;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width();) {
-            int end = x;
-            while (end < picture.width() && isButton(line[end]))
-                ++end;
-            // The white caption splits some rows: a row counts by its long runs.
-            if (end - x >= MinWidth / 3)
-                block |= QRect(x, y, end - x, 1);
-            x = end + 1;
-        }
-    }
-    if (block.width() < MinWidth || block.height() < MinHeight)
-        return {};
-    return block;
 }
 
 // The process's renderer processes among its descendants: started as "--type=renderer", or

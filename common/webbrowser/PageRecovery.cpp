@@ -1,13 +1,12 @@
-#include "browser/pages/PageRecovery.h"
+#include "common/webbrowser/PageRecovery.h"
 
-#include "browser/pages/FailurePage.h"
-
+#include "common/webbrowser/FailurePage.h"
 #include "common/webbrowser/WebBrowser.h"
 
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 
-namespace browser {
+namespace webbrowser {
 namespace {
 
 // The failure page goes in as a document of its own (setHtml), under a data address.
@@ -18,7 +17,7 @@ bool isFailurePageAddress(const QUrl &url)
 
 } // namespace
 
-PageRecovery::PageRecovery(webbrowser::WebBrowser *browser) : QObject(browser), m_browser(browser)
+PageRecovery::PageRecovery(WebBrowser *browser) : QObject(browser), m_browser(browser)
 {
     QWebEnginePage *page = browser->page();
     connect(page, &QWebEnginePage::loadingChanged, this, &PageRecovery::loadingChanged);
@@ -80,4 +79,4 @@ void PageRecovery::showFailure(const QString &address, const QString &reason)
         this, [this, html] { m_browser->page()->setHtml(html); }, Qt::QueuedConnection);
 }
 
-} // namespace browser
+} // namespace webbrowser

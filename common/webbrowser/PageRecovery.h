@@ -7,12 +7,10 @@
 class QWebEngineLoadingInfo;
 
 namespace webbrowser {
+
 class WebBrowser;
-}
 
-namespace browser {
-
-// Keeps a page window's tab from going blank. A load that fails without a page of the site's
+// Keeps a page view (a tab, the launcher's news panel) from going blank. A load that fails without a page of the site's
 // (nothing answered, or a server error) shows the failure page instead; a page whose renderer
 // process died is loaded again, at most MaxReloads times in a row, and then shows the failure page
 // with the reason. The row ends with a load of the window's own that succeeds; the reloads made
@@ -25,7 +23,7 @@ class PageRecovery final : public QObject
 public:
     static constexpr int MaxReloads = 2;
 
-    explicit PageRecovery(webbrowser::WebBrowser *browser);
+    explicit PageRecovery(WebBrowser *browser);
 
     // True while the tab shows the failure page (or is about to).
     bool ShowsFailure() const { return !m_failedAddress.isEmpty(); }
@@ -40,10 +38,10 @@ private:
     void rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
     void showFailure(const QString &address, const QString &reason);
 
-    webbrowser::WebBrowser *m_browser = nullptr;
+    WebBrowser *m_browser = nullptr;
     int m_reloads = 0;
     bool m_reloading = false;
     QString m_failedAddress;
 };
 
-} // namespace browser
+} // namespace webbrowser
