@@ -29,6 +29,7 @@ void ComboBox::setTextEditable(bool editable)
     // The list holds suggestions only; nothing completes or inserts by itself.
     if (editable) {
         setCompleter(nullptr);
+        lineEdit()->setAccessibleName(accessibleName());
         connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) { m_typedText = text; });
     }
 }

@@ -91,6 +91,10 @@ void CommandBarControl::createPresentation()
     }
     if (widget) {
         widget->setObjectName(QStringLiteral("control%1").arg(m_id));
+        // A box is named by its caption, as a label beside it would name it, for screen readers.
+        widget->setAccessibleName(withoutMnemonic(m_caption));
+        if (m_combo)
+            m_combo->setAccessibleName(withoutMnemonic(m_caption));
         auto *action = new QWidgetAction(this);
         action->setDefaultWidget(widget);
         action->setText(m_caption);

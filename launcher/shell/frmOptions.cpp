@@ -11,6 +11,7 @@
 #include "common/basic/ProgramFolder.h"
 #include "common/basic/RuntimeError.h"
 #include "common/gui/BasTray.h"
+#include "common/gui/EscapeCloses.h"
 #include "common/gui/FileDialogs.h"
 #include "common/gui/MessageBox.h"
 #include "common/gui/WindowIcon.h"
@@ -67,6 +68,7 @@ frmOptions::frmOptions(frmStatus &hub)
       m_hub(hub)
 {
     setWindowTitle(QStringLiteral("Options"));
+    gui::CloseOnEscape(this);
     setFixedSize(ClientWidth, ClientHeight);
     setFont(tahoma());
 
@@ -94,6 +96,7 @@ frmOptions::frmOptions(frmStatus &hub)
     txtCaption->setGeometry(96, 72, 193, 19);
     txtCaption->setMaxLength(MaxCaptionLength);
     txtCaption->setToolTip(QStringLiteral("The Caption to give the System Tray and Main Windows"));
+    lbltxtCaption->setBuddy(txtCaption); // names the box for screen readers
     colourField(txtCaption);
 
     const struct {
