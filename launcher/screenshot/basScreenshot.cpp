@@ -68,6 +68,11 @@ void WaitUntilMenusGone()
     clock.start();
     while (menuShown() && clock.elapsed() < LongestMs)
         pause(20);
+    // This program's own windows are drawn again at once, not when their turn comes.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !qobject_cast<QMenu *>(window))
+            window->repaint();
+    }
     pause(RedrawMs);
 }
 

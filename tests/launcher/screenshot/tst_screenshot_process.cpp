@@ -192,8 +192,16 @@ void tst_ScreenshotProcess::fromTheTrayMenu_menuNotInThePicture_trayTellsWhere()
     // Where the menus were, the picture shows what is under them (quality 50 blurs a little).
     const double underneath = difference(unmenued, picture, menus);
     const double menu = difference(menued, picture, menus);
-    QVERIFY2(underneath < 6 && underneath < menu / 2,
-             qPrintable(QStringLiteral("against the screen without menus %1, with them %2").arg(underneath).arg(menu)));
+    if (!(underneath < 6 && underneath < menu / 2)) {
+        unmenued.copy(menus).save(QStringLiteral("without-menus.png"));
+        menued.copy(menus).save(QStringLiteral("with-menus.png"));
+        picture.copy(menus).save(QStringLiteral("screenshot.png"));
+        QFAIL(qPrintable(QStringLiteral("the screenshot differs from the screen without menus by %1, with them by %2 "
+                                        "(pictures of the menus' place saved in %3)")
+                             .arg(underneath)
+                             .arg(menu)
+                             .arg(QDir::currentPath())));
+    }
     // The message shows by the icon.
     QVERIFY(desktop::waitSteadily([&] { return desktop::visibleWindows(ClassName).size() > before.size(); }, LoadMs));
 }
