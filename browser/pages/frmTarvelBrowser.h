@@ -76,6 +76,8 @@ private:
                                    const QString &targetFrameName, const QByteArray &postData, const QString &headers,
                                    bool &cancel);
     void wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &cancel);
+    void wbrTarvel_DocumentComplete(webbrowser::WebBrowser *pDisp, const QString &url);
+    void wbrTarvel_FileDownload(const QString &url);
     void wbrTarvel_TitleChange(const QString &text);
     void wbrTarvel_ProgressChange(int progress, int progressMax);
     void wbrTarvel_CommandStateChange(int command, bool enable);

@@ -7,8 +7,9 @@ class QWebEngineLoadingInfo;
 
 namespace webbrowser {
 
-// The page a tab or panel shows in place of one that cannot be shown. It is made here, never fetched: it
-// names the address and what went wrong, and its "Try again" button opens the address anew.
+// The page a tab or panel shows in place of one that cannot be shown. It is made here, never
+// fetched: it names the address and what went wrong, and its "Try again" button opens the address
+// anew.
 namespace FailurePage {
 
 // The page's title, which its tab shows.

@@ -9,6 +9,7 @@
 #include "common/gui/MessageBox.h"
 #include "common/gui/PercentBar.h"
 #include "common/gui/PictureBox.h"
+#include "common/gui/WindowPlacement.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -152,6 +153,9 @@ frmQelPlayer::frmQelPlayer(MusicControl &music, QWidget *owner)
     picProgress->setGeometry(px(240), px(360), px(5655), px(255));
     picProgress->SetBackColor(Qt::black);
     picProgress->Cls();
+
+    // Over the window the player is looking at, and wholly on the screen.
+    gui::WindowPlacement::PlaceOver(this, gui::WindowPlacement::ProgramWindowUnder(this));
 }
 
 frmQelPlayer::~frmQelPlayer() = default;

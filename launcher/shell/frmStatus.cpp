@@ -28,10 +28,14 @@
 #include <QTimer>
 #include <QUrl>
 
-// Resources of a static library must be pulled in by name.
+// Resources of a static library must be pulled in by name, once.
 static void initLauncherResources()
 {
-    Q_INIT_RESOURCE(launcher);
+    static const bool done = [] {
+        Q_INIT_RESOURCE(launcher);
+        return true;
+    }();
+    Q_UNUSED(done);
 }
 
 namespace launcher {
@@ -100,6 +104,7 @@ const QString &frmStatus::playListPath() const
 
 QIcon frmStatus::ProgramIcon()
 {
+    initLauncherResources();
     return QIcon(QStringLiteral(":/launcher/qellauncher.svg"));
 }
 

@@ -4,7 +4,7 @@
 // killed comes back, twice in a row, and then gives way to the failure page. The failure page is
 // told by its button, found on a picture of the frame by its colour.
 #include "tests/support/DesktopInput.h"
-#include "tests/support/FailurePageButton.h"
+#include "tests/support/FailurePageView.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
@@ -23,6 +23,9 @@
 
 #include <csignal>
 
+using failurepage::renderers;
+using failurepage::tryAgainButton;
+
 namespace {
 
 constexpr int LoadMs = 60000;
@@ -32,40 +35,6 @@ constexpr int SteadyMs = 2000;
 void xdotool(const QStringList &arguments)
 {
     desktop::run(QStringLiteral("xdotool"), arguments);
-}
-
-// The process's renderer processes among its descendants: started as "--type=renderer", or
-// forked by the engine's zygote for renderers (the one without "--no-zygote-sandbox"), whose
-// children keep its command line.
-QList<qint64> renderers(qint64 root)
-{
-    QMultiHash<qint64, qint64> children;
-    QHash<qint64, QString> commands;
-    const QStringList lines = desktop::run(QStringLiteral("ps"), {QStringLiteral("-eo"), QStringLiteral("pid=,ppid=,args=")})
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const QStringList fields = line.simplified().split(QLatin1Char(' '));
-        if (fields.size() < 3)
-            continue;
-        children.insert(fields[1].toLongLong(), fields[0].toLongLong());
-        commands.insert(fields[0].toLongLong(), fields.mid(2).join(QLatin1Char(' ')));
-    }
-    const auto isRendererZygote = [&](qint64 pid) {
-        const QString command = commands.value(pid);
-        return command.contains(QLatin1String("--type=zygote")) && !command.contains(QLatin1String("--no-zygote-sandbox"));
-    };
-    QList<qint64> found;
-    QList<qint64> pending{root};
-    while (!pending.isEmpty()) {
-        const qint64 parent = pending.takeFirst();
-        for (const qint64 child : children.values(parent)) {
-            pending.append(child);
-            if (commands.value(child).contains(QLatin1String("--type=renderer"))
-                || (isRendererZygote(parent) && isRendererZygote(child)))
-                found.append(child);
-        }
-    }
-    return found;
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // display: the panel shows the failure page of the browser's tabs instead of an empty or foreign
 // page, and its "Try again", clicked with the real pointer once the site is back, shows the news.
 #include "tests/support/DesktopInput.h"
-#include "tests/support/FailurePageButton.h"
+#include "tests/support/FailurePageView.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SitesFile.h"
@@ -91,7 +91,7 @@ void tst_NewsProcess::siteNotAnswering_failurePage_tryAgainShowsTheNews()
     const QString window = startLauncher();
     QVERIFY(!window.isEmpty());
     QRect button;
-    QVERIFY2(QTest::qWaitFor([&] { return !(button = tryAgainButton(window)).isNull(); }, LoadMs),
+    QVERIFY2(QTest::qWaitFor([&] { return !(button = failurepage::tryAgainButton(window)).isNull(); }, LoadMs),
              "the news panel shows no Try again button");
     // In the news panel, whole.
     QVERIFY2(NewsPanel.contains(button), qPrintable(QStringLiteral("button at %1,%2 %3x%4")
@@ -109,7 +109,7 @@ void tst_NewsProcess::siteNotAnswering_failurePage_tryAgainShowsTheNews()
                                              QStringLiteral("click"), QStringLiteral("1")});
     QTRY_VERIFY_WITH_TIMEOUT(!m_site.requestsFor(QStringLiteral("/launcher.asp")).isEmpty(), LoadMs);
     // The news stand where the failure page was.
-    QVERIFY(desktop::waitSteadily([&] { return tryAgainButton(window).isNull(); }, LoadMs));
+    QVERIFY(desktop::waitSteadily([&] { return failurepage::tryAgainButton(window).isNull(); }, LoadMs));
     QCOMPARE(readBoxes(m_boxes), QList<QJsonObject>());
 }
 

@@ -80,7 +80,8 @@ AccessibilityBus::Window tst_AccessibilityProcess::published(qint64 pid, const Q
     AccessibilityBus::Window window;
     // Two looks alike: a window is published control by control as it is shown.
     QString before;
-    QTest::qWaitFor(
+    // The caller checks what came: a window that never settles is reported with what it showed last.
+    (void)QTest::qWaitFor(
         [&] {
             window = m_bus.windowsOf(pid).value(title);
             const QString now = describe(window);
