@@ -1,7 +1,6 @@
 #include "browser/pages/frmTarvelBrowser.h"
 
 #include "browser/pages/FileDownloads.h"
-#include "browser/pages/PageRecovery.h"
 #include "browser/pages/fpopBrowser.h"
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
@@ -9,6 +8,7 @@
 #include "browser/shell/modStuff.h"
 
 #include "common/basic/RuntimeError.h"
+#include "common/webbrowser/PageRecovery.h"
 #include "common/webbrowser/WebBrowser.h"
 
 #include <QUrl>
@@ -83,7 +83,9 @@ frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBr
     connect(wbrTarvel, &webbrowser::WebBrowser::WindowSetHeight, this, [this](int height) { PopupHeight = height; });
     // The page's icon on its tab.
     connect(wbrTarvel->page(), &QWebEnginePage::iconChanged, this, [this](const QIcon &icon) { setWindowIcon(icon); });
-    m_recovery = new PageRecovery(wbrTarvel);
+    m_recovery = new webbrowser::PageRecovery(wbrTarvel, [](const QString &prompt, int style, const QString &title) {
+        return modStuff::MsgBox(prompt, style, title);
+    });
     RecordLoadedPages(wbrTarvel);
     // The engine keeps one zoom per site: each tab's own goes back on with every page it loads.
     connect(wbrTarvel->page(), &QWebEnginePage::loadFinished, this, [this] {

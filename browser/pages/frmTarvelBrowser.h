@@ -6,12 +6,11 @@
 #include <QPointer>
 
 namespace webbrowser {
+class PageRecovery;
 class WebBrowser;
 }
 
 namespace browser {
-
-class PageRecovery;
 
 // A page window: one page in the HTML engine control, shown as a tab of the frame. It follows its
 // page's title (its tab's caption) and closes when the page's script closes it; what the frame's
@@ -90,7 +89,7 @@ private:
 
     bool m_canGoBack = false;
     bool m_canGoForward = false;
-    PageRecovery *m_recovery = nullptr;
+    webbrowser::PageRecovery *m_recovery = nullptr;
     qreal m_zoom = 1.0;
 };
 

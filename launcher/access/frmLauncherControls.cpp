@@ -166,6 +166,12 @@ void frmLauncher::createControls()
         cmdButton.insert(index, control);
     }
     txtReferrer->installEventFilter(this);
+    // Each box is named by its label, for screen readers.
+    for (const auto &[name, box] : {std::pair{lbltxtLogin, txtName}, std::pair{lbltxtPassword, txtPassword},
+                                    std::pair{lbltxtAccountName, txtAccountName},
+                                    std::pair{lbltxtAccountPassword, txtAccountPassword},
+                                    std::pair{lbltxtAccountEmail, txtAccountEmail}, std::pair{lbltxtReferral, txtReferrer}})
+        name->setBuddy(box);
 
     // Tab follows the panels: the login fields and their buttons, then the account fields and
     // theirs, then the buttons of the bottom row.

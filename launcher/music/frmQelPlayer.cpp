@@ -4,6 +4,7 @@
 #include "launcher/music/PlayerList.h"
 
 #include "common/basic/RuntimeError.h"
+#include "common/gui/EscapeCloses.h"
 #include "common/gui/FileDialogs.h"
 #include "common/gui/MessageBox.h"
 #include "common/gui/PercentBar.h"
@@ -86,6 +87,7 @@ frmQelPlayer::frmQelPlayer(MusicControl &music, QWidget *owner)
 {
     setObjectName(QStringLiteral("frmQelPlayer"));
     setWindowTitle(QStringLiteral("Qel Player"));
+    gui::CloseOnEscape(this);
     setFixedSize(ClientWidth, ClientHeight);
     setAutoFillBackground(true);
     QPalette palette = this->palette();

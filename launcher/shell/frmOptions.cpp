@@ -11,6 +11,7 @@
 #include "common/basic/ProgramFolder.h"
 #include "common/basic/RuntimeError.h"
 #include "common/gui/BasTray.h"
+#include "common/gui/EscapeCloses.h"
 #include "common/gui/FileDialogs.h"
 #include "common/gui/MessageBox.h"
 #include "common/gui/WindowIcon.h"
@@ -78,6 +79,7 @@ frmOptions::frmOptions(frmStatus &hub)
       m_hub(hub)
 {
     setWindowTitle(QStringLiteral("Options"));
+    gui::CloseOnEscape(this);
     setFont(tahoma());
 
     chkMusic = new QCheckBox(QStringLiteral("Play Music"), this);
@@ -100,6 +102,7 @@ frmOptions::frmOptions(frmStatus &hub)
     txtCaption->setObjectName(QStringLiteral("txtCaption"));
     txtCaption->setMaxLength(MaxCaptionLength);
     txtCaption->setToolTip(QStringLiteral("The Caption to give the System Tray and Main Windows"));
+    lbltxtCaption->setBuddy(txtCaption); // names the box for screen readers
     colourField(txtCaption);
 
     for (int index = 0; index < 3; ++index) {

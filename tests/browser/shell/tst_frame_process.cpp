@@ -94,6 +94,8 @@ private slots:
     void searchBox_clickedInto_typedTextReplacesItsText();
     void backgroundTabNavigates_typedAddressStays();
     void trayClick_opensTheClosedFrame();
+    void trayClick_minimisedFrame_comesBackAsItWas_data();
+    void trayClick_minimisedFrame_comesBackAsItWas();
     void storedLayout_opensAsStored_inOneWindow_data();
     void storedLayout_opensAsStored_inOneWindow();
     void atScale2_opensWhollyOnTheScreen_data();
@@ -277,6 +279,46 @@ void tst_FrameProcess::trayClick_opensTheClosedFrame()
              QStringLiteral("click"), QStringLiteral("1")});
     QVERIFY(desktop::waitSteadily([&] { return frames().size() == 1; }, LoadMs));
     QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().count("/shown") > shown, LoadMs);
+}
+
+void tst_FrameProcess::trayClick_minimisedFrame_comesBackAsItWas_data()
+{
+    QTest::addColumn<int>("state"); // the stored state the frame opens in: 0 normal, 2 maximised
+
+    QTest::newRow("normal") << 0;
+    QTest::newRow("maximised") << 2;
+}
+
+// The tray icon's click ("Open") shows a minimised frame as the player left it, not always
+// maximised.
+void tst_FrameProcess::trayClick_minimisedFrame_comesBackAsItWas()
+{
+    QFETCH(int, state);
+    const QRect place(220, 160, 700, 500);
+    store(QStringLiteral("WindowState"), state);
+    store(QStringLiteral("Left"), place.x() * 15);
+    store(QStringLiteral("Top"), place.y() * 15);
+    store(QStringLiteral("Width"), place.width() * 15);
+    store(QStringLiteral("Height"), place.height() * 15);
+    QVERIFY(!startBrowser().isEmpty());
+    const auto shownAsStored = [&] {
+        const QString states = WindowManager::states(m_frame);
+        const bool maximised = states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"));
+        return !states.contains(QLatin1String("_NET_WM_STATE_HIDDEN")) && maximised == (state == 2)
+               && (state == 2 || WindowManager::outerGeometry(m_frame) == place);
+    };
+    QVERIFY(desktop::waitSteadily(shownAsStored, LoadMs));
+
+    xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), m_frame});
+    QVERIFY(desktop::waitSteadily(
+        [&] { return WindowManager::states(m_frame).contains(QLatin1String("_NET_WM_STATE_HIDDEN")); }, LoadMs));
+
+    const QString icon = desktop::trayIcon(QStringLiteral("tvb"));
+    QVERIFY(!icon.isEmpty());
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"), QStringLiteral("4"),
+             QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY2(desktop::waitSteadily(shownAsStored, LoadMs), qPrintable(WindowManager::states(m_frame)));
+    QCOMPARE(WindowManager::windowsTitled(m_browser.pid(), FrameTitle), QStringList{m_frame});
 }
 
 void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow_data()

@@ -1,16 +1,13 @@
-#include "browser/pages/PageRecovery.h"
-
-#include "browser/pages/FailurePage.h"
-#include "browser/shell/modStuff.h"
+#include "common/webbrowser/PageRecovery.h"
 
 #include "common/gui/MessageBox.h"
-
+#include "common/webbrowser/FailurePage.h"
 #include "common/webbrowser/WebBrowser.h"
 
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 
-namespace browser {
+namespace webbrowser {
 namespace {
 
 // The failure page goes in as a document of its own (setHtml), under a data address.
@@ -21,8 +18,13 @@ bool isFailurePageAddress(const QUrl &url)
 
 } // namespace
 
-PageRecovery::PageRecovery(webbrowser::WebBrowser *browser) : QObject(browser), m_browser(browser)
+PageRecovery::PageRecovery(WebBrowser *browser, MessageBoxShower showMessage)
+    : QObject(browser), m_browser(browser), m_showMessage(std::move(showMessage))
 {
+    if (!m_showMessage)
+        m_showMessage = [](const QString &prompt, int style, const QString &title) {
+            return platform::ShowMessageBox(prompt, style, title);
+        };
     QWebEnginePage *page = browser->page();
     connect(page, &QWebEnginePage::loadingChanged, this, &PageRecovery::loadingChanged);
     connect(page, &QWebEnginePage::renderProcessTerminated, this, &PageRecovery::rendererEnded);
@@ -105,13 +107,13 @@ bool PageRecovery::HoldsBackResend(const QString &url, const QByteArray &postDat
     return true;
 }
 
-void PageRecovery::askToResend(const QString &address, const webbrowser::WebBrowser::SentForm &form)
+void PageRecovery::askToResend(const QString &address, const WebBrowser::SentForm &form)
 {
-    const int answer = modStuff::MsgBox(QStringLiteral("This page was made from information you sent in a form. "
-                                                       "Showing it again sends the form again.\r\n\r\n"
-                                                       "Send the form again?"),
-                                        platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2,
-                                        QStringLiteral("Send Form Again"));
+    const int answer = m_showMessage(QStringLiteral("This page was made from information you sent in a form. "
+                                                   "Showing it again sends the form again.\r\n\r\n"
+                                                   "Send the form again?"),
+                                    platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2,
+                                    QStringLiteral("Send Form Again"));
     m_asking = false;
     if (answer != platform::IDYES)
         return;
@@ -131,4 +133,4 @@ void PageRecovery::showFailure(const QString &address, const QString &reason)
         this, [this, html] { m_browser->page()->setHtml(html); }, Qt::QueuedConnection);
 }
 
-} // namespace browser
+} // namespace webbrowser

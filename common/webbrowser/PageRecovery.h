@@ -6,16 +6,17 @@
 #include <QString>
 #include <QWebEnginePage>
 
+#include <functional>
 #include <optional>
 
 class QWebEngineLoadingInfo;
 
-namespace browser {
+namespace webbrowser {
 
-// Keeps a page window's tab from going blank. A load that fails without a page of the site's
-// (nothing answered, or a server error) shows the failure page instead; a page whose renderer
-// process died is loaded again, at most MaxReloads times in a row, and then shows the failure page
-// with the reason. The row ends with a load of the window's own that succeeds; the reloads made
+// Keeps a page view (a tab, the launcher's news panel) from going blank. A load that fails without a
+// page of the site's (nothing answered, or a server error) shows the failure page instead; a page
+// whose renderer process died is loaded again, at most MaxReloads times in a row, and then shows
+// the failure page with the reason. The row ends with a load of the window's own that succeeds; the reloads made
 // here do not end it, or a page that kills its renderer each time would be reloaded for ever.
 //
 // A page that came from a form post is never loaded again by itself, since that would send the form
@@ -28,7 +29,10 @@ class PageRecovery final : public QObject
 public:
     static constexpr int MaxReloads = 2;
 
-    explicit PageRecovery(webbrowser::WebBrowser *browser);
+    // Shows a message box and returns the answer (the program's own boxes).
+    using MessageBoxShower = std::function<int(const QString &prompt, int style, const QString &title)>;
+
+    explicit PageRecovery(WebBrowser *browser, MessageBoxShower showMessage = {});
 
     // True while the tab shows the failure page (or is about to).
     bool ShowsFailure() const { return !m_failedAddress.isEmpty(); }
@@ -46,16 +50,17 @@ private:
     void loadingChanged(const QWebEngineLoadingInfo &info);
     void rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
     void showFailure(const QString &address, const QString &reason);
-    void askToResend(const QString &address, const webbrowser::WebBrowser::SentForm &form);
+    void askToResend(const QString &address, const WebBrowser::SentForm &form);
     void clearFailure();
 
-    webbrowser::WebBrowser *m_browser = nullptr;
+    WebBrowser *m_browser = nullptr;
+    MessageBoxShower m_showMessage;
     int m_reloads = 0;
     bool m_reloading = false;
     QString m_failedAddress;
     // The form the failed page was posted with.
-    std::optional<webbrowser::WebBrowser::SentForm> m_failedForm;
+    std::optional<WebBrowser::SentForm> m_failedForm;
     bool m_asking = false;
 };
 
-} // namespace browser
+} // namespace webbrowser
