@@ -133,14 +133,15 @@ void MusicControl::Play(const QString &strfile)
             m_mp3->MP3Stop();
             return;
         }
+        // The track before is over: its timer must not start another track behind the box that
+        // an unplayable file shows. Its system timer dies with it, also inside its own tick.
+        if (m_timer1)
+            m_timer1->SetEnabled(false);
         m_mp3->MP3File = strfile;
         m_mp3->MP3Play();
         // Its box may have ended the launcher, and the engine with it.
         if (!m_mp3)
             return;
-        // The old timer's system timer dies with it, also when this runs inside its own tick.
-        if (m_timer1)
-            m_timer1->SetEnabled(false);
         m_timer1 = std::make_shared<CTimer>();
         connect(m_timer1.get(), &CTimer::Timer, this, &MusicControl::TrackTimerElapsed);
         // An incompatible file measures -1, which the timer ignores: no next track follows it.

@@ -70,6 +70,8 @@ private slots:
         // A track chunk that claims 100 bytes and holds 3.
         QVERIFY(writeFile(path("broken.mid"), midi::header(0, 1, 480) + QByteArray("MTrk\0\0\0\x64\0\x90\x40", 11)));
         QVERIFY(writeFile(path("garbage.mid"), noise));
+        const QByteArray song = midi::song(8, 480, 500000);
+        QVERIFY(writeFile(path("truncated.mid"), song.left(song.size() / 2)));
         QVERIFY(writeFile(path("notes.txt"), "Play list ideas\n"));
     }
 
@@ -115,13 +117,14 @@ private slots:
         QTest::newRow("open a text file") << "open \"%1/notes.txt\"" << uint(MCIERR_EXTENSION_NOT_FOUND);
         QTest::newRow("open a folder") << "open \"%1\"" << uint(MCIERR_EXTENSION_NOT_FOUND);
         QTest::newRow("open an empty name") << "open \"\"" << uint(MCIERR_INVALID_DEVICE_NAME);
-        QTest::newRow("open noise named .mp3") << "open \"%1/garbage.mp3\"" << uint(MCIERR_INTERNAL);
-        QTest::newRow("open text named .mp3") << "open \"%1/text.mp3\"" << uint(MCIERR_INTERNAL);
-        QTest::newRow("open a 0-byte .mp3") << "open \"%1/empty.mp3\"" << uint(MCIERR_INTERNAL);
-        QTest::newRow("open 300 bytes of an MP3") << "open \"%1/cut-header.mp3\"" << uint(MCIERR_INTERNAL);
-        QTest::newRow("open a 0-byte .mid") << "open \"%1/empty.mid\"" << uint(MCIERR_INTERNAL);
-        QTest::newRow("open a MIDI file with a broken chunk") << "open \"%1/broken.mid\"" << uint(MCIERR_INTERNAL);
-        QTest::newRow("open noise named .mid") << "open \"%1/garbage.mid\"" << uint(MCIERR_INTERNAL);
+        QTest::newRow("open noise named .mp3") << "open \"%1/garbage.mp3\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open text named .mp3") << "open \"%1/text.mp3\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open a 0-byte .mp3") << "open \"%1/empty.mp3\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open 300 bytes of an MP3") << "open \"%1/cut-header.mp3\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open a 0-byte .mid") << "open \"%1/empty.mid\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open a MIDI file with a broken chunk") << "open \"%1/broken.mid\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open noise named .mid") << "open \"%1/garbage.mid\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open half a MIDI file") << "open \"%1/truncated.mid\"" << uint(MCIERR_INVALID_FILE);
         QTest::newRow("open with an address") << "open \"http://127.0.0.1:9/a.mp3\"" << uint(MCIERR_FILE_NOT_FOUND);
         QTest::newRow("open with an alias keyword") << "open \"%1/tone.mp3\" alias x" << uint(MCIERR_UNRECOGNIZED_KEYWORD);
         QTest::newRow("open without a name") << "open" << uint(MCIERR_MISSING_DEVICE_NAME);

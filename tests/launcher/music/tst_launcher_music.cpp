@@ -1,11 +1,16 @@
-// The real launcher with "Music" on and a play list of two tones: it plays the first to its end and
-// then the second, as heard on the monitor of a null sink that the test starts for itself.
+// The real launcher with "Music" on, as heard on the monitor of a null sink that the test starts for
+// itself: a play list of two tones plays the first to its end and then the second; a damaged file
+// first in the list is named in one box and the music stops there.
 #include "tests/launcher/music/TwoTonePlayList.h"
 #include "tests/common/media/MediaTestFiles.h"
 #include "tests/common/media/NullSink.h"
 #include "tests/common/media/SoundCheck.h"
 
+#include "tests/support/RecordedBoxes.h"
+#include "tests/support/SettingsReset.h"
+
 #include "common/platform/store/Settings.h"
+#include "common/platform/windows/WindowMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +65,71 @@ private slots:
         launcher.waitForFinished();
         QCOMPARE(heard, (QList<int>{440, 880}));
         QVERIFY(!QFile::exists(QDir::current().filePath("boxes.jsonl")));
+    }
+
+    void damagedFirstEntry_oneBoxAndSilence_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + i / 13) & 0xFF);
+        const QByteArray song = mediatest::midi::song(8, 480, 500000);
+        QTest::newRow("noise named .mp3") << "noise.mp3" << noise;
+        QTest::newRow("text named .mp3") << "notes.mp3" << QByteArray("Songs for the long walk home\n");
+        QTest::newRow("half a MIDI file") << "half.mid" << song.left(song.size() / 2);
+    }
+    void damagedFirstEntry_oneBoxAndSilence()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        RemoveAllSettings();
+        const QString list = setUpTwoTonePlayList(2.0);
+        QVERIFY(!list.isEmpty());
+        const QString damaged = QDir::current().filePath(name);
+        QVERIFY(mediatest::writeFile(damaged, bytes));
+        // The damaged file first, then the two tones.
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray tones = file.readAll();
+        file.close();
+        QVERIFY(mediatest::writeFile(list, damaged.toUtf8() + "\r\n" + tones));
+        const QString boxes = QDir::current().filePath("damaged-boxes.jsonl");
+        QFile::remove(boxes);
+
+        const int rate = 44100;
+        soundcheck::Recording recording(m_sink.address(), QString::fromLatin1(NullSink::Monitor), rate);
+        QVERIFY(recording.started());
+        QProcess launcher;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVEL_TEST_BOXES", boxes);
+        launcher.setProcessEnvironment(env);
+        launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+        launcher.start(TARVEL_BIN_DIR "/qellauncher", {});
+        QVERIFY(launcher.waitForStarted());
+        QVERIFY(soundcheck::runUntil([&] { return !readBoxes(boxes).isEmpty(); }, 60000));
+        QVERIFY(soundcheck::runUntil([] { return !platform::FindWindow("Launcher Status Bar").isNull(); }, 60000));
+        const QList<QJsonObject> shown = readBoxes(boxes);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].value("title").toString(), QStringLiteral("Invalid file format"));
+        QCOMPARE(shown[0].value("prompt").toString(),
+            "The current music file \"" + damaged
+                + "\" seems to be incompatible with this player. The player will now stop to allow you to remove "
+                  "the file from your play list.");
+        // Stopped, as the box says: neither tone is heard for longer than one of them lasts, and no
+        // second box comes for the file.
+        recording.take();
+        double loudest = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000) {
+            soundcheck::run(250);
+            loudest = std::max(loudest, soundcheck::rms(recording.take()));
+        }
+        launcher.kill();
+        launcher.waitForFinished();
+        QVERIFY2(loudest < 300, qPrintable(QString::number(loudest)));
+        QCOMPARE(readBoxes(boxes).size(), 1);
     }
 };
 
