@@ -1,11 +1,13 @@
 // The real launcher with "Music" on, as heard on the monitor of a null sink that the test starts for
 // itself: a play list of two tones plays the first to its end and then the second; a damaged file
-// first in the list is named in one box and the music stops there.
+// first in the list is named in one box and the music stops there; a 2 GB file of zeros first in the
+// list neither holds the launcher's window back nor fills its memory.
 #include "tests/launcher/music/TwoTonePlayList.h"
 #include "tests/common/media/MediaTestFiles.h"
 #include "tests/common/media/NullSink.h"
 #include "tests/common/media/SoundCheck.h"
 
+#include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
 
@@ -16,6 +18,23 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+namespace {
+
+// The most the process has held in memory so far (its peak resident set), in bytes.
+qint64 peakMemory(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+} // namespace
 
 class tst_LauncherMusic : public QObject
 {
@@ -130,6 +149,48 @@ private slots:
         launcher.waitForFinished();
         QVERIFY2(loudest < 300, qPrintable(QString::number(loudest)));
         QCOMPARE(readBoxes(boxes).size(), 1);
+    }
+
+    void fileOfZerosFirst_windowAtOnceAndMemoryKept()
+    {
+        RemoveAllSettings();
+        const QString list = setUpTwoTonePlayList(2.0);
+        QVERIFY(!list.isEmpty());
+        // 2 GB that take no room on the disk: a hole of zeros.
+        const QString zeros = QDir::current().filePath("zeros.mp3");
+        QFile::remove(zeros);
+        QVERIFY(mediatest::runTool("truncate", {"-s", "2G", zeros}));
+        QVERIFY(mediatest::writeFile(list, zeros.toUtf8() + "\r\n"));
+        const QString boxes = QDir::current().filePath("zeros-boxes.jsonl");
+        QFile::remove(boxes);
+
+        QProcess launcher;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVEL_TEST_BOXES", boxes);
+        launcher.setProcessEnvironment(env);
+        launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+        QElapsedTimer clock;
+        clock.start();
+        launcher.start(TARVEL_BIN_DIR "/qellauncher", {});
+        QVERIFY(launcher.waitForStarted());
+        const QString pid = QString::number(launcher.processId());
+        const bool shown = soundcheck::runUntil(
+            [&] { return !desktop::searchWindows({"--all", "--onlyvisible", "--pid", pid, "--name", "^Emberhold$"}).isEmpty(); },
+            60000);
+        const qint64 milliseconds = clock.elapsed();
+        const bool listens = !platform::FindWindow("Launcher Status Bar").isNull();
+        const qint64 peak = peakMemory(launcher.processId());
+        launcher.kill();
+        launcher.waitForFinished();
+        QFile::remove(zeros);
+        QVERIFY(shown);
+        QVERIFY2(milliseconds < 5000, qPrintable(QStringLiteral("the window came after %1 ms").arg(milliseconds)));
+        QVERIFY(listens);
+        QVERIFY2(peak > 0 && peak < 600 * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(peak >> 20)));
+        // The file is not music: it is named in the box of a file the player cannot play.
+        const QList<QJsonObject> shownBoxes = readBoxes(boxes);
+        QCOMPARE(shownBoxes.size(), 1);
+        QCOMPARE(shownBoxes[0].value("title").toString(), QStringLiteral("Invalid file format"));
     }
 };
 
