@@ -86,6 +86,90 @@ private slots:
         QVERIFY(!QFile::exists(QDir::current().filePath("boxes.jsonl")));
     }
 
+    // Three tracks of 3 s in order (440, 880, 440 Hz), before an empty entry, which stops the music:
+    // each is heard whole, and the next follows at once; also while the launcher is starting, busy
+    // with its windows.
+    void tracksHeardWhole_theNextAtOnce_data()
+    {
+        QTest::addColumn<bool>("leadIn"); // a silent track first, which covers the launcher's start
+        QTest::newRow("from the start") << false;
+        QTest::newRow("after a silent track") << true;
+    }
+    void tracksHeardWhole_theNextAtOnce()
+    {
+        QFETCH(bool, leadIn);
+        RemoveAllSettings();
+        const QString list = setUpTwoTonePlayList(3.0);
+        QVERIFY(!list.isEmpty());
+        const QString low = QDir::current().filePath("low.wav"), high = QDir::current().filePath("high.wav");
+        const QString third = QDir::current().filePath("third.wav"), quiet = QDir::current().filePath("quiet.wav");
+        QVERIFY(mediatest::writeFile(third, mediatest::wavTone(3.0, 440)));
+        QVERIFY(mediatest::writeFile(quiet, mediatest::wavTone(2.0, 0)));
+        QVERIFY(mediatest::writeFile(list,
+            ((leadIn ? quiet + "\r\n" : QString()) + low + "\r\n" + high + "\r\n" + third + "\r\n\r\n").toUtf8()));
+
+        const int rate = 44100;
+        soundcheck::Recording recording(m_sink.address(), QString::fromLatin1(NullSink::Monitor), rate);
+        QVERIFY(recording.started());
+        QProcess launcher;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVEL_TEST_BOXES", QDir::current().filePath("boxes.jsonl"));
+        launcher.setProcessEnvironment(env);
+        launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+        launcher.start(TARVEL_BIN_DIR "/qellauncher", {});
+        QVERIFY(launcher.waitForStarted());
+
+        // What was heard, from the first sound until a second of silence after the third track.
+        const QList<int> order{440, 880, 440};
+        QByteArray sound;
+        QList<soundcheck::ToneRun> runs;
+        const auto heardAll = [&] {
+            sound += recording.take();
+            runs = soundcheck::toneRuns(sound, rate, {440, 880});
+            while (!runs.isEmpty() && runs.first().tone == 0)
+                runs.removeFirst();
+            int changes = 0;
+            for (qsizetype i = 1; i < runs.size(); ++i)
+                changes += runs[i].tone != 0 && runs[i].tone != runs[i - 1].tone ? 1 : 0;
+            return changes >= 1 && runs.last().tone == 0 && runs.last().milliseconds >= 1000;
+        };
+        const bool heard = soundcheck::runUntil(heardAll, 60000);
+        launcher.kill();
+        launcher.waitForFinished();
+        QStringList told;
+        for (const soundcheck::ToneRun &run : runs)
+            told << QStringLiteral("%1 Hz %2 ms").arg(run.tone).arg(run.milliseconds);
+        qInfo().noquote() << "heard:" << told.join(QStringLiteral(", "));
+        QVERIFY(heard);
+        runs.removeLast(); // the silence after the third track
+
+        // The next track begins with the first sound of its tone; a sound of the track before after
+        // that is the end of that one. The silence between the two is the gap; a moment without
+        // sound inside a track (its output starved of time) delays it but loses nothing.
+        QList<int> heardMs(order.size(), 0), gapMs(order.size(), 0);
+        qsizetype track = 0;
+        int silence = 0;
+        for (const soundcheck::ToneRun &run : runs) {
+            if (run.tone == 0) {
+                silence += run.milliseconds;
+                continue;
+            }
+            if (run.tone != order[track] && track + 1 < order.size() && run.tone == order[track + 1])
+                gapMs[++track] = silence;
+            if (run.tone == order[track])
+                heardMs[track] += run.milliseconds;
+            else if (track > 0 && run.tone == order[track - 1])
+                heardMs[track - 1] += run.milliseconds;
+            silence = 0;
+        }
+        qInfo().noquote() << "tracks heard (ms):" << heardMs << "gaps before them (ms):" << gapMs;
+        QCOMPARE(track, order.size() - 1);
+        for (int ms : heardMs)
+            QVERIFY2(qAbs(ms - 3000) <= 100, qPrintable(told.join(", ")));
+        for (int ms : gapMs.mid(1))
+            QVERIFY2(ms <= 150, qPrintable(told.join(", ")));
+    }
+
     void damagedFirstEntry_oneBoxAndSilence_data()
     {
         QTest::addColumn<QString>("name");
