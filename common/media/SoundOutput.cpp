@@ -5,6 +5,7 @@
 #include <QAudioSink>
 
 #include <algorithm>
+#include <chrono>
 
 namespace media {
 
@@ -23,6 +24,12 @@ constexpr int DrainMarginMilliseconds = 30;
 qint64 bytesFor(int rate, int milliseconds)
 {
     return qint64(rate) * milliseconds / 1000 * BytesPerFrame;
+}
+
+std::int64_t steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -63,6 +70,8 @@ bool SoundOutput::start()
         stopOutput();
         return false;
     }
+    publishHeard();
+    m_flowing = true;
     m_heardTicker.start();
     return true;
 }
@@ -73,6 +82,7 @@ void SoundOutput::pause()
         return;
     m_sink->suspend();
     m_heardTicker.stop();
+    m_flowing = false;
     publishHeard();
 }
 
@@ -81,7 +91,17 @@ void SoundOutput::resume()
     if (!m_sink)
         return;
     m_sink->resume();
+    publishHeard();
+    m_flowing = true;
     m_heardTicker.start();
+}
+
+std::int64_t SoundOutput::heardMicroseconds() const
+{
+    const std::int64_t heard = m_heard.load();
+    if (!m_flowing.load())
+        return heard;
+    return heard + std::max<std::int64_t>(0, steadyNanoseconds() - m_heardAt.load()) / 1000;
 }
 
 void SoundOutput::finish(bool hearOut)
@@ -146,6 +166,7 @@ void SoundOutput::allHandedOut()
     QTimer::singleShot(int(queuedMicroseconds() / 1000) + DrainMarginMilliseconds, this, [this] {
         m_endHeard = true;
         m_heardTicker.stop();
+        m_flowing = false;
         publishHeard();
         if (!m_finishing) {
             emit ended();
@@ -167,13 +188,16 @@ std::int64_t SoundOutput::queuedMicroseconds() const
 void SoundOutput::publishHeard()
 {
     // The output counts what it has played, its own latency taken off.
-    if (m_sink)
-        m_heard = m_sink->processedUSecs();
+    if (!m_sink)
+        return;
+    m_heard = m_sink->processedUSecs();
+    m_heardAt = steadyNanoseconds();
 }
 
 void SoundOutput::stopOutput()
 {
     m_heardTicker.stop();
+    m_flowing = false;
     if (m_sink) {
         m_sink->disconnect(this);
         m_sink->stop();

@@ -38,8 +38,9 @@ public:
     // end) is heard to its end first; otherwise, and mid-track, it ends at once.
     void finish(bool hearOut);
 
-    // How much of the sound has been heard, in microseconds; read from any thread.
-    std::int64_t heardMicroseconds() const { return m_heard.load(); }
+    // How much of the sound has been heard, in microseconds; read from any thread. Between two
+    // reports of the output it goes on with the clock while the sound flows.
+    std::int64_t heardMicroseconds() const;
     // How many there are, some of them hearing out what their output holds; read from any thread.
     static int Count() { return s_count.load(); }
 
@@ -64,6 +65,8 @@ private:
     std::unique_ptr<QAudioSink> m_sink;
     QTimer m_heardTicker; // publishes what was heard while the output plays
     std::atomic<std::int64_t> m_heard { 0 };
+    std::atomic<std::int64_t> m_heardAt { 0 }; // when, in nanoseconds of the steady clock
+    std::atomic<bool> m_flowing { false };
     bool m_endComing = false; // the last of the sound is in the output
     bool m_endHeard = false;
     bool m_finishing = false;
