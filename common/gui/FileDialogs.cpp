@@ -2,8 +2,11 @@
 
 #include "common/basic/RuntimeError.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QRegularExpression>
+#include <QWindow>
 
 namespace basDialogs {
 
@@ -39,7 +42,21 @@ std::optional<QString> showDialog(const FileDialogRequest &request)
         dialog.setDefaultSuffix(request.defaultExtension);
     if (!request.path.isEmpty())
         dialog.selectFile(request.path);
-    if (dialog.exec() != QDialog::Accepted)
+    // The call waits in the dialog's own loop. Without an owner the dialog is modal to no window:
+    // the program's other windows stay usable and may open a dialog of their own. A window that is
+    // modal already keeps the others blocked; the dialog goes with it rather than being blocked by
+    // it, and that window stays usable too.
+    if (request.owner) {
+        dialog.setWindowModality(Qt::WindowModal);
+    } else if (QWidget *modal = QApplication::activeModalWidget()) {
+        dialog.winId();
+        dialog.windowHandle()->setTransientParent(modal->windowHandle());
+    }
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.show();
+    loop.exec();
+    if (dialog.result() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())

@@ -52,7 +52,9 @@ QStringList ConvertFilter(const QString &filter);
 QStringList NameFilters(const QStringList &converted);
 
 // True and the chosen path in `path`, or false and an empty `path`. A starting path too long for the
-// record is a RuntimeError. No owner: the dialog stands alone.
+// record is a RuntimeError. No owner: the dialog stands alone, and the program's other windows stay
+// usable while the call waits for it (the caller's window may be closed meanwhile). With an owner,
+// the owner waits for it.
 bool ChooseFileToOpen(QString &path, const QString &title, bool fileMustExist, bool multipleSelection,
                       bool readOnlyTicked, bool readOnlyHidden, const QString &filter, int filterIndex,
                       const QString &startFolder, const QString &defaultExtension, QWidget *owner = nullptr,

@@ -20,6 +20,14 @@ constexpr int LowestRate = 8000;
 constexpr int HighestRate = 192000;
 constexpr int FallbackRate = 48000;
 
+// What opening a file may read and how long it may take (it runs on the window thread): room for
+// the largest tags and stream headers, far from what a damaged file of zeros would make the stream
+// finder read and hold.
+constexpr std::int64_t OpenBytes = 32 * 1024 * 1024;
+constexpr int OpenMilliseconds = 3000;
+// Past the last packet read, the most that is read in search of the next one.
+constexpr std::int64_t BytesBetweenPackets = 32 * 1024 * 1024;
+
 // FFmpeg prints its complaints about damaged files on the console; a player has no use for them.
 void quietenLibraries()
 {
@@ -50,8 +58,28 @@ FfmpegSource::~FfmpegSource()
     avformat_close_input(&m_format);
 }
 
+int FfmpegSource::readMustStop(void *source)
+{
+    auto *self = static_cast<FfmpegSource *>(source);
+    if (self->m_deadline.hasExpired()
+        || (self->m_format && self->m_format->pb && avio_tell(self->m_format->pb) > self->m_readLimit))
+        self->m_readStopped = true;
+    return self->m_readStopped ? 1 : 0;
+}
+
+void FfmpegSource::allowReadingPast(std::int64_t position)
+{
+    m_readLimit = position + BytesBetweenPackets;
+}
+
 bool FfmpegSource::openFile(const QString &path)
 {
+    m_format = avformat_alloc_context();
+    if (!m_format)
+        return false;
+    m_format->interrupt_callback = { &FfmpegSource::readMustStop, this };
+    m_readLimit = OpenBytes;
+    m_deadline.setRemainingTime(OpenMilliseconds);
     // Only the local file: a name that looks like an address or names another protocol must not
     // make the player reach out.
     AVDictionary *options = nullptr;
@@ -61,7 +89,8 @@ bool FfmpegSource::openFile(const QString &path)
     av_dict_free(&options);
     if (opened < 0)
         return false;
-    if (avformat_find_stream_info(m_format, nullptr) < 0)
+    // A stream finder stopped by the bounds may still answer, with what it found so far.
+    if (avformat_find_stream_info(m_format, nullptr) < 0 || m_readStopped)
         return false;
     m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (m_stream < 0)
@@ -71,6 +100,11 @@ bool FfmpegSource::openFile(const QString &path)
             m_format->streams[i]->discard = AVDISCARD_ALL;
     }
     m_length = measureLength();
+    if (m_length < 0)
+        return false;
+    // Playing reads on without a deadline, a packet at a time.
+    m_deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    allowReadingPast(avio_tell(m_format->pb));
     // FFmpeg counts the MP3 encoder's delay, which its decoder skips, into the length and states it
     // as the stream's start.
     const AVStream *stream = m_format->streams[m_stream];
@@ -78,7 +112,7 @@ bool FfmpegSource::openFile(const QString &path)
         && stream->start_time > 0)
         m_length = std::max<std::int64_t>(
             0, m_length - av_rescale_q(stream->start_time, stream->time_base, AVRational { 1, AV_TIME_BASE }));
-    return m_length >= 0;
+    return true;
 }
 
 bool FfmpegSource::openDecoder()
@@ -117,11 +151,15 @@ std::int64_t FfmpegSource::measureLength()
     if (!packet)
         return -1;
     while (av_read_frame(m_format, packet) >= 0) {
+        allowReadingPast(avio_tell(m_format->pb));
         if (packet->stream_index == m_stream && packet->duration > 0)
             total += packet->duration;
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    // A read stopped by the bounds leaves the length untold.
+    if (m_readStopped)
+        return -1;
     // Back to the start for playing; a container that cannot go back cannot be played either.
     if (av_seek_frame(m_format, m_stream, stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0,
             AVSEEK_FLAG_BACKWARD)
@@ -195,10 +233,12 @@ bool FfmpegSource::decode(int frames, QByteArray &pcm)
             break;
         }
         if (av_read_frame(m_format, m_packet) < 0) {
+            // The end, a damaged rest, or too much read without a packet: the sound ends here.
             m_inputDone = true;
             avcodec_send_packet(m_codec, nullptr); // flush the frames held back
             continue;
         }
+        allowReadingPast(avio_tell(m_format->pb));
         if (m_packet->stream_index == m_stream)
             avcodec_send_packet(m_codec, m_packet); // a damaged packet is skipped
         av_packet_unref(m_packet);

@@ -2,6 +2,7 @@
 
 #include "common/media/MediaSource.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <cstdint>
@@ -21,7 +22,7 @@ class FfmpegSource final : public MediaSource
 {
 public:
     // Opens a local file, reads its streams and finds its length; nullptr when no audio stream in it
-    // can be decoded.
+    // can be decoded, or when that cannot be told within a few seconds and some megabytes read.
     static std::unique_ptr<FfmpegSource> Open(const QString &path);
     ~FfmpegSource() override;
 
@@ -36,6 +37,9 @@ private:
     bool configureResampler(const AVFrame *frame);
     bool convert(const AVFrame *frame, QByteArray &pcm);
     std::int64_t measureLength();
+    // Asked by every read of the file: true stops the read, as if the file ended there.
+    static int readMustStop(void *source);
+    void allowReadingPast(std::int64_t position);
 
     AVFormatContext *m_format = nullptr;
     AVCodecContext *m_codec = nullptr;
@@ -49,6 +53,10 @@ private:
     int m_inputFormat = -1;
     int m_inputChannels = 0;
     std::int64_t m_length = 0;
+    // The reads' bounds: a position in the file not to read beyond, and a time for the open.
+    std::int64_t m_readLimit = 0;
+    QDeadlineTimer m_deadline { QDeadlineTimer::Forever };
+    bool m_readStopped = false; // once stopped, every later read is stopped too
     bool m_inputDone = false;
     bool m_ended = false;
 };

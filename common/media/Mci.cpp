@@ -1,6 +1,7 @@
 #include "common/media/Mci.h"
 
 #include "common/media/MciInterpreter.h"
+#include "common/media/Playback.h"
 
 #include <QCoreApplication>
 
@@ -17,13 +18,19 @@ MciCommandObserver &observer()
     return current;
 }
 
-// The devices of the process. They close before the application object goes, with the audio output
-// and the decoding threads they hold.
+void closeAllAtExit()
+{
+    CloseAllMciDevices();
+    Playback::EndAllSound();
+}
+
+// The devices of the process. They close before the application object goes, with the audio outputs
+// and their threads.
 MciInterpreter &interpreter()
 {
     static MciInterpreter instance;
     static const bool closesAtExit = [] {
-        qAddPostRoutine(CloseAllMciDevices);
+        qAddPostRoutine(closeAllAtExit);
         return true;
     }();
     (void)closesAtExit;

@@ -17,12 +17,13 @@ enum MciError : MCIERROR {
     MCIERR_PARAM_OVERFLOW = MCIERR_BASE + 12, // 268: the reply did not fit its buffer
     MCIERR_MISSING_PARAMETER = MCIERR_BASE + 17, // 273
     MCIERR_FILE_NOT_FOUND = MCIERR_BASE + 19, // 275
-    MCIERR_INTERNAL = MCIERR_BASE + 21, // 277: no decoder opens the file
+    MCIERR_INTERNAL = MCIERR_BASE + 21, // 277: the device itself cannot work (no sound font)
     MCIERR_EXTENSION_NOT_FOUND = MCIERR_BASE + 25, // 281: no device type for the file's extension
     MCIERR_DUPLICATE_ALIAS = MCIERR_BASE + 33, // 289: a device of that name is open already
     MCIERR_MISSING_DEVICE_NAME = MCIERR_BASE + 36, // 292
     MCIERR_BAD_TIME_FORMAT = MCIERR_BASE + 37, // 293
     MCIERR_NO_CLOSING_QUOTE = MCIERR_BASE + 38, // 294
+    MCIERR_INVALID_FILE = MCIERR_BASE + 40, // 296: the file is damaged or not what its name says
 };
 
 } // namespace media

@@ -43,12 +43,14 @@ OpenedMedia openMidi(const QString &path)
 {
     const QString soundFont = MidiSource::SoundFontPath();
     QFile file(path);
-    if (soundFont.isEmpty() || file.size() > MidiFileLimit || !file.open(QIODevice::ReadOnly))
+    if (soundFont.isEmpty())
         return failed(MCIERR_INTERNAL);
+    if (file.size() > MidiFileLimit || !file.open(QIODevice::ReadOnly))
+        return failed(MCIERR_INVALID_FILE);
     const QByteArray bytes = file.read(MidiFileLimit);
     const std::optional<MidiFileInfo> info = ReadMidiFile(bytes);
     if (!info)
-        return failed(MCIERR_INTERNAL);
+        return failed(MCIERR_INVALID_FILE);
     OpenedMedia media;
     media.lengthMicroseconds = std::int64_t(info->lengthMicroseconds);
     media.source = std::make_unique<MidiSource>(
@@ -60,7 +62,7 @@ OpenedMedia openDecoded(const QString &path)
 {
     std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path);
     if (!source)
-        return failed(MCIERR_INTERNAL);
+        return failed(MCIERR_INVALID_FILE);
     OpenedMedia media;
     media.lengthMicroseconds = source->lengthMicroseconds();
     media.source = std::move(source);

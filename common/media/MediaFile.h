@@ -23,8 +23,9 @@ constexpr qint64 MidiFileLimit = 16 * 1024 * 1024;
 
 // Opens a music file the way the media control interface does: the device type comes from the
 // file's extension (MIDI files go to the synthesizer, the other known music types to FFmpeg), an
-// unknown extension is MCIERR_EXTENSION_NOT_FOUND, a missing file MCIERR_FILE_NOT_FOUND, and a file
-// that its decoder cannot read MCIERR_INTERNAL.
+// unknown extension is MCIERR_EXTENSION_NOT_FOUND, a missing file MCIERR_FILE_NOT_FOUND, a file that
+// its decoder cannot read MCIERR_INVALID_FILE, and MIDI without the synthesizer's sound font
+// MCIERR_INTERNAL.
 OpenedMedia OpenMediaFile(const QString &path);
 
 } // namespace media

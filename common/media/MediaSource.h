@@ -16,8 +16,8 @@ inline std::int64_t FramesIn(std::int64_t microseconds, int rate)
     return microseconds / 1000000 * rate + microseconds % 1000000 * rate / 1000000;
 }
 
-// A decoder of one opened file into sound. It is made on the window thread and then used on one
-// decoding thread only.
+// A decoder of one opened file into sound. It is made on the window thread and then used on the
+// audio thread only.
 class MediaSource
 {
 public:

@@ -14,7 +14,7 @@ struct _fluid_player_t;
 namespace media {
 
 // A MIDI song played by FluidSynth with a General MIDI sound font. The synthesizer is made on the
-// decoding thread at the first decode (loading the sound font takes a moment); it renders until the
+// audio thread at the first decode (loading the sound font takes a moment); it renders until the
 // song's length, so the sound ends where the length says.
 class MidiSource final : public MediaSource
 {

@@ -7,7 +7,7 @@
 
 namespace media {
 
-// The decoded sound waiting for the audio output, on the window thread: the output pulls from it,
+// The decoded sound waiting for the audio output, on the audio thread: the output pulls from it,
 // the decoder's pieces are appended to it. It asks for more while it holds less than its target.
 class PcmQueue final : public QIODevice
 {

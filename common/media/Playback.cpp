@@ -1,12 +1,11 @@
 #include "common/media/Playback.h"
 
-#include "common/media/DecodeWorker.h"
-#include "common/media/PcmQueue.h"
+#include "common/media/SoundOutput.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
-#include <QAudioSink>
 #include <QMediaDevices>
+#include <QThread>
 
 #include <algorithm>
 
@@ -14,15 +13,22 @@ namespace media {
 
 namespace {
 
-// Decoded sound kept ready on the window thread, and the piece asked for at a time.
-constexpr int QueuedMilliseconds = 1000;
-constexpr int PieceMilliseconds = 250;
-// The output's own buffer: enough to ride out a busy window thread.
-constexpr int OutputBufferMilliseconds = 500;
-
-qint64 bytesFor(int rate, int milliseconds)
+// The thread that every output's sound runs on, from the first sound to the program's end.
+QThread *&audioThreadSlot()
 {
-    return qint64(rate) * milliseconds / 1000 * BytesPerFrame;
+    static QThread *thread = nullptr;
+    return thread;
+}
+
+QThread *audioThread()
+{
+    QThread *&thread = audioThreadSlot();
+    if (!thread) {
+        thread = new QThread;
+        thread->setObjectName(QStringLiteral("media output"));
+        thread->start();
+    }
+    return thread;
 }
 
 } // namespace
@@ -40,7 +46,7 @@ Playback::Playback(std::unique_ptr<MediaSource> source, std::int64_t lengthMicro
 
 Playback::~Playback()
 {
-    stopSound();
+    endSound(m_playing);
 }
 
 void Playback::play()
@@ -55,8 +61,8 @@ void Playback::play()
         goSilent(0);
         return;
     }
-    if (m_sink) {
-        m_sink->resume();
+    if (m_output) {
+        QMetaObject::invokeMethod(m_output, &SoundOutput::resume, Qt::BlockingQueuedConnection);
         return;
     }
     m_clock.start();
@@ -68,8 +74,8 @@ void Playback::stop()
     if (!m_playing)
         return;
     m_playing = false;
-    if (m_sink) {
-        m_sink->suspend();
+    if (m_output) {
+        QMetaObject::invokeMethod(m_output, &SoundOutput::pause, Qt::BlockingQueuedConnection);
         return;
     }
     m_clockBase = positionMicroseconds();
@@ -79,12 +85,29 @@ void Playback::stop()
 
 std::int64_t Playback::positionMicroseconds() const
 {
+    if (m_ended)
+        return m_length;
     std::int64_t position = m_clockBase;
-    if (m_sink)
-        position = m_sink->processedUSecs();
+    if (m_output)
+        position = m_output->heardMicroseconds();
     else if (m_clock.isValid())
         position += m_clock.nsecsElapsed() / 1000;
     return std::clamp<std::int64_t>(position, 0, m_length);
+}
+
+void Playback::EndAllSound()
+{
+    QThread *thread = std::exchange(audioThreadSlot(), nullptr);
+    if (!thread)
+        return;
+    // Outputs of closed devices hear out the end of their track: a moment each.
+    QElapsedTimer clock;
+    clock.start();
+    while (SoundOutput::Count() > 0 && clock.elapsed() < 2000)
+        QThread::msleep(10);
+    thread->quit();
+    if (thread->wait(2000))
+        delete thread;
 }
 
 bool Playback::startSound()
@@ -99,77 +122,37 @@ bool Playback::startSound()
     if (!device.isFormatSupported(format))
         return false;
 
-    m_queue = std::make_unique<PcmQueue>(bytesFor(m_rate, QueuedMilliseconds));
-    m_queue->open(QIODevice::ReadOnly);
-    m_worker = new DecodeWorker(std::move(m_source));
-    m_worker->moveToThread(&m_decoding);
-    connect(&m_decoding, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_worker, &DecodeWorker::decoded, this, &Playback::takePiece, Qt::QueuedConnection);
-    connect(m_queue.get(), &PcmQueue::wantsMore, this, &Playback::requestPiece);
-    m_decoding.setObjectName(QStringLiteral("media decoding"));
-    m_decoding.start();
+    m_output = new SoundOutput(std::move(m_source), device, format);
+    m_output->moveToThread(audioThread());
+    connect(m_output, &SoundOutput::ended, this, &Playback::reachEnd);
+    connect(m_output, &SoundOutput::failed, this, &Playback::outputFailed);
 
-    m_sink = std::make_unique<QAudioSink>(device, format);
-    m_sink->setBufferSize(bytesFor(m_rate, OutputBufferMilliseconds));
-    connect(m_sink.get(), &QAudioSink::stateChanged, this, &Playback::outputStateChanged);
-    requestPiece();
-    m_sink->start(m_queue.get());
-    if (m_sink->error() != QAudio::NoError) {
-        stopSound();
+    bool started = false;
+    QMetaObject::invokeMethod(m_output, [this, &started] { started = m_output->start(); }, Qt::BlockingQueuedConnection);
+    if (!started) {
+        endSound(false);
         return false;
     }
     return true;
 }
 
-void Playback::stopSound()
+// Lets the output go; it hears out what it holds first, or ends at once.
+void Playback::endSound(bool hearOut)
 {
-    if (m_sink) {
-        m_sink->disconnect(this);
-        m_sink->stop();
-        m_sink.reset();
-    }
-    if (m_decoding.isRunning()) {
-        m_decoding.quit();
-        m_decoding.wait();
-    }
-    m_worker = nullptr;
-    m_queue.reset();
+    if (!m_output)
+        return;
+    m_output->disconnect(this);
+    SoundOutput *output = std::exchange(m_output, nullptr);
+    QMetaObject::invokeMethod(output, [output, hearOut] { output->finish(hearOut); },
+                              hearOut ? Qt::QueuedConnection : Qt::BlockingQueuedConnection);
 }
 
-void Playback::requestPiece()
+// The output went away (the sound server ended): go on silently from here.
+void Playback::outputFailed()
 {
-    if (!m_worker)
-        return;
-    const int frames = m_rate * PieceMilliseconds / 1000;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, frames] { worker->decode(frames); }, Qt::QueuedConnection);
-}
-
-void Playback::takePiece(const QByteArray &pcm, bool ended)
-{
-    if (!m_queue)
-        return;
-    if (ended)
-        m_queue->setEnded();
-    m_queue->append(pcm);
-    emit m_queue->readyRead();
-    if (m_queue->drained() && m_sink && m_sink->state() == QAudio::IdleState)
-        reachEnd();
-}
-
-void Playback::outputStateChanged()
-{
-    if (!m_sink)
-        return;
-    const QAudio::State state = m_sink->state();
-    if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
-        // The output went away (the sound server ended): go on silently from here.
-        const std::int64_t from = positionMicroseconds();
-        stopSound();
-        goSilent(from);
-        return;
-    }
-    if (state == QAudio::IdleState && m_queue && m_queue->drained())
-        reachEnd();
+    const std::int64_t from = positionMicroseconds();
+    endSound(false);
+    goSilent(from);
 }
 
 void Playback::goSilent(std::int64_t from)

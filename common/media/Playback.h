@@ -4,29 +4,27 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdint>
 #include <memory>
 
-class QAudioSink;
-
 namespace media {
 
-class DecodeWorker;
-class PcmQueue;
+class SoundOutput;
 
-// Plays one opened file on the window thread: a decoding thread turns the file into sound, which the
-// system's default audio output plays. Without an audio output (no sound server, or it goes away),
-// the file plays silently on a clock, so the position still advances and the end still comes when
-// the length says.
+// Plays one opened file, answering on the window thread: the sound goes to the system's default
+// audio output from the audio thread (SoundOutput). Without an audio output (no sound server, or
+// it goes away), the file plays silently on a clock, so the position still advances and the end
+// still comes when the length says.
 class Playback final : public QObject
 {
     Q_OBJECT
 
 public:
     Playback(std::unique_ptr<MediaSource> source, std::int64_t lengthMicroseconds, QObject *parent = nullptr);
+    // A playing sound is heard to the end of what the output holds already (a moment), so that a
+    // track closed at its end for the next one loses nothing.
     ~Playback() override;
 
     // Starts, or continues from where stop left it. Nothing happens once the end was reached.
@@ -35,33 +33,32 @@ public:
     void stop();
 
     bool isPlaying() const { return m_playing; }
-    // Where the sound is: what the output has played, or the clock's time; never beyond the length.
+    // Where the sound is: what has been heard, or the clock's time; never beyond the length.
     std::int64_t positionMicroseconds() const;
     int sampleRate() const { return m_rate; }
     // True while the sound goes to an audio output rather than to the silent clock.
-    bool isAudible() const { return m_sink != nullptr; }
+    bool isAudible() const { return m_output != nullptr; }
+
+    // Lets the sound of closed devices be heard out, then ends the audio thread (when the program
+    // ends, after its devices were closed).
+    static void EndAllSound();
 
 private:
     bool startSound();
-    void stopSound();
+    void endSound(bool hearOut);
+    void outputFailed();
     void goSilent(std::int64_t from);
-    void requestPiece();
-    void takePiece(const QByteArray &pcm, bool ended);
-    void outputStateChanged();
     void runClock();
     void reachEnd();
 
-    std::unique_ptr<MediaSource> m_source; // until the decoding thread takes it
+    std::unique_ptr<MediaSource> m_source; // until the output takes it
     std::int64_t m_length;
     int m_rate;
     bool m_started = false;
     bool m_playing = false;
     bool m_ended = false;
 
-    QThread m_decoding;
-    DecodeWorker *m_worker = nullptr; // lives on m_decoding
-    std::unique_ptr<PcmQueue> m_queue;
-    std::unique_ptr<QAudioSink> m_sink;
+    SoundOutput *m_output = nullptr; // lives on the audio thread
 
     std::int64_t m_clockBase = 0; // position when the clock last started
     QElapsedTimer m_clock; // valid while the silent clock runs

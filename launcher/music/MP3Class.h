@@ -40,9 +40,10 @@ public:
     // Started (also when the file failed to open), Paused, Resumed or Stopped.
     qint32 State = Started;
 
-    // Closes the previous device, opens MP3File and plays it; unless no decoder opens it, reports
-    // its progress at once and then every second and raises Play. When that first report finds the
-    // file incompatible (and has stopped it), nothing more follows: no timer and no Play.
+    // Closes the previous device, opens MP3File and plays it; unless the open fails internally (277),
+    // reports its progress at once and then every second and raises Play. When that first report
+    // finds the file incompatible (a file that did not open, among them), it has stopped it and shown
+    // the box, and nothing more follows: no timer and no Play.
     void MP3Play();
     void MP3Pause();
     void MP3Resume();

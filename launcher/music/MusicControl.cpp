@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace launcher {
@@ -133,18 +134,21 @@ void MusicControl::Play(const QString &strfile)
             m_mp3->MP3Stop();
             return;
         }
+        // The track before is over: its timer must not start another track behind the box that
+        // an unplayable file shows. Its system timer dies with it, also inside its own tick.
+        if (m_timer1)
+            m_timer1->SetEnabled(false);
         m_mp3->MP3File = strfile;
         m_mp3->MP3Play();
         // Its box may have ended the launcher, and the engine with it.
         if (!m_mp3)
             return;
-        // The old timer's system timer dies with it, also when this runs inside its own tick.
-        if (m_timer1)
-            m_timer1->SetEnabled(false);
         m_timer1 = std::make_shared<CTimer>();
+        m_waitedForSound = 0;
         connect(m_timer1.get(), &CTimer::Timer, this, &MusicControl::TrackTimerElapsed);
         // An incompatible file measures -1, which the timer ignores: no next track follows it.
-        m_timer1->SetInterval(m_mp3->MP3DurationInMs());
+        m_trackLength = m_mp3->MP3DurationInMs();
+        m_timer1->SetInterval(m_trackLength);
         m_timer1->SetEnabled(true);
     } catch (const platform::RuntimeError &error) {
         platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in Play()"));
@@ -153,6 +157,26 @@ void MusicControl::Play(const QString &strfile)
 
 void MusicControl::TrackTimerElapsed()
 {
+    // A track's time counts from when its sound is heard: when the sound came late (a busy machine,
+    // a slow sound device), the rest of it is waited for, a little at most. A track paused meanwhile
+    // is not: pausing does not hold the track timer.
+    if (m_mp3 && m_mp3->State == MP3Class::Started && m_timer1 && m_waitedForSound < MaxWaitForSound) {
+        const qint32 duration = m_mp3->MP3DurationInMs();
+        const qint32 position = m_mp3->MP3PositionInMS();
+        const qint32 rest = duration > 0 && position >= 0 ? duration - position : 0;
+        if (rest > SoundStartTolerance) {
+            // What is left within the tolerance is heard out as the track is closed.
+            const qint32 wait = std::min(rest - SoundStartTolerance, MaxWaitForSound - m_waitedForSound);
+            m_waitedForSound += wait;
+            m_timer1->SetInterval(wait);
+            return;
+        }
+    }
+    // The timer goes on with the track's length (an empty entry next leaves it running).
+    if (m_waitedForSound > 0 && m_timer1) {
+        m_waitedForSound = 0;
+        m_timer1->SetInterval(m_trackLength);
+    }
     StopMP3();
     if (RandomSwitch)
         PlayAtRandom();

@@ -18,7 +18,8 @@ class frmQelPlayer;
 
 // The launcher's background music, owned by the status hub: the engine, the current play list (kept
 // in the hub's hidden list), ordered or random play chained by a track timer that waits each track's
-// length, and the player window's buttons and progress kept current from the engine's events.
+// length (counted from when its sound is heard, when that came late), and the player window's buttons
+// and progress kept current from the engine's events.
 class MusicControl final : public QObject
 {
     Q_OBJECT
@@ -84,10 +85,17 @@ private:
     // The four playing buttons after the engine's last operation.
     void SetButtonsForState(qint32 state);
 
+    // How late a track's sound may be heard before its end is waited for (the device hears out that
+    // much when closed), and the most that is waited.
+    static constexpr qint32 SoundStartTolerance = 100;
+    static constexpr qint32 MaxWaitForSound = 2000;
+
     QListWidget *m_hubList;
     QWidget *m_hubWindow;
     std::unique_ptr<MP3Class> m_mp3;
     std::shared_ptr<CTimer> m_timer1;
+    qint32 m_trackLength = 0; // the track timer's interval
+    qint32 m_waitedForSound = 0; // by the track timer, beyond the track's length
     QPointer<frmQelPlayer> m_player;
     bool m_playerOpen = false;
     QRandomGenerator m_random;

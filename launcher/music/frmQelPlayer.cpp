@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 
 #include <cmath>
@@ -162,19 +163,23 @@ frmQelPlayer::~frmQelPlayer() = default;
 
 void frmQelPlayer::cmdButton_Click(int Index)
 {
+    // The other windows stay usable while a dialog is open, so this one may be closed meanwhile:
+    // what its dialog answers then goes with it.
+    const QPointer<frmQelPlayer> self(this);
+    const auto stillOpen = [&self] { return self && !self->isUnloaded(); };
     try {
         QString path;
         switch (Index) {
         case 0:
             if (basDialogs::ChooseFileToOpen(path, QStringLiteral("Music File"), true, false, true, true, MusicFilter, 1,
                                              QString(), QString())
-                && QFileInfo::exists(path))
+                && stillOpen() && QFileInfo::exists(path))
                 lstPlayer->addItem(path);
             break;
         case 1:
             if (basDialogs::ChooseFileToOpen(path, QStringLiteral("Play List"), true, false, true, true,
                                              PlayListFilter, 1, QString(), QString())
-                && QFileInfo::exists(path)) {
+                && stillOpen() && QFileInfo::exists(path)) {
                 m_music.PlayListPath = path;
                 m_music.ChangePlayList();
             }
@@ -182,7 +187,8 @@ void frmQelPlayer::cmdButton_Click(int Index)
         case 2:
             path = m_music.PlayListPath;
             if (basDialogs::ChooseFileToSave(path, QStringLiteral("Play List"), true, PlayListFilter, 1, QString(),
-                                             QString())) {
+                                             QString())
+                && stillOpen()) {
                 m_music.PlayListPath = path;
                 m_music.SavePlayList();
             }

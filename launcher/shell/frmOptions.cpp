@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -290,9 +291,14 @@ void frmOptions::ok()
 
 void frmOptions::chooseIcon()
 {
+    // The window stays usable while its dialog is open, so it may be closed meanwhile ("OK", its
+    // close box, the launcher's end): what the dialog answers then goes with it.
+    const QPointer<frmOptions> self(this);
     QString path;
     basDialogs::ChooseFileToOpen(path, QStringLiteral("Browser Icon"), true, false, true, true, IconFilter, 1,
                                  platform::ProgramFolder(), QString());
+    if (!self || self->isUnloaded())
+        return;
     // A cancelled dialog clears the custom icon.
     LauncherSettings::Icon.write(path);
     if (!platform::IsFormLoaded(QStringLiteral("frmstatus")))

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QTimer>
@@ -75,6 +76,48 @@ inline int dominantFrequency(const QByteArray &pcm, int rate, int from = 100, in
         }
     }
     return best;
+}
+
+// A stretch of one tone (0: silence) and how long it lasted.
+struct ToneRun
+{
+    int tone;
+    int milliseconds;
+};
+
+// What was heard, in order: each `frameMs` of the recording is silence when quieter than `quiet`
+// (root mean square), else the loudest of `tones`; neighbouring frames of one tone make one run.
+inline QList<ToneRun> toneRuns(const QByteArray &pcm, int rate, const QList<int> &tones, int frameMs = 10,
+                               double quiet = 300)
+{
+    const qsizetype frame = qsizetype(rate) * frameMs / 1000;
+    QList<ToneRun> runs;
+    for (qsizetype start = 0; (start + frame) * 2 <= pcm.size(); start += frame) {
+        const QByteArray piece = pcm.mid(start * 2, frame * 2);
+        int tone = 0;
+        if (rms(piece) >= quiet) {
+            double loudest = -1;
+            for (int candidate : tones) {
+                const double coefficient = 2 * std::cos(2 * M_PI * candidate / rate);
+                double s1 = 0, s2 = 0;
+                for (qsizetype i = 0; i < frame; ++i) {
+                    const double s0 = samplesOf(piece)[i] + coefficient * s1 - s2;
+                    s2 = s1;
+                    s1 = s0;
+                }
+                const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+                if (power > loudest) {
+                    loudest = power;
+                    tone = candidate;
+                }
+            }
+        }
+        if (!runs.isEmpty() && runs.last().tone == tone)
+            runs.last().milliseconds += frameMs;
+        else
+            runs.append({tone, frameMs});
+    }
+    return runs;
 }
 
 // Records a PulseAudio source (a sink's monitor) as 16-bit mono at `rate` while it runs.

@@ -4,6 +4,7 @@
 #include "common/media/MediaFile.h"
 #include "tests/common/media/MediaTestFiles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -16,6 +17,26 @@ namespace {
 QString quoted(const QString &path)
 {
     return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+// The most this process has held in memory (its peak resident set) since the last reset, in bytes.
+void resetPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
 }
 
 MCIERROR send(const QString &command, QString *reply = nullptr)
@@ -70,7 +91,14 @@ private slots:
         // A track chunk that claims 100 bytes and holds 3.
         QVERIFY(writeFile(path("broken.mid"), midi::header(0, 1, 480) + QByteArray("MTrk\0\0\0\x64\0\x90\x40", 11)));
         QVERIFY(writeFile(path("garbage.mid"), noise));
+        const QByteArray song = midi::song(8, 480, 500000);
+        QVERIFY(writeFile(path("truncated.mid"), song.left(song.size() / 2)));
         QVERIFY(writeFile(path("notes.txt"), "Play list ideas\n"));
+        // 2 GB that take no room on the disk: zeros alone, and zeros after the sound of an MP3.
+        QVERIFY(writeFile(path("zeros.mp3"), {}));
+        QVERIFY(QFile(path("zeros.mp3")).resize(qint64(2) << 30));
+        QVERIFY(writeFile(path("then-zeros.mp3"), whole));
+        QVERIFY(QFile(path("then-zeros.mp3")).resize(whole.size() + (qint64(2) << 30)));
     }
 
     void cleanup() { CloseAllMciDevices(); }
@@ -115,13 +143,15 @@ private slots:
         QTest::newRow("open a text file") << "open \"%1/notes.txt\"" << uint(MCIERR_EXTENSION_NOT_FOUND);
         QTest::newRow("open a folder") << "open \"%1\"" << uint(MCIERR_EXTENSION_NOT_FOUND);
         QTest::newRow("open an empty name") << "open \"\"" << uint(MCIERR_INVALID_DEVICE_NAME);
-        QTest::newRow("open noise named .mp3") << "open \"%1/garbage.mp3\"" << uint(MCIERR_INTERNAL);
-        QTest::newRow("open text named .mp3") << "open \"%1/text.mp3\"" << uint(MCIERR_INTERNAL);
-        QTest::newRow("open a 0-byte .mp3") << "open \"%1/empty.mp3\"" << uint(MCIERR_INTERNAL);
-        QTest::newRow("open 300 bytes of an MP3") << "open \"%1/cut-header.mp3\"" << uint(MCIERR_INTERNAL);
-        QTest::newRow("open a 0-byte .mid") << "open \"%1/empty.mid\"" << uint(MCIERR_INTERNAL);
-        QTest::newRow("open a MIDI file with a broken chunk") << "open \"%1/broken.mid\"" << uint(MCIERR_INTERNAL);
-        QTest::newRow("open noise named .mid") << "open \"%1/garbage.mid\"" << uint(MCIERR_INTERNAL);
+        QTest::newRow("open noise named .mp3") << "open \"%1/garbage.mp3\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open text named .mp3") << "open \"%1/text.mp3\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open a 0-byte .mp3") << "open \"%1/empty.mp3\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open 300 bytes of an MP3") << "open \"%1/cut-header.mp3\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open a 0-byte .mid") << "open \"%1/empty.mid\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open a MIDI file with a broken chunk") << "open \"%1/broken.mid\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open noise named .mid") << "open \"%1/garbage.mid\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open half a MIDI file") << "open \"%1/truncated.mid\"" << uint(MCIERR_INVALID_FILE);
+        QTest::newRow("open 2 GB of zeros named .mp3") << "open \"%1/zeros.mp3\"" << uint(MCIERR_INVALID_FILE);
         QTest::newRow("open with an address") << "open \"http://127.0.0.1:9/a.mp3\"" << uint(MCIERR_FILE_NOT_FOUND);
         QTest::newRow("open with an alias keyword") << "open \"%1/tone.mp3\" alias x" << uint(MCIERR_UNRECOGNIZED_KEYWORD);
         QTest::newRow("open without a name") << "open" << uint(MCIERR_MISSING_DEVICE_NAME);
@@ -270,12 +300,14 @@ private slots:
         QTest::newRow("WAV") << "tone.wav" << 2200;
         QTest::newRow("MIDI") << "song.mid" << 4000;
         QTest::newRow("truncated MP3") << "truncated.mp3" << -1;
+        QTest::newRow("MP3 followed by 2 GB of zeros") << "then-zeros.mp3" << -1;
     }
 
     void decoders_runToTheEnd()
     {
         QFETCH(QString, file);
         QFETCH(int, truth);
+        resetPeakMemory();
         OpenedMedia media = OpenMediaFile(path(file));
         QCOMPARE(media.error, 0u);
         QVERIFY(media.source);
@@ -296,6 +328,20 @@ private slots:
             QVERIFY2(qAbs(milliseconds - truth) <= 50, qPrintable(QString::number(milliseconds)));
         else
             QVERIFY(milliseconds < media.lengthMicroseconds / 1000);
+        // What the reading of a damaged file may hold: far from the file's size.
+        QVERIFY2(peakMemory() < 600 * 1024 * 1024, qPrintable(QString::number(peakMemory() >> 20)));
+    }
+
+    // Opening reads within bounds of bytes and time: 2 GB of zeros are refused at once, without
+    // being held in memory.
+    void fileOfZeros_isRefusedWithinBounds()
+    {
+        resetPeakMemory();
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(OpenMediaFile(path("zeros.mp3")).error, MCIERR_INVALID_FILE);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(peakMemory() < 600 * 1024 * 1024, qPrintable(QString::number(peakMemory() >> 20)));
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <memory>
@@ -164,6 +165,59 @@ private slots:
         soundcheck::run(700);
         const double quiet = soundcheck::rms(recording.take());
         QVERIFY2(quiet < 20, qPrintable(QString::number(quiet)));
+    }
+
+    // A device played while the window thread is busy, and closed when its length has passed since
+    // "play" (as the launcher's track timer does), is heard whole; the next one, opened and played at
+    // once, follows without a gap.
+    void closedAtItsLength_heardWhole_theNextAtOnce()
+    {
+        if (!m_sound)
+            QSKIP("no sound server: nothing to record");
+        const int rate = 44100;
+        QVERIFY(mediatest::writeFile(path("first.wav"), mediatest::wavTone(1.5, 440)));
+        QVERIFY(mediatest::writeFile(path("second.wav"), mediatest::wavTone(1.5, 880)));
+        soundcheck::Recording recording(m_sink->address(), QString::fromLatin1(NullSink::Monitor), rate);
+        QVERIFY(recording.started());
+        soundcheck::run(300);
+        QByteArray sound = recording.take();
+
+        for (const QString name : {"first.wav", "second.wav"}) {
+            const QString device = quoted(path(name));
+            QCOMPARE(ask("open " + device), QString());
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(ask("play " + device), QString());
+            if (name == QLatin1String("first.wav"))
+                QThread::msleep(400); // the window thread busy elsewhere
+            soundcheck::run(int(std::max<qint64>(0, 1500 - clock.elapsed())));
+            QCOMPARE(ask("close " + device), QString());
+        }
+        QVERIFY(soundcheck::runUntil(
+            [&] {
+                sound += recording.take();
+                const QList<soundcheck::ToneRun> runs = soundcheck::toneRuns(sound, rate, {440, 880});
+                return runs.size() > 1 && runs.last().tone == 0 && runs.last().milliseconds >= 500;
+            },
+            5000));
+
+        int first = 0, second = 0, gap = 0, silence = 0;
+        QStringList told;
+        for (const soundcheck::ToneRun &run : soundcheck::toneRuns(sound, rate, {440, 880})) {
+            told << QStringLiteral("%1 Hz %2 ms").arg(run.tone).arg(run.milliseconds);
+            if (run.tone == 0) {
+                silence += run.milliseconds;
+                continue;
+            }
+            if (run.tone == 880 && second == 0)
+                gap = silence;
+            (run.tone == 440 ? first : second) += run.milliseconds;
+            silence = 0;
+        }
+        qInfo().noquote() << "heard:" << told.join(QStringLiteral(", "));
+        QVERIFY2(qAbs(first - 1500) <= 60, qPrintable(told.join(", ")));
+        QVERIFY2(qAbs(second - 1500) <= 60, qPrintable(told.join(", ")));
+        QVERIFY2(gap <= 150, qPrintable(told.join(", ")));
     }
 
     // Last: the sound server goes away while a device plays; it plays on silently on its clock.

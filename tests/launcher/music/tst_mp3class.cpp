@@ -87,6 +87,11 @@ private slots:
         QByteArray noise(16 * 1024, Qt::Uninitialized);
         QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
         QVERIFY(mediatest::writeFile(path("noise.mp3"), noise));
+        QVERIFY(mediatest::writeFile(path("words.mp3"), "Tracks to find\n"));
+        const QByteArray song = mediatest::midi::song(8, 480, 500000);
+        QVERIFY(mediatest::writeFile(path("half.mid"), song.left(song.size() / 2)));
+        QVERIFY(mediatest::writeFile(path("broken.mid"),
+            mediatest::midi::header(0, 1, 480) + QByteArray("MTrk\0\0\0\x64\0\x90\x40", 11)));
     }
 
     void cleanup() { media::CloseAllMciDevices(); }
@@ -273,14 +278,18 @@ private slots:
         QCOMPARE(engine.State, MP3Class::Paused);
     }
 
-    // A file that opens but answers no length: the box names it in its quotes, the device is closed,
-    // StopPlay is raised, and nothing more follows (no progress timer, no Play).
+    // A file that does not open as music answers no length: the box names it in its quotes, the
+    // device is closed, StopPlay is raised, and nothing more follows (no progress timer, no Play).
     void incompatibleFile_isStoppedAndNamedInABox_data()
     {
         QTest::addColumn<QString>("file");
         QTest::newRow("missing file") << path("gone.mp3");
         QTest::newRow("text file") << path("notes.txt");
         QTest::newRow("empty entry") << QString();
+        QTest::newRow("noise named .mp3") << path("noise.mp3");
+        QTest::newRow("text named .mp3") << path("words.mp3");
+        QTest::newRow("half a MIDI file") << path("half.mid");
+        QTest::newRow("MIDI file with a broken chunk") << path("broken.mid");
     }
 
     void incompatibleFile_isStoppedAndNamedInABox()
@@ -307,39 +316,24 @@ private slots:
         QCOMPARE(boxes.size(), 1);
     }
 
-    void undecodableFile_gets277_andNoPlay()
-    {
-        const QString device = quoted(path("noise.mp3"));
-        MciRecorder mci;
-        BoxRecorder boxes;
-        MP3Class engine;
-        EventLog log(engine);
-        engine.MP3File = path("noise.mp3");
-        engine.MP3Play();
-        QCOMPARE(mci.commands(), QStringList({ "close ", "open " + device }));
-        QCOMPARE(mci.results().at(1), media::MCIERR_INTERNAL);
-        QCOMPARE(log.events, QStringList());
-        QVERIFY(boxes.isEmpty());
-        QCOMPARE(engine.State, MP3Class::Started);
-    }
-
-    // After a 277 the earlier progress timer goes on; its next report asks the new name, which is not
-    // open, and stops with the box.
-    void after277_theEarlierTimerReportsOnTheNewName()
+    // A damaged file after a playing one: the box comes once, from the play, and the earlier
+    // progress timer went with the stop before it.
+    void damagedFileAfterAPlayingOne_oneBox()
     {
         BoxRecorder boxes;
         MP3Class engine;
         EventLog log(engine);
         engine.MP3File = m_track;
         engine.MP3Play();
+        log.events.clear();
         engine.MP3File = path("noise.mp3");
         engine.MP3Play();
-        log.events.clear();
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 1500);
+        QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].prompt, incompatibleText(quoted(path("noise.mp3"))));
         QCOMPARE(log.events, QStringList { "StopPlay" });
         QTest::qWait(1200);
         QCOMPARE(boxes.size(), 1);
+        QCOMPARE(log.events, QStringList { "StopPlay" });
     }
 
     // The report that finds the file gone stops it from inside the progress timer's own tick.

@@ -13,6 +13,7 @@
 
 #include "common/basic/RuntimeError.h"
 #include "common/gui/PictureBox.h"
+#include "common/media/Mci.h"
 #include "tests/common/media/MediaTestFiles.h"
 #include "tests/common/media/NullSink.h"
 #include "tests/common/media/SoundCheck.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +85,13 @@ private slots:
         m_a = track("a.wav", 0.4);
         m_b = track("b.wav", 0.4);
         m_c = track("c.wav", 0.4);
+        QByteArray noise(16 * 1024, Qt::Uninitialized);
+        QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        QVERIFY(mediatest::writeFile(m_dir.filePath("noise.mp3"), noise));
+        QVERIFY(mediatest::writeFile(m_dir.filePath("words.mp3"), "A list of songs to buy\n"));
+        QVERIFY(mediatest::writeFile(m_dir.filePath("empty.mp3"), {}));
+        const QByteArray song = mediatest::midi::song(8, 480, 500000);
+        QVERIFY(mediatest::writeFile(m_dir.filePath("half.mid"), song.left(song.size() / 2)));
     }
 
     void orderedPlayWrapsAround()
@@ -175,6 +184,75 @@ private slots:
         platform::SetMessageBoxPresenter(std::move(previous));
         QCOMPARE(boxes, 1);
         QVERIFY(!music.MP3());
+        music.ReleaseTrackTimer();
+    }
+
+    // A file the player cannot play gets one "Invalid file format" box naming it, and the music stops
+    // there, as the box says: no device stays open and no track timer runs, so the next entry never
+    // plays, also when the box is read for longer than the track before had left to play.
+    void unplayableFile_oneBoxAndTheMusicStops_data()
+    {
+        QTest::addColumn<QString>("file");
+        // "first" in the list; "next" after a track, by its track timer; "chosen" while a track plays.
+        QTest::addColumn<QString>("reached");
+        QTest::addColumn<int>("readingMs"); // how long the box stays open
+        QTest::newRow("noise named .mp3, first") << "noise.mp3" << "first" << 0;
+        QTest::newRow("text named .mp3, first") << "words.mp3" << "first" << 0;
+        QTest::newRow("0-byte .mp3, first") << "empty.mp3" << "first" << 0;
+        QTest::newRow("half a MIDI file, first") << "half.mid" << "first" << 0;
+        QTest::newRow("missing file, first") << "gone.mp3" << "first" << 0;
+        QTest::newRow("noise named .mp3, next") << "noise.mp3" << "next" << 0;
+        QTest::newRow("half a MIDI file, next") << "half.mid" << "next" << 0;
+        QTest::newRow("noise named .mp3, chosen, box read a while") << "noise.mp3" << "chosen" << 1000;
+    }
+    void unplayableFile_oneBoxAndTheMusicStops()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reached);
+        QFETCH(int, readingMs);
+        file = m_dir.filePath(file);
+        QList<platform::MessageBoxRequest> boxes;
+        auto previous = platform::SetMessageBoxPresenter([&](const platform::MessageBoxRequest &request) {
+            boxes << request;
+            // A box shown for real runs the event loop while it is read.
+            if (readingMs > 0)
+                soundcheck::run(readingMs);
+            return platform::DefaultAnswer(request.style);
+        });
+        QListWidget list;
+        if (reached != QLatin1String("first"))
+            list.addItem(m_a);
+        list.addItems({file, m_b});
+        MusicControl music(&list, nullptr);
+        music.CreateEngine();
+        music.MusicSwitch = true;
+        music.RandomSwitch = false;
+        PlayLog log(music);
+        music.CheckMusic();
+        if (reached == QLatin1String("chosen")) {
+            // As a double-click on the entry does.
+            music.PlayPosition = 1;
+            music.Play(file);
+        }
+        QVERIFY(soundcheck::runUntil([&] { return !boxes.isEmpty(); }, 5000));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Invalid file format"));
+        QCOMPARE(boxes[0].style, int(platform::MB_ICONINFORMATION));
+        QCOMPARE(boxes[0].prompt,
+            "The current music file \"" + file
+                + "\" seems to be incompatible with this player. The player will now stop to allow you to remove "
+                  "the file from your play list.");
+        const QStringList played = reached == QLatin1String("first") ? QStringList() : QStringList{m_a};
+        QCOMPARE(log.files, played);
+        // Nothing is left that could start the next entry or report on the file again.
+        QVERIFY(music.Timer1());
+        QCOMPARE(music.Timer1()->Interval(), 0);
+        QCOMPARE(media::mciSendString("status \"" + m_b + "\" mode", nullptr, 0), media::MCIERR_INVALID_DEVICE_NAME);
+        soundcheck::run(1200); // longer than a progress report's second and the tracks' length
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(log.files, played);
+        platform::SetMessageBoxPresenter(std::move(previous));
+        music.ReleaseEngine();
         music.ReleaseTrackTimer();
     }
 

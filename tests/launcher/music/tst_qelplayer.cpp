@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -236,6 +237,48 @@ private slots:
         QVERIFY(boxes[0].prompt.startsWith("Err - 5"));
         QVERIFY(player->isVisible());
         music.UnloadPlayer();
+        music.ReleaseEngine();
+    }
+
+    // The other windows stay usable while a dialog is open, so the player window may be closed
+    // before its dialog is: the answer goes with the window.
+    void closedWhileItsDialogIsOpen_theAnswerIsDropped_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("Add") << 0;
+        QTest::newRow("Open") << 1;
+        QTest::newRow("Save") << 2;
+    }
+    void closedWhileItsDialogIsOpen_theAnswerIsDropped()
+    {
+        QFETCH(int, button);
+        BoxRecorder boxes;
+        const QString chosen = m_dir.filePath("chosen.txt");
+        QFile file(chosen);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("from the chosen list\r\n");
+        file.close();
+        QListWidget hubList;
+        hubList.addItem("kept");
+        MusicControl music(&hubList, nullptr);
+        music.CreateEngine();
+        music.PlayListPath = m_dir.filePath("current.txt");
+        music.ShowPlayer();
+        QPointer<frmQelPlayer> player = music.Player();
+        bool gone = false;
+        auto previous = basDialogs::SetFileDialogPresenter([&](const FileDialogRequest &) {
+            player->close();
+            gone = QTest::qWaitFor([&] { return player.isNull(); }, 5000);
+            return std::optional<QString>(chosen);
+        });
+        player->cmdButton_Click(button);
+        basDialogs::SetFileDialogPresenter(std::move(previous));
+        QVERIFY(gone);
+        QCOMPARE(hubList.count(), 1);
+        QCOMPARE(hubList.item(0)->text(), QString("kept"));
+        QCOMPARE(music.PlayListPath, m_dir.filePath("current.txt"));
+        QCOMPARE(readAll(chosen), QByteArray("from the chosen list\r\n"));
+        QVERIFY(boxes.isEmpty());
         music.ReleaseEngine();
     }
 

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -261,6 +262,35 @@ private slots:
         // File must exist, read-only box ticked and hidden.
         QCOMPARE(requests[0].flags, 0x1005);
         QCOMPARE(requests[0].startFolder, platform::ProgramFolder());
+    }
+
+    void closedWhileItsIconDialogIsOpen_theAnswerIsDropped_data()
+    {
+        QTest::addColumn<bool>("byOk"); // else by its close box
+        QTest::newRow("OK") << true;
+        QTest::newRow("close box") << false;
+    }
+    void closedWhileItsIconDialogIsOpen_theAnswerIsDropped()
+    {
+        // The window stays usable beside its dialog, so it may be closed before the dialog is.
+        QFETCH(bool, byOk);
+        setSetting("Icon", "/kept/icon.ico");
+        QPointer<frmOptions> options = open();
+        bool gone = false;
+        auto previous = basDialogs::SetFileDialogPresenter([&](const basDialogs::FileDialogRequest &) {
+            if (byOk)
+                QTest::mouseClick(options->cmdButton[0], Qt::LeftButton);
+            else
+                options->close();
+            // The dialog's loop runs on: the closed window is deleted under the command.
+            gone = QTest::qWaitFor([&] { return options.isNull(); }, 5000);
+            return std::optional<QString>(QStringLiteral("/chosen/while/closing.ico"));
+        });
+        QTest::mouseClick(options->cmdButton[1], Qt::LeftButton);
+        basDialogs::SetFileDialogPresenter(std::move(previous));
+        QVERIFY(gone);
+        QCOMPARE(setting("Icon"), QStringLiteral("/kept/icon.ico"));
+        QVERIFY(m_boxes.titles().isEmpty());
     }
 
     void keys_runTheFocusedButton_data()
