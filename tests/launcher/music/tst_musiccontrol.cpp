@@ -27,6 +27,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 
 using launcher::MusicControl;
 
@@ -267,6 +268,9 @@ private slots:
         music.RandomSwitch = true;
         bool secondHalf = false;
         for (int i = 0; i < 200 && !secondHalf; ++i) {
+            // Each pick seeds from the clock's millisecond: picks within one millisecond are one pick.
+            const int now = QTime::currentTime().msecsSinceStartOfDay();
+            QVERIFY(QTest::qWaitFor([now] { return QTime::currentTime().msecsSinceStartOfDay() != now; }, 1000));
             music.CheckMusic();
             QVERIFY(music.PlayPosition >= 0 && music.PlayPosition < 65536);
             secondHalf = music.PlayPosition >= 32768;
