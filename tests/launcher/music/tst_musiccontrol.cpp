@@ -27,6 +27,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 
 using launcher::MusicControl;
 
@@ -49,6 +50,15 @@ struct PlayLog
     int stops = 0;
     QElapsedTimer clock;
 };
+
+// Random play seeds its generator with the time of day in milliseconds at each start: waits until
+// the next millisecond, so that the next start draws from another seed.
+void nextMillisecond()
+{
+    const int now = QTime::currentTime().msecsSinceStartOfDay();
+    while (QTime::currentTime().msecsSinceStartOfDay() == now) {
+    }
+}
 
 } // namespace
 
@@ -138,6 +148,7 @@ private slots:
         music.RandomSwitch = true;
         QSet<int> seen;
         for (int i = 0; i < 300; ++i) {
+            nextMillisecond();
             music.CheckMusic();
             QVERIFY(music.PlayPosition >= 0 && music.PlayPosition < 5);
             seen.insert(music.PlayPosition);
@@ -267,6 +278,7 @@ private slots:
         music.RandomSwitch = true;
         bool secondHalf = false;
         for (int i = 0; i < 200 && !secondHalf; ++i) {
+            nextMillisecond();
             music.CheckMusic();
             QVERIFY(music.PlayPosition >= 0 && music.PlayPosition < 65536);
             secondHalf = music.PlayPosition >= 32768;
