@@ -1,4 +1,5 @@
 #include "launcher/shell/basExplorer.h"
+#include "launcher/shell/frmStatus.h"
 #include "common/basic/ProgramUsage.h"
 #include "common/gui/MessageBox.h"
 #include "common/webbrowser/WebProfile.h"
@@ -29,6 +30,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qellauncher"));
     platform::SetProgramTitle(QStringLiteral("Tarvel Explorer Standard"));
+    // The flame for every window without an icon of its own: the login window has no owner to
+    // take it from.
+    QApplication::setWindowIcon(launcher::frmStatus::ProgramIcon());
     // The hub is never shown; the launcher ends when its last form unloads.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!launcher::basExplorer::Main())

@@ -40,7 +40,7 @@ inline void PrintSummary(const char *what, double ours, double anchor, const cha
         held += part;
     }
     if (held.empty())
-        held = "-";
+        held.push_back('-');
     else
         held += (goal.ratio <= 0 || ratio <= goal.ratio) && (goal.ours <= 0 || ours <= goal.ours) ? " (met)" : " (missed)";
     // A figure held only to its goal has no anchor.

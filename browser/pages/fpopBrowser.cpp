@@ -18,11 +18,14 @@
 
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace browser {
 namespace {
@@ -169,13 +172,29 @@ void fpopBrowser::wbrTarvel_TitleChange(const QString &text)
         if (text.contains(QStringLiteral("http://")))
             return;
         if (text.isEmpty()) {
-            modStuff::MsgBox(QStringLiteral("bob"), platform::MB_OK, QStringLiteral("Message"));
+            showEmptyTitleBox();
             return;
         }
         setWindowTitle(text);
     } catch (const platform::RuntimeError &error) {
         modStuff::ReportError(error, QStringLiteral("Error in wbrTarvel_TitleChange()"));
     }
+}
+
+void fpopBrowser::showEmptyTitleBox()
+{
+    // One box at a time, however often the title is emptied while it is open; and shown after the
+    // engine's report of the title, so that the box's own message loop never runs inside the engine's
+    // call and its pages go on loading behind the box.
+    if (std::exchange(m_emptyTitleBoxDue, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        // The window can be closed while its box is open.
+        const QPointer<fpopBrowser> self(this);
+        modStuff::MsgBox(QStringLiteral("bob"), platform::MB_OK, QStringLiteral("Message"));
+        if (self)
+            m_emptyTitleBoxDue = false;
+    });
 }
 
 void fpopBrowser::wbrTarvel_WindowClosing(bool, bool &)

@@ -48,8 +48,12 @@ private:
     void wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &cancel);
     void wbrTarvel_TitleChange(const QString &text);
     void wbrTarvel_WindowClosing(bool isChildWindow, bool &cancel);
+    // The "bob" box of an emptied title, at most one at a time.
+    void showEmptyTitleBox();
 
     QMainWindow *m_host = nullptr;
+    // A box for an emptied title is waiting to be shown or open.
+    bool m_emptyTitleBoxDue = false;
 };
 
 } // namespace browser

@@ -1,6 +1,6 @@
 #include "browser/pages/frmTarvelBrowser.h"
 
-#include "browser/pages/PageRecovery.h"
+#include "browser/pages/FileDownloads.h"
 #include "browser/pages/fpopBrowser.h"
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
@@ -8,8 +8,10 @@
 #include "browser/shell/modStuff.h"
 
 #include "common/basic/RuntimeError.h"
+#include "common/webbrowser/PageRecovery.h"
 #include "common/webbrowser/WebBrowser.h"
 
+#include <QUrl>
 #include <QWebEnginePage>
 
 #include <algorithm>
@@ -70,6 +72,8 @@ frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBr
     connect(wbrTarvel, &webbrowser::WebBrowser::ProgressChange, this, &frmTarvelBrowser::wbrTarvel_ProgressChange);
     connect(wbrTarvel, &webbrowser::WebBrowser::CommandStateChange, this, &frmTarvelBrowser::wbrTarvel_CommandStateChange);
     connect(wbrTarvel, &webbrowser::WebBrowser::WindowClosing, this, &frmTarvelBrowser::wbrTarvel_WindowClosing);
+    connect(wbrTarvel, &webbrowser::WebBrowser::DocumentComplete, this, &frmTarvelBrowser::wbrTarvel_DocumentComplete);
+    connect(wbrTarvel, &webbrowser::WebBrowser::FileDownload, this, &frmTarvelBrowser::wbrTarvel_FileDownload);
     // A script that asks for a window width: a popup window takes the page over at its first
     // navigation (a height alone still makes a tab).
     connect(wbrTarvel, &webbrowser::WebBrowser::WindowSetWidth, this, [this](int width) {
@@ -79,7 +83,9 @@ frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBr
     connect(wbrTarvel, &webbrowser::WebBrowser::WindowSetHeight, this, [this](int height) { PopupHeight = height; });
     // The page's icon on its tab.
     connect(wbrTarvel->page(), &QWebEnginePage::iconChanged, this, [this](const QIcon &icon) { setWindowIcon(icon); });
-    m_recovery = new PageRecovery(wbrTarvel);
+    m_recovery = new webbrowser::PageRecovery(wbrTarvel, [](const QString &prompt, int style, const QString &title) {
+        return modStuff::MsgBox(prompt, style, title);
+    });
     RecordLoadedPages(wbrTarvel);
     // The engine keeps one zoom per site: each tab's own goes back on with every page it loads.
     connect(wbrTarvel->page(), &QWebEnginePage::loadFinished, this, [this] {
@@ -93,6 +99,7 @@ frmTarvelBrowser::~frmTarvelBrowser() = default;
 frmTarvelBrowser *frmTarvelBrowser::Create()
 {
     frmBrowser *frame = frmBrowser::Load();
+    FileDownloads::Start();
     auto *page = new frmTarvelBrowser;
     page->hide();
     frame->AddPage(page);
@@ -179,6 +186,11 @@ void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, 
     // The failure page is the tab's own, no navigation of the player's.
     if (m_recovery->IsFailurePageNavigation(url))
         return;
+    // A posted page's form goes again only when the player says so.
+    if (m_recovery->HoldsBackResend(url, postData)) {
+        cancel = true;
+        return;
+    }
     CloseWindowOfFrameName(targetFrameName, this);
     LastURL = url;
     LastFlags = flags;
@@ -215,6 +227,37 @@ void frmTarvelBrowser::handOverToPopup()
     popup->OpenedByPage = OpenedByPage;
     popup->SetWH(PopupWidth, PopupHeight, PopupLeft, PopupTop);
     popup->wbrTarvel->Navigate(LastURL, 0, FrameName, LastPostData, LastHeaders);
+}
+
+void frmTarvelBrowser::wbrTarvel_DocumentComplete(webbrowser::WebBrowser *pDisp, const QString &url)
+{
+    // A server that sent the navigation elsewhere: the box tells the address of what is shown.
+    if (pDisp != wbrTarvel || m_recovery->ShowsFailure() || QUrl(url).scheme() == QLatin1String("data"))
+        return;
+    const QUrl loaded = QUrl(url).adjusted(QUrl::RemoveFragment);
+    if (loaded == QUrl(Tag).adjusted(QUrl::RemoveFragment))
+        return;
+    // A page that ends its load after the next navigation has started is no longer what the tab
+    // goes to show.
+    const std::optional<QUrl> &underWay = wbrTarvel->NavigationUnderWay();
+    if (underWay && underWay->adjusted(QUrl::RemoveFragment) != loaded)
+        return;
+    Tag = url;
+    emit AddressChanged(addressBoxText(url));
+}
+
+void frmTarvelBrowser::wbrTarvel_FileDownload(const QString &)
+{
+    // The page stays; so does its address. A window opened for the file alone has nothing to show.
+    const QString shown = wbrTarvel->LocationURL();
+    if (shown.isEmpty()) {
+        Unload();
+        return;
+    }
+    Tag = shown;
+    emit AddressChanged(addressBoxText(Tag));
+    announceCommandState(webbrowser::CSC_NAVIGATEBACK);
+    announceCommandState(webbrowser::CSC_NAVIGATEFORWARD);
 }
 
 void frmTarvelBrowser::wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &cancel)

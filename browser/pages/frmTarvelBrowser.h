@@ -6,12 +6,11 @@
 #include <QPointer>
 
 namespace webbrowser {
+class PageRecovery;
 class WebBrowser;
 }
 
 namespace browser {
-
-class PageRecovery;
 
 // A page window: one page in the HTML engine control, shown as a tab of the frame. It follows its
 // page's title (its tab's caption) and closes when the page's script closes it; what the frame's
@@ -77,6 +76,8 @@ private:
                                    const QString &targetFrameName, const QByteArray &postData, const QString &headers,
                                    bool &cancel);
     void wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &cancel);
+    void wbrTarvel_DocumentComplete(webbrowser::WebBrowser *pDisp, const QString &url);
+    void wbrTarvel_FileDownload(const QString &url);
     void wbrTarvel_TitleChange(const QString &text);
     void wbrTarvel_ProgressChange(int progress, int progressMax);
     void wbrTarvel_CommandStateChange(int command, bool enable);
@@ -88,7 +89,7 @@ private:
 
     bool m_canGoBack = false;
     bool m_canGoForward = false;
-    PageRecovery *m_recovery = nullptr;
+    webbrowser::PageRecovery *m_recovery = nullptr;
     qreal m_zoom = 1.0;
 };
 

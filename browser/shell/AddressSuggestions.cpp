@@ -35,6 +35,9 @@ void SuggestAddresses(const QString &typed, commandbars::CommandBarControl *box)
     }
     if (!names.isEmpty())
         box->SetChecked(true);
+    // Shown under the box while the player types on, as browsers show what they suggest.
+    if (box->ListCount() > 0)
+        box->DropDownList();
 }
 
 } // namespace browser

@@ -19,8 +19,10 @@ FindBar::FindBar(std::function<QWebEnginePage *()> pageOf, QWidget *parent)
     setObjectName(QStringLiteral("FindBar"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);
-    layout->addWidget(new QLabel(QStringLiteral("Find:"), this));
+    auto *label = new QLabel(QStringLiteral("Find:"), this);
+    layout->addWidget(label);
     m_text = new QLineEdit(this);
+    label->setBuddy(m_text); // names the box for screen readers
     m_text->setObjectName(QStringLiteral("FindText"));
     m_text->setClearButtonEnabled(true);
     m_text->setMaximumWidth(260);
@@ -32,6 +34,7 @@ FindBar::FindBar(std::function<QWebEnginePage *()> pageOf, QWidget *parent)
     auto *close = new QToolButton(this);
     close->setText(QStringLiteral("\u2715"));
     close->setToolTip(QStringLiteral("Close (Esc)"));
+    close->setAccessibleName(QStringLiteral("Close"));
     close->setAutoRaise(true);
     layout->addWidget(close);
     connect(close, &QToolButton::clicked, this, &FindBar::Close);

@@ -5,13 +5,11 @@
 #include "browser/shell/frmBrowser.h"
 
 #include "common/basic/RuntimeError.h"
+#include "common/gui/WindowPlacement.h"
 #include "common/platform/store/Settings.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -50,42 +48,6 @@ int sizeFrom(const QString &text)
     if (pixels < 1)
         throw platform::RuntimeError(platform::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
     return pixels;
-}
-
-// The available area (without panels) of the screen that shows most of the rectangle, or of the one
-// nearest to it; empty when there is no screen.
-QRect screenAreaFor(const QRect &outer)
-{
-    QRect best;
-    qint64 bestShown = -1;
-    qint64 bestDistance = 0;
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        const QRect area = screen->availableGeometry();
-        const QRect shown = area.intersected(outer);
-        const qint64 shownPixels = shown.isEmpty() ? 0 : qint64(shown.width()) * shown.height();
-        const QPoint offset = area.center() - outer.center();
-        const qint64 distance = qint64(offset.x()) * offset.x() + qint64(offset.y()) * offset.y();
-        if (shownPixels > bestShown || (shownPixels == bestShown && distance < bestDistance)) {
-            best = area;
-            bestShown = shownPixels;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-// A stored place that the screens cannot show as it is: no larger than the screen's free area, the
-// whole width and the top edge (the title bar) on it, and at least half the height.
-QRect fittedToScreens(QRect outer)
-{
-    const QRect area = screenAreaFor(outer);
-    if (area.isEmpty())
-        return outer;
-    outer.setSize(outer.size().boundedTo(area.size()));
-    const int left = std::clamp(outer.left(), area.left(), area.right() + 1 - outer.width());
-    const int top = std::clamp(outer.top(), area.top(), area.bottom() + 1 - (outer.height() + 1) / 2);
-    outer.moveTo(left, top);
-    return outer;
 }
 
 int stateOf(const QWidget *window)
@@ -131,8 +93,8 @@ void LoadWindowLayout(QWidget *window)
     step([&] { outer.moveTop(pixelsFrom(BrowserSettings::Top.read(twipsText(outer.y())))); });
     step([&] { outer.setWidth(sizeFrom(BrowserSettings::Width.read(twipsText(outer.width())))); });
     step([&] { outer.setHeight(sizeFrom(BrowserSettings::Height.read(twipsText(outer.height())))); });
-    // Stored by another screen setup, or edited: the frame still opens where it can be seen and used.
-    outer = fittedToScreens(outer);
+    // Stored by another screen setup or scale, or edited: the frame opens wholly on a screen.
+    outer = gui::WindowPlacement::FittedInto(outer, gui::WindowPlacement::AvailableAreaFor(outer));
     window->move(outer.topLeft());
     // The outer size: the frame's margins are known once it has been shown (none before).
     window->resize(outer.size() - (window->frameGeometry().size() - window->size()));

@@ -15,8 +15,8 @@ void SaveWindowLayout();
 
 // Restores the stored layout onto the window before it is first shown: state 0 or 1 gives the
 // normal state at the stored position and size (each defaulting to the window's own), 2 maximises.
-// A stored place that the screens cannot show is fitted to the screen that shows most of it (or
-// the nearest): no larger than its free area, the whole title bar on it, at least half the height.
+// A stored place that the screens cannot show whole is fitted to the screen that shows most of it
+// (or the nearest): no larger than its free area and wholly on it.
 // Never reports.
 void LoadWindowLayout(QWidget *window);
 

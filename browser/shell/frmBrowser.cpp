@@ -160,6 +160,8 @@ void frmBrowser::moveEvent(QMoveEvent *event)
 void frmBrowser::showEvent(QShowEvent *event)
 {
     platform::Form::showEvent(event);
+    if (!(windowState() & Qt::WindowMinimized))
+        m_wasMaximised = windowState() & Qt::WindowMaximized;
     keepOuterSize();
 }
 
@@ -167,8 +169,19 @@ void frmBrowser::changeEvent(QEvent *event)
 {
     platform::Form::changeEvent(event);
     // Minimising changes the state but not the size: the frame still hears of it.
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
+        if (!(windowState() & Qt::WindowMinimized))
+            m_wasMaximised = windowState() & Qt::WindowMaximized;
         Form_Resize();
+    }
+}
+
+void frmBrowser::Restore()
+{
+    setWindowState(m_wasMaximised ? Qt::WindowMaximized : Qt::WindowNoState);
+    setVisible(true);
+    raise();
+    activateWindow();
 }
 
 void frmBrowser::keepOuterSize()
@@ -309,7 +322,9 @@ void frmBrowser::CommandBars_Update(CommandBarControl *control)
         const QString text = control->Text();
         if (text != LastAddressText) {
             LastAddressText = text;
-            tmUrls->start();
+            // Stepping through the suggestions shows them one by one; they are not looked up anew.
+            if (control->ListIndex() < 0)
+                tmUrls->start();
         }
     } else if (id >= ControlId::ThemeBlue && id <= ControlId::ThemeAqua) {
         control->SetChecked(basExplorer::ActualStyle == id - ControlId::Themes);
@@ -319,7 +334,7 @@ void frmBrowser::CommandBars_Update(CommandBarControl *control)
 void frmBrowser::SuggestNow()
 {
     CommandBarControl *box = AddressBox();
-    if (!box || (box->Text() == LastAddressText && !tmUrls->isActive()))
+    if (!box || (box->Text() == LastAddressText && !tmUrls->isActive()) || box->ListIndex() >= 0)
         return;
     LastAddressText = box->Text();
     tmUrls_Timer();

@@ -51,6 +51,9 @@ public:
     frmTarvelBrowser *ActivePage() const;
     // Refills the address box's suggestions for its text now, when that text has not had them yet.
     void SuggestNow();
+    // Shows the frame again as the player last saw it, normal or maximised, out of the task bar or
+    // from where wait mode hid it when minimised.
+    void Restore();
 
     commandbars::CommandBars *CommandBars = nullptr;
     commandbars::TabWorkspace *Workspace = nullptr;
@@ -85,6 +88,8 @@ private:
     FrameKeys *m_keys = nullptr;
     // The outer size asked for before the first show, kept once the window's frame is known.
     QSize m_outerSize;
+    // Whether the frame was maximised when last shown not minimised.
+    bool m_wasMaximised = false;
 };
 
 } // namespace browser

@@ -155,10 +155,8 @@ void frmStatus::mnuOpen_Click()
             page->show();
             return;
         }
-        if (frmBrowser *frame = FrameRef) {
-            frame->setWindowState(Qt::WindowMaximized);
-            frame->setVisible(true);
-        }
+        if (frmBrowser *frame = FrameRef)
+            frame->Restore();
         if (!platform::IsFormLoaded(QStringLiteral("frmTarvelBrowser"))) {
             frmTarvelBrowser *page = frmTarvelBrowser::Create();
             page->Navigate2(HomePage(), 0);

@@ -1,6 +1,7 @@
 #include "common/basic/WritableFolder.h"
 
 #include "common/basic/ProgramFolder.h"
+#include "common/basic/ResourcePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +20,18 @@ bool FolderIsWritable(const QString &folder)
     return !path.isEmpty() && QFileInfo(folder).isDir() && ::access(path.constData(), W_OK | X_OK) == 0;
 }
 
-QString ChooseWritableFolder(const QString &programFolder, const QString &userFolder, const WritableCheck &isWritable)
+QString ChooseWritableFolder(const QString &programFolder, const QString &userFolder, bool installed,
+                             const WritableCheck &isWritable)
 {
+    // A prefix the user may write to (~/.local) is no place for pictures and lists.
+    if (installed)
+        return userFolder;
     return isWritable(programFolder) ? programFolder : userFolder;
+}
+
+bool RunsInstalled()
+{
+    return QFileInfo(InstalledDataFolder()).isDir();
 }
 
 QString UserDataFolder()
@@ -37,7 +47,7 @@ QString UserPicturesFolder()
 QString WritableDataFolder()
 {
     const QString program = ProgramFolder();
-    const QString folder = ChooseWritableFolder(program, UserDataFolder());
+    const QString folder = ChooseWritableFolder(program, UserDataFolder(), RunsInstalled());
     if (folder != program)
         QDir().mkpath(folder);
     return folder;
@@ -45,7 +55,7 @@ QString WritableDataFolder()
 
 QString WritablePicturesFolder()
 {
-    return ChooseWritableFolder(ProgramFolder(), UserPicturesFolder());
+    return ChooseWritableFolder(ProgramFolder(), UserPicturesFolder(), RunsInstalled());
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "common/commandbars/ComboBox.h"
 
+#include "common/commandbars/SuggestionList.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -13,6 +15,8 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
         if (m_listClosing)
             emit confirmed();
     });
+    // What is confirmed is no longer being typed.
+    connect(this, &ComboBox::confirmed, this, [this] { m_typedText.clear(); });
 }
 
 ComboBox::~ComboBox() = default;
@@ -23,8 +27,11 @@ void ComboBox::setTextEditable(bool editable)
         return;
     QComboBox::setEditable(editable);
     // The list holds suggestions only; nothing completes or inserts by itself.
-    if (editable)
+    if (editable) {
         setCompleter(nullptr);
+        lineEdit()->setAccessibleName(accessibleName());
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) { m_typedText = text; });
+    }
 }
 
 template<typename Change>
@@ -67,10 +74,32 @@ void ComboBox::addListItem(const QString &text)
     });
 }
 
+void ComboBox::dropSuggestions()
+{
+    // Only for what the user is typing: a text the program put in the box (the page's address) drops
+    // nothing.
+    if (!isEditable() || m_typedText.isEmpty() || currentText() != m_typedText)
+        return;
+    if (!m_suggestions) {
+        m_suggestions = new SuggestionList(this);
+        connect(m_suggestions, &SuggestionList::chosen, this, &ComboBox::confirmed);
+    }
+    m_suggestions->drop();
+}
+
+void ComboBox::showPopup()
+{
+    if (m_suggestions)
+        m_suggestions->hide();
+    QComboBox::showPopup();
+}
+
 void ComboBox::keyPressEvent(QKeyEvent *event)
 {
     if (isEditable() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
+        if (m_suggestions)
+            m_suggestions->hide();
         // Keys typed ahead of the open list reach the box as well as the list: the Enter that chose
         // an entry has been answered already.
         if (!m_listClosing)

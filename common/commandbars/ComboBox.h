@@ -4,6 +4,8 @@
 
 namespace commandbars {
 
+class SuggestionList;
+
 // The face of a combo box control. It tells the two ways a user confirms the box, Enter in its text
 // and an entry chosen in its open list, from what the toolkit also reports as an activated entry:
 // a typed text that equals an entry when the box loses the focus, and arrow keys or the wheel
@@ -27,6 +29,13 @@ public:
     // entry becomes the chosen one (Down then steps to the first).
     void addListItem(const QString &text);
 
+    // Drops the list under the box while the user types in it, leaving the keyboard in the text
+    // (nothing when the list is empty or the box does not have the keyboard).
+    void dropSuggestions();
+
+    // The box's own list closes the dropped one.
+    void showPopup() override;
+
 signals:
     // Enter in the text, or an entry chosen in the open list.
     void confirmed();
@@ -41,6 +50,9 @@ private:
     template<typename Change>
     void keepingText(Change change);
 
+    SuggestionList *m_suggestions = nullptr;
+    // The text as the user last typed it, until it is confirmed.
+    QString m_typedText;
     // Set while the list that has just closed hands over the entry chosen in it (the toolkit
     // reports that entry right after closing the list, in the same turn of the event loop).
     bool m_listClosing = false;

@@ -91,6 +91,10 @@ void CommandBarControl::createPresentation()
     }
     if (widget) {
         widget->setObjectName(QStringLiteral("control%1").arg(m_id));
+        // A box is named by its caption, as a label beside it would name it, for screen readers.
+        widget->setAccessibleName(withoutMnemonic(m_caption));
+        if (m_combo)
+            m_combo->setAccessibleName(withoutMnemonic(m_caption));
         auto *action = new QWidgetAction(this);
         action->setDefaultWidget(widget);
         action->setText(m_caption);
@@ -259,6 +263,19 @@ int CommandBarControl::ListCount() const
 QString CommandBarControl::List(int index) const
 {
     return m_combo ? m_combo->itemText(index) : QString();
+}
+
+int CommandBarControl::ListIndex() const
+{
+    if (!m_combo || m_combo->currentIndex() < 0 || m_combo->currentText() != m_combo->itemText(m_combo->currentIndex()))
+        return -1;
+    return m_combo->currentIndex();
+}
+
+void CommandBarControl::DropDownList()
+{
+    if (m_combo)
+        m_combo->dropSuggestions();
 }
 
 void CommandBarControl::SetHandle(QWidget *window)

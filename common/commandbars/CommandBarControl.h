@@ -64,6 +64,11 @@ public:
     void ResetContent();
     int ListCount() const;
     QString List(int index) const;
+    // The list's entry the box shows, -1 for none (a typed text).
+    int ListIndex() const;
+    // Combo box: drops its list under the box while the user types in it, as suggestions: the
+    // keyboard stays in the text, Down and Up step through the entries, Enter or a click takes one.
+    void DropDownList();
 
     // Custom control: shows the given window inside the bar. The window is only borrowed: when the
     // bar goes away it returns to its former parent.

@@ -37,7 +37,12 @@ TabWorkspace::TabWorkspace(QWidget *parent) : QMdiArea(parent)
     viewport()->installEventFilter(m_watcher);
 }
 
-TabWorkspace::~TabWorkspace() = default;
+TabWorkspace::~TabWorkspace()
+{
+    // The area's own widgets go after this object has become a plain widget: they must not reach
+    // the watcher's calls into it on their way.
+    delete m_watcher;
+}
 
 QMdiSubWindow *TabWorkspace::AddWindow(QWidget *window)
 {

@@ -98,6 +98,15 @@ void UpdateIcon()
     }
 }
 
+bool ShowTrayMessage(const QString &title, const QString &text)
+{
+    platform::NOTIFYICONDATA &data = record();
+    data.uFlags = platform::NIF_INFO;
+    data.szInfoTitle = title;
+    data.szInfo = text;
+    return platform::Shell_NotifyIcon(platform::NIM_MODIFY, data);
+}
+
 void DeleteIconFromTray()
 {
     try {

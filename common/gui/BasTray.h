@@ -38,5 +38,7 @@ const platform::NOTIFYICONDATA &TrayData();
 bool AddIconToTray();
 void UpdateIcon();
 void DeleteIconFromTray();
+// Shows a notification message by the icon; false when there is no icon to show it by.
+bool ShowTrayMessage(const QString &title, const QString &text);
 
 } // namespace BasTray

@@ -70,23 +70,30 @@ int showWithQt(const MessageBoxRequest &request)
 
 // Process tests cannot click boxes: with TARVEL_TEST_BOXES naming a file, every box is appended
 // to it as one JSON line and answered from TARVEL_TEST_BOX_ANSWERS ("Title=6|Other=7"), else with
-// its default answer.
+// its default answer. A box whose answer there is "show" is recorded as it opens and then shown,
+// for a test that watches what goes on while a box is open (its answer is recorded as 0).
 int recordToFile(const QString &path, const MessageBoxRequest &request)
 {
     int answer = DefaultAnswer(request.style);
+    bool show = false;
     const QString answers = qEnvironmentVariable("TARVEL_TEST_BOX_ANSWERS");
     for (const QString &pair : answers.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.lastIndexOf(QLatin1Char('='));
-        if (eq > 0 && pair.left(eq) == request.title)
-            answer = pair.mid(eq + 1).toInt();
+        if (eq > 0 && pair.left(eq) == request.title) {
+            show = pair.mid(eq + 1) == QLatin1String("show");
+            answer = show ? 0 : pair.mid(eq + 1).toInt();
+        }
     }
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        QJsonObject line{{"prompt", request.prompt}, {"style", request.style}, {"title", request.title},
-                         {"answer", answer}};
-        file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    {
+        // Written out before a shown box waits for the player.
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            QJsonObject line{{"prompt", request.prompt}, {"style", request.style}, {"title", request.title},
+                             {"answer", answer}};
+            file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+        }
     }
-    return answer;
+    return show ? showWithQt(request) : answer;
 }
 
 int defaultPresenter(const MessageBoxRequest &request)

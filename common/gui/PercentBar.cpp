@@ -147,8 +147,10 @@ void ShowPercentBar(PictureBox *box, int percent, ColourRef topColour, ColourRef
         const int height = box->ScaleHeight();
         QImage &surface = box->Surface();
         QPainter painter(&surface);
+        // Where the cover begins: the gradient shows to its left.
+        int coverLeft = width;
         if (percent < 100) {
-            const int coverLeft = std::max(0, toWhole((width - 2) / 100.0 * percent));
+            coverLeft = std::max(0, toWhole((width - 2) / 100.0 * percent));
             if (coverLeft <= width - 1)
                 painter.fillRect(QRect(QPoint(coverLeft, 0), QPoint(width - 1, height - 1)),
                                  blackOnWhite ? Qt::white : Qt::black);
@@ -165,8 +167,20 @@ void ShowPercentBar(PictureBox *box, int percent, ColourRef topColour, ColourRef
         if (top <= 0)
             top = 1;
         const int left = toWhole((width - metrics.horizontalAdvance(QString::number(percent))) / 2.0);
-        painter.setPen(blackOnWhite ? Qt::black : Qt::white);
-        painter.drawText(QPoint(left, top + metrics.ascent()), text);
+        const QPoint origin(left, top + metrics.ascent());
+        if (blackOnWhite) {
+            painter.setPen(Qt::black);
+            painter.drawText(origin, text);
+        } else {
+            // White reads on the black cover but hardly on the gradient's light top: where the
+            // gradient shows, the text is black.
+            painter.setClipRect(QRect(0, 0, coverLeft, height));
+            painter.setPen(Qt::black);
+            painter.drawText(origin, text);
+            painter.setClipRect(QRect(coverLeft, 0, std::max(0, width - coverLeft), height));
+            painter.setPen(Qt::white);
+            painter.drawText(origin, text);
+        }
         painter.end();
         box->update();
     } catch (const platform::RuntimeError &error) {

@@ -26,8 +26,8 @@ ColourRef TranslateSysColor(ColourRef colour);
 void FillGradient(PictureBox *box, ColourRef topColour, ColourRef bottomColour, int percent);
 
 // The two looks of the bar: WhiteOnBlack draws over what the box shows, covers the part beyond the
-// percentage in black and writes in white; BlackOnWhite clears the box first, covers in white and
-// writes in black.
+// percentage in black and writes in white there (in black where the gradient shows, whose top is
+// white); BlackOnWhite clears the box first, covers in white and writes in black.
 enum class PercentBarLook { WhiteOnBlack, BlackOnWhite };
 
 // How the caller reports the drawing's failures (prompt, style, title); empty: a plain message box.

@@ -4,6 +4,7 @@
 #include "common/platform/store/Settings.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace platform {
@@ -18,6 +19,15 @@ QWidget *topMostOwner(QWidget *window)
     return top;
 }
 
+// What a window without an icon of its own shows: its owner's, else the program's. (A null icon
+// set on a window would stay that window's icon, and the window would show none.)
+QIcon inheritedIcon(const QWidget *window)
+{
+    if (const QWidget *owner = window->parentWidget())
+        return owner->windowIcon();
+    return QGuiApplication::windowIcon();
+}
+
 } // namespace
 
 QIcon ApplyWindowIcon(QWidget *window, QIcon icon, const QString &iconFile, int iconIndex)
@@ -25,7 +35,7 @@ QIcon ApplyWindowIcon(QWidget *window, QIcon icon, const QString &iconFile, int 
     if (icon.isNull())
         icon = ExtractIcon(iconFile, iconIndex);
     if (window)
-        window->setWindowIcon(icon);
+        window->setWindowIcon(icon.isNull() ? inheritedIcon(window) : icon);
     return icon;
 }
 

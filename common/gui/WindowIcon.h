@@ -11,8 +11,9 @@ namespace platform {
 // icon at once (a QIcon holds every size).
 
 // Gives the window an icon. With a null icon, the icon at iconIndex of iconFile is extracted first
-// (ExtractIcon); when that too is null, the window's own icon is removed and it shows the
-// program's icon again. Returns the icon applied.
+// (ExtractIcon); when that too is null, the window's own icon is removed and it shows its owner's
+// icon, or without an owner the program's (QGuiApplication::windowIcon), again. Returns the icon
+// given or extracted (null in that last case).
 QIcon ApplyWindowIcon(QWidget *window, QIcon icon, const QString &iconFile, int iconIndex);
 
 // Extracts the icon from the file and applies it to the window, then to the top-most window of its

@@ -12,7 +12,9 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineProfile>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
@@ -88,6 +90,52 @@ QWebEngineScript windowNameScript()
     return script;
 }
 
+// Tells the control what a form of the page sends as it goes (method, address and, for a form of
+// plain fields, its data as name=value pairs): the engine tells a form's navigation but not its data,
+// and a posted page is never sent again without asking.
+const char SentFormScript[] = R"JS((function () {
+    const marker = '\x01tarvel-sent-form:';
+    const report = function (form, submitter) {
+        try {
+            const own = function (name) { return submitter && submitter.hasAttribute(name); };
+            const method = String(own('formmethod') ? submitter.formMethod : form.method).toLowerCase();
+            const action = String(own('formaction') ? submitter.formAction : form.action);
+            const type = String(own('formenctype') ? submitter.formEnctype : form.enctype).toLowerCase();
+            let data = null;
+            if (type === 'application/x-www-form-urlencoded') {
+                const fields = new FormData(form);
+                if (submitter && submitter.name)
+                    fields.append(submitter.name, submitter.value);
+                let plain = true;
+                fields.forEach(function (value) { if (typeof value !== 'string') plain = false; });
+                if (plain)
+                    data = new URLSearchParams(fields).toString();
+            }
+            console.log(marker + method + '\x02' + action + '\x02' + (data === null ? '\x03' : data));
+        } catch (e) {
+        }
+    };
+    window.addEventListener('submit', function (event) { report(event.target, event.submitter); });
+    const submit = HTMLFormElement.prototype.submit;
+    HTMLFormElement.prototype.submit = function () {
+        report(this, null);
+        return submit.apply(this, arguments);
+    };
+})();)JS";
+
+QWebEngineScript sentFormScript()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("tarvel-sent-form"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QString::fromLatin1(SentFormScript));
+    return script;
+}
+
+const QString FormHeaders = QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n");
+
 int statusCodeOf(const QWebEngineLoadingInfo &info)
 {
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
@@ -129,14 +177,14 @@ bool opensInWindow(const QString &address)
 
 WindowFeatures ParseWindowFeatures(const QString &features)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?\\d+"));
+    static const QRegularExpression leadingNumber(QStringLiteral("^[+-]?\\d+"));
     WindowFeatures size;
     for (const QString &item : features.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
         const QString key = item.left(eq).trimmed().toLower();
-        const QRegularExpressionMatch match = number.match(item.mid(eq + 1).trimmed());
+        const QRegularExpressionMatch match = leadingNumber.match(item.mid(eq + 1).trimmed());
         if (!match.hasMatch())
             continue;
         // Beyond what an int holds the value is as large as an int gets, with its sign.
@@ -179,6 +227,7 @@ WebBrowser::WebBrowser(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     m_page->scripts().insert(windowNameScript());
+    m_page->scripts().insert(sentFormScript());
     m_view->setPage(m_page);
 
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebBrowser::titleChanged);
@@ -186,6 +235,12 @@ WebBrowser::WebBrowser(QWidget *parent)
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::loadingChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, &WebBrowser::reportCommandState);
     connect(m_page, &QWebEnginePage::geometryChangeRequested, this, &WebBrowser::requestGeometry);
+    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest *download) {
+        if (download->page() != m_page || download->isSavePageDownload())
+            return;
+        m_navigationUnderWay.reset();
+        emit FileDownload(download->url().toString());
+    });
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] {
         bool cancel = false;
         emit WindowClosing(false, cancel);
@@ -306,9 +361,13 @@ QWebEnginePage *WebBrowser::page() const
 
 bool WebBrowser::acceptNavigation(const QUrl &url, int type, bool isMainFrame)
 {
-    // A server's redirect belongs to the navigation that was already announced.
-    if (type == QWebEnginePage::NavigationTypeRedirect)
+    // The engine gives a server's redirect and a page's own move (location.replace, a refresh tag)
+    // the same type. A server's redirect belongs to the navigation that was already announced.
+    if (type == QWebEnginePage::NavigationTypeRedirect && (!isMainFrame || isServerRedirect())) {
+        if (isMainFrame)
+            m_navigationUnderWay = url;
         return true;
+    }
     PendingNavigation navigation;
     navigation.url = url;
     if (isMainFrame && m_pending && sameAddress(m_pending->url, url)) {
@@ -323,7 +382,44 @@ bool WebBrowser::acceptNavigation(const QUrl &url, int type, bool isMainFrame)
     bool cancel = false;
     emit BeforeNavigate2(isMainFrame ? this : nullptr, url.toString(), navigation.flags, navigation.targetFrameName,
                          navigation.postData, navigation.headers, cancel);
+    if (isMainFrame && !cancel) {
+        m_navigationUnderWay = url;
+        const std::optional<FormReport> form = std::exchange(m_formBeingSent, std::nullopt);
+        if (!navigation.postData.isEmpty()) {
+            m_sentForm = SentForm{url, navigation.postData, navigation.headers, true};
+        } else if (type == QWebEnginePage::NavigationTypeFormSubmitted) {
+            // A form sent with GET puts its fields in the address; one the script did not see counts
+            // as posted.
+            const bool seen = form && form->action.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)
+                == url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+            if (seen && !form->post)
+                m_sentForm.reset();
+            else if (seen && form->data)
+                m_sentForm = SentForm{url, *form->data, FormHeaders, true};
+            else
+                m_sentForm = SentForm{url, {}, {}, false};
+        } else {
+            m_sentForm.reset();
+        }
+    }
     return !cancel;
+}
+
+bool WebBrowser::isServerRedirect() const
+{
+    // Until the navigation under way has put its page in, its page cannot have moved on by itself.
+    return m_navigationUnderWay && !sameAddress(m_page->history()->currentItem().url(), *m_navigationUnderWay);
+}
+
+void WebBrowser::noteSentForm(const QString &report)
+{
+    const QStringList parts = report.split(QChar(0x02));
+    if (parts.size() != 3)
+        return;
+    FormReport form{QUrl(parts[1]), parts[0] == QLatin1String("post"), std::nullopt};
+    if (parts[2] != QString(QChar(0x03)))
+        form.data = parts[2].toUtf8();
+    m_formBeingSent = form;
 }
 
 QWebEnginePage *WebBrowser::createWindow()
@@ -372,6 +468,8 @@ void WebBrowser::noteOpenedWindow(const QString &report)
 void WebBrowser::loadingChanged(const QWebEngineLoadingInfo &info)
 {
     m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    if (!m_loading && m_navigationUnderWay && sameAddress(info.url(), *m_navigationUnderWay))
+        m_navigationUnderWay.reset();
     if (!m_loading && std::exchange(m_standInTitlePending, false))
         tellStandInTitle();
     switch (info.status()) {
@@ -382,10 +480,14 @@ void WebBrowser::loadingChanged(const QWebEngineLoadingInfo &info)
         reportCommandState();
         break;
     }
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-        emit DocumentComplete(this, info.url().toString());
+    case QWebEngineLoadingInfo::LoadSucceededStatus: {
+        // The address of what is shown, where the server's redirects led: the page last put in (the
+        // engine's own address already tells a navigation that has only begun).
+        const QUrl shown = m_page->history()->currentItem().url();
+        emit DocumentComplete(this, (shown.isEmpty() ? info.url() : shown).toString());
         reportCommandState();
         break;
+    }
     default:
         break;
     }

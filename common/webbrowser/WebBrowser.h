@@ -87,13 +87,30 @@ public:
     // The widget that hosts the control, or null when it has no parent.
     QWidget *Container() const;
 
+    // The form post the page shown came from: its address, and the form data with its header lines
+    // when the control knows them (its own Navigate with post data, or a plain form of the page
+    // sent as name=value pairs). Empty for a page that was not posted.
+    struct SentForm
+    {
+        QUrl url;
+        QByteArray postData;
+        QString headers;
+        bool dataKnown = false;
+    };
+    const std::optional<SentForm> &PageSentForm() const { return m_sentForm; }
+
+    // The page's navigation announced and not yet loaded, its address following the server's
+    // redirects; empty when none is under way.
+    const std::optional<QUrl> &NavigationUnderWay() const { return m_navigationUnderWay; }
+
     // The engine page (the control's automation object) and its view.
     QWebEnginePage *page() const;
     QWebEngineView *view() const { return m_view; }
 
 signals:
     // Before a navigation of the page (pDisp is this control) or of a frame inside it (pDisp is
-    // null). Setting cancel stops it. Redirects of a navigation raise nothing. Post data and headers
+    // null). Setting cancel stops it. A server's redirect of a navigation raises nothing; a page's own
+    // move to another address (a script's location.replace, a refresh tag) is a navigation like any. Post data and headers
     // are those of the control's own Navigate calls; for a new window's first navigation the
     // target frame name is the name the opener gave the window.
     void BeforeNavigate2(webbrowser::WebBrowser *pDisp, const QString &url, int flags, const QString &targetFrameName,
@@ -116,6 +133,9 @@ signals:
     void DocumentComplete(webbrowser::WebBrowser *pDisp, const QString &url);
     // After each navigation: CSC_NAVIGATEFORWARD and CSC_NAVIGATEBACK with whether they can be taken.
     void CommandStateChange(int command, bool enable);
+    // A navigation of the page (or a link of it) turned out to be a file to save: the page shown
+    // stays as it was. Who saves it listens to the engine profile's downloads.
+    void FileDownload(const QString &url);
     // The page's script closes its window. The control does nothing itself.
     void WindowClosing(bool isChildWindow, bool &cancel);
     // A navigation of the page failed: statusCode is the HTTP status (404 ...) or, for a failure
@@ -139,6 +159,10 @@ private:
     QWebEnginePage *createWindow();
     void requestGeometry(const QRect &geometry);
     void noteOpenedWindow(const QString &report);
+    void noteSentForm(const QString &report);
+    // A redirect-type navigation of the page: a server's answer to the navigation still under way,
+    // rather than the page's own move.
+    bool isServerRedirect() const;
     void loadingChanged(const QWebEngineLoadingInfo &info);
     void reportCommandState();
     void titleChanged(const QString &title);
@@ -159,6 +183,18 @@ private:
         QString address;
     };
 
+    // The main-frame navigation under way, once announced and until its load ends (the address
+    // follows its server's redirects).
+    std::optional<QUrl> m_navigationUnderWay;
+    // A form the page's script saw being sent, until the navigation it makes is announced.
+    struct FormReport
+    {
+        QUrl action;
+        bool post = false;
+        std::optional<QByteArray> data;
+    };
+    std::optional<FormReport> m_formBeingSent;
+    std::optional<SentForm> m_sentForm;
     // The name the opener gave this window; reported with its first navigation.
     QString m_windowName;
     // What the page's script gave the window it is about to open.

@@ -8,6 +8,7 @@ namespace {
 // The window-name script reports through the console: the engine delivers its messages in order
 // with the request for the new window that follows them.
 const QString WindowNameMarker = QStringLiteral("\x01tarvel-window-name:");
+const QString SentFormMarker = QStringLiteral("\x01tarvel-sent-form:");
 
 } // namespace
 
@@ -31,6 +32,10 @@ void WebBrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel leve
 {
     if (message.startsWith(WindowNameMarker)) {
         m_control->noteOpenedWindow(message.mid(WindowNameMarker.size()));
+        return;
+    }
+    if (message.startsWith(SentFormMarker)) {
+        m_control->noteSentForm(message.mid(SentFormMarker.size()));
         return;
     }
     QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);

@@ -15,6 +15,7 @@
 #include "common/platform/store/Sites.h"
 #include "launcher/screenshot/basScreenshot.h"
 #include "launcher/shell/basExplorer.h"
+#include "common/webbrowser/PageRecovery.h"
 #include "common/webbrowser/PostData.h"
 #include "common/webbrowser/WebBrowser.h"
 
@@ -118,6 +119,9 @@ frmLauncher::frmLauncher(LauncherHost *host)
     wbrNew->SetDefaultBrowserOpener([](const QString &address) {
         return basExplorer::OpenInDefaultBrowser(address) == basExplorer::BrowserStart::Started;
     });
+    // A news page the game site does not answer is replaced by the failure page of the browser's
+    // tabs, with its "Try again".
+    new webbrowser::PageRecovery(wbrNew);
     // The box is shown once the engine's own handling of the failed load is over.
     connect(wbrNew, &webbrowser::WebBrowser::NavigateError, this,
             [this](webbrowser::WebBrowser *, const QString &url, const QString &, int statusCode, bool &) {

@@ -72,7 +72,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     // Without a tray icon the window is the launcher's last door: closing it ends the launcher.
@@ -99,7 +98,6 @@ private:
     // A request waits for the game browser: further requests are refused meanwhile.
     LauncherHost *m_host = nullptr;
     bool m_waitingForBrowser = false;
-    bool m_centred = false;
     bool m_menuOnWindow = false;
     bool m_handedOver = false;
 };

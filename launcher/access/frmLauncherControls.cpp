@@ -1,13 +1,12 @@
 // The launcher window's controls, places, fonts and colours, and its painted background.
 #include "launcher/access/frmLauncher.h"
 
-#include "common/gui/DesktopLimits.h"
+#include "common/gui/WindowPlacement.h"
 #include "common/webbrowser/WebBrowser.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -15,7 +14,6 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QPushButton>
-#include <QScreen>
 
 namespace launcher {
 namespace {
@@ -168,6 +166,12 @@ void frmLauncher::createControls()
         cmdButton.insert(index, control);
     }
     txtReferrer->installEventFilter(this);
+    // Each box is named by its label, for screen readers.
+    for (const auto &[name, box] : {std::pair{lbltxtLogin, txtName}, std::pair{lbltxtPassword, txtPassword},
+                                    std::pair{lbltxtAccountName, txtAccountName},
+                                    std::pair{lbltxtAccountPassword, txtAccountPassword},
+                                    std::pair{lbltxtAccountEmail, txtAccountEmail}, std::pair{lbltxtReferral, txtReferrer}})
+        name->setBuddy(box);
 
     // Tab follows the panels: the login fields and their buttons, then the account fields and
     // theirs, then the buttons of the bottom row.
@@ -176,6 +180,9 @@ void frmLauncher::createControls()
                                     cmdButton[3], cmdButton[4], cmdButton[5], cmdButton[6], cmdButton[7]};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    // Centred on the screen, and wholly on it whatever the desktop's scale.
+    gui::WindowPlacement::PlaceOver(this, nullptr);
 }
 
 void frmLauncher::createMenuButton()
@@ -210,23 +217,6 @@ void frmLauncher::paintEvent(QPaintEvent *)
     painter.drawRect(322, 8, 291 - 1, 186 - 1);
     painter.drawLine(10, 32, 317, 32);
     painter.drawLine(322, 32, 613, 32);
-}
-
-void frmLauncher::showEvent(QShowEvent *event)
-{
-    platform::Form::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    if (!gui::DesktopLimits::CanPlaceWindows()) {
-        gui::DesktopLimits::NoteWindowPlacementLeftToDesktop();
-        return;
-    }
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect place = frameGeometry();
-        place.moveCenter(screen->availableGeometry().center());
-        move(place.topLeft());
-    }
 }
 
 } // namespace launcher

@@ -4,10 +4,12 @@
 #include "launcher/music/PlayerList.h"
 
 #include "common/basic/RuntimeError.h"
+#include "common/gui/EscapeCloses.h"
 #include "common/gui/FileDialogs.h"
 #include "common/gui/MessageBox.h"
 #include "common/gui/PercentBar.h"
 #include "common/gui/PictureBox.h"
+#include "common/gui/WindowPlacement.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -86,6 +88,7 @@ frmQelPlayer::frmQelPlayer(MusicControl &music, QWidget *owner)
 {
     setObjectName(QStringLiteral("frmQelPlayer"));
     setWindowTitle(QStringLiteral("Qel Player"));
+    gui::CloseOnEscape(this);
     setFixedSize(ClientWidth, ClientHeight);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -151,6 +154,9 @@ frmQelPlayer::frmQelPlayer(MusicControl &music, QWidget *owner)
     picProgress->setGeometry(px(240), px(360), px(5655), px(255));
     picProgress->SetBackColor(Qt::black);
     picProgress->Cls();
+
+    // Over the window the player is looking at, and wholly on the screen.
+    gui::WindowPlacement::PlaceOver(this, gui::WindowPlacement::ProgramWindowUnder(this));
 }
 
 frmQelPlayer::~frmQelPlayer() = default;

@@ -2,18 +2,26 @@
 
 #include "launcher/screenshot/jpeg/FreeName.h"
 #include "launcher/screenshot/jpeg/cJpeg.h"
+#include "common/gui/BasTray.h"
 #include "common/gui/DesktopLimits.h"
 #include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
 #include "common/basic/WritableFolder.h"
 #include "launcher/shell/basExplorer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMenu>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace launcher::basScreenshot {
 
@@ -39,6 +47,33 @@ QImage CaptureWindow(const QWidget *window)
         throw platform::RuntimeError(platform::ErrDeviceIo, QStringLiteral("Device I/O error: ")
                                                                 + gui::DesktopLimits::ScreenGrabRefusedText());
     return captured.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void WaitUntilMenusGone()
+{
+    // Other programs draw what a menu covered once it is gone: no event tells when they are done.
+    constexpr int RedrawMs = 250;
+    constexpr int LongestMs = 3000;
+    const auto menuShown = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+                           [](const QWidget *window) { return qobject_cast<const QMenu *>(window) && window->isVisible(); });
+    };
+    const auto pause = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (menuShown() && clock.elapsed() < LongestMs)
+        pause(20);
+    // This program's own windows are drawn again at once, not when their turn comes.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !qobject_cast<QMenu *>(window))
+            window->repaint();
+    }
+    pause(RedrawMs);
 }
 
 QString ScreenshotPath(int number)
@@ -74,6 +109,8 @@ void TakeScreenshot(QImage &picScreenshot)
                                                         "cannot be sampled"));
         switch (jpeg.SaveFile(path)) {
         case 0:
+            // Nothing on the screen shows that a picture was taken: the tray icon tells where it went.
+            BasTray::ShowTrayMessage(QStringLiteral("Screenshot saved"), QDir::toNativeSeparators(path));
             break;
         case 2:
             // Taken between the name search and the save.

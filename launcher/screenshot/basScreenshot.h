@@ -13,6 +13,10 @@ namespace launcher::basScreenshot {
 // gives no picture of the screen (a Wayland compositor), rather than return an empty one.
 QImage CaptureWindow(const QWidget *window = nullptr);
 
+// Returns once no menu of the program is on the screen any more and what the menus covered has had
+// time to be drawn again, so that a capture does not show them (at most a few seconds).
+void WaitUntilMenusGone();
+
 // InstallPath + "/screen" + number + ".jpg".
 QString ScreenshotPath(int number);
 
@@ -21,7 +25,7 @@ QString ScreenshotPath(int number);
 // (the hub's hidden picture box) receives the captured picture. Errors, a name that cannot be looked
 // up, a desktop that refuses the screen's picture and a picture the encoder did not sample or save
 // included, are shown in an "Error in TakeScreenshot()" box and written to the error output; nothing
-// is saved then.
+// is saved then. A saved picture is told by a notification message of the tray icon, with its path.
 void TakeScreenshot(QImage &picScreenshot);
 
 } // namespace launcher::basScreenshot

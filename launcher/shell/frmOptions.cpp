@@ -11,13 +11,16 @@
 #include "common/basic/ProgramFolder.h"
 #include "common/basic/RuntimeError.h"
 #include "common/gui/BasTray.h"
+#include "common/gui/EscapeCloses.h"
 #include "common/gui/FileDialogs.h"
 #include "common/gui/MessageBox.h"
 #include "common/gui/WindowIcon.h"
+#include "common/gui/WindowPlacement.h"
 #include "common/platform/store/Sites.h"
 #include "common/protocol/Protocol.h"
 
 #include <QCheckBox>
+#include <QBoxLayout>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +37,15 @@ namespace {
 // A fixed tool window's frame: a 3-pixel border and a 17-pixel caption.
 constexpr int ClientWidth = frmOptions::OuterWidth - 2 * 3;
 constexpr int ClientHeight = frmOptions::OuterHeight - 2 * 3 - 17;
+
+// The designed places in the client area.
+constexpr QRect MusicPlace(16, 16, 153, 13);
+constexpr QRect RandomPlace(184, 16, 89, 13);
+constexpr QRect IconPlace(16, 40, 73, 25);
+constexpr QRect CaptionLabelPlace(16, 72, 105, 17);
+constexpr QRect CaptionPlace(96, 72, 193, 19);
+constexpr QRect PurgePlace(16, 136, 169, 25);
+constexpr QRect OkPlace(224, 136, 73, 25);
 
 const QColor FieldBackground(113, 79, 45);
 const QColor FieldText(242, 217, 174);
@@ -68,52 +80,43 @@ frmOptions::frmOptions(frmStatus &hub)
       m_hub(hub)
 {
     setWindowTitle(QStringLiteral("Options"));
-    setFixedSize(ClientWidth, ClientHeight);
+    gui::CloseOnEscape(this);
     setFont(tahoma());
 
     chkMusic = new QCheckBox(QStringLiteral("Play Music"), this);
     chkMusic->setObjectName(QStringLiteral("chkMusic"));
-    chkMusic->setGeometry(16, 16, 153, 13);
     chkMusic->setToolTip(QStringLiteral("Tick to play your chosen Playlist when the Launcher runs"));
     colourField(chkMusic);
 
     chkRandom = new QCheckBox(QStringLiteral("Random Play"), this);
     chkRandom->setObjectName(QStringLiteral("chkRandom"));
-    chkRandom->setGeometry(184, 16, 89, 13);
     chkRandom->setToolTip(QStringLiteral("Tick to play the loaded play list in a random order."));
     colourField(chkRandom);
 
     lbltxtCaption = new QLabel(QStringLiteral("Caption:"), this);
     lbltxtCaption->setObjectName(QStringLiteral("lbltxtCaption"));
-    lbltxtCaption->setGeometry(16, 72, 105, 17);
     QPalette labelPalette = lbltxtCaption->palette();
     labelPalette.setColor(QPalette::WindowText, FieldText);
     lbltxtCaption->setPalette(labelPalette);
 
     txtCaption = new QLineEdit(this);
     txtCaption->setObjectName(QStringLiteral("txtCaption"));
-    txtCaption->setGeometry(96, 72, 193, 19);
     txtCaption->setMaxLength(MaxCaptionLength);
     txtCaption->setToolTip(QStringLiteral("The Caption to give the System Tray and Main Windows"));
+    lbltxtCaption->setBuddy(txtCaption); // names the box for screen readers
     colourField(txtCaption);
 
-    const struct {
-        const char *caption;
-        QRect place;
-    } buttons[] = {
-        {"OK", QRect(224, 136, 73, 25)},
-        {"Icon", QRect(16, 40, 73, 25)},
-        {"Purge Temporary Internet Files", QRect(16, 136, 169, 25)},
-    };
     for (int index = 0; index < 3; ++index) {
-        auto *button = new QPushButton(QLatin1String(buttons[index].caption), this);
+        static const char *const captions[] = {"OK", "Icon", "Purge Temporary Internet Files"};
+        auto *button = new QPushButton(QLatin1String(captions[index]), this);
         button->setObjectName(QStringLiteral("cmdButton%1").arg(index));
-        button->setGeometry(buttons[index].place);
         // Enter works like the space bar on a focused button.
         button->setAutoDefault(true);
         connect(button, &QPushButton::clicked, this, [this, index] { cmdButton_Click(index); });
         cmdButton << button;
     }
+    layOutControls();
+
     // In the order of the window's places: the boxes, then the buttons as they read.
     setTabOrder(chkMusic, chkRandom);
     setTabOrder(chkRandom, cmdButton[1]);
@@ -123,6 +126,64 @@ frmOptions::frmOptions(frmStatus &hub)
 
     Form_Load();
     connect(chkMusic, &QCheckBox::stateChanged, this, &frmOptions::chkMusic_Click);
+    // Over the window the player is looking at, and wholly on the screen.
+    gui::WindowPlacement::PlaceOver(this, gui::WindowPlacement::ProgramWindowUnder(this));
+}
+
+void frmOptions::layOutControls()
+{
+    // The controls keep their designed sizes and places where the fonts in use fit them, and grow
+    // (pushing the ones after them along) where they do not: "Random Play" beside "Play Music",
+    // "Icon" under them, the caption's label and field, and at the bottom "Purge Temporary Internet
+    // Files" on the left and "OK" on the right.
+    chkMusic->setMinimumSize(MusicPlace.size());
+    chkRandom->setMinimumSize(RandomPlace.size());
+    cmdButton[1]->setMinimumSize(IconPlace.size());
+    // The design's label reaches under the field; here it ends where the field begins.
+    lbltxtCaption->setMinimumSize(CaptionPlace.left() - CaptionLabelPlace.left(), CaptionLabelPlace.height());
+    txtCaption->setMinimumSize(CaptionPlace.size());
+    cmdButton[2]->setMinimumSize(PurgePlace.size());
+    cmdButton[0]->setMinimumSize(OkPlace.size());
+
+    const int gap = RandomPlace.left() - MusicPlace.right() - 1;
+    auto *boxes = new QHBoxLayout;
+    boxes->setSpacing(gap);
+    boxes->addWidget(chkMusic);
+    boxes->addWidget(chkRandom);
+    boxes->addStretch();
+
+    auto *icon = new QHBoxLayout;
+    icon->addWidget(cmdButton[1]);
+    icon->addStretch();
+
+    auto *caption = new QHBoxLayout;
+    caption->setSpacing(0);
+    caption->addWidget(lbltxtCaption);
+    caption->addWidget(txtCaption);
+    caption->addStretch();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(gap);
+    buttons->addWidget(cmdButton[2]);
+    buttons->addStretch();
+    buttons->addWidget(cmdButton[0]);
+
+    auto *rows = new QVBoxLayout(this);
+    // The design's margins on the left and at the top; on the right the caption field's, which
+    // the buttons get below them too.
+    const int edge = ClientWidth - CaptionPlace.right() - 1;
+    rows->setContentsMargins(MusicPlace.left(), MusicPlace.top(), edge, edge);
+    rows->setSpacing(0);
+    rows->addLayout(boxes);
+    rows->addSpacing(IconPlace.top() - MusicPlace.bottom() - 1);
+    rows->addLayout(icon);
+    rows->addSpacing(CaptionPlace.top() - IconPlace.bottom() - 1);
+    rows->addLayout(caption);
+    rows->addSpacing(PurgePlace.top() - CaptionPlace.bottom() - 1);
+    rows->addStretch();
+    rows->addLayout(buttons);
+    // Never smaller than the design's client area.
+    setFixedSize(rows->sizeHint().expandedTo(QSize(ClientWidth, ClientHeight)));
 }
 
 frmOptions::~frmOptions() = default;

@@ -38,7 +38,8 @@ public:
     QLineEdit *txtCaption = nullptr;
     QList<QPushButton *> cmdButton;
 
-    // The window's outer size in pixels, and its client area inside a tool window's frame.
+    // The window's designed outer size in pixels (its client area inside a tool window's frame is
+    // the smallest it gets; it grows where the fonts in use need more room).
     static constexpr int OuterWidth = 304;
     static constexpr int OuterHeight = 174;
 
@@ -50,6 +51,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void layOutControls();
     void Form_Load();
     void chkMusic_Click();
     void ok();

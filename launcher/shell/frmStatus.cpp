@@ -17,6 +17,7 @@
 #include "common/platform/store/Settings.h"
 #include "common/platform/store/Sites.h"
 #include "common/gui/BasTray.h"
+#include "common/gui/DesktopHotKey.h"
 #include "common/gui/WindowIcon.h"
 #include "common/platform/shell/NotifyIcon.h"
 
@@ -27,10 +28,14 @@
 #include <QTimer>
 #include <QUrl>
 
-// Resources of a static library must be pulled in by name.
+// Resources of a static library must be pulled in by name, once.
 static void initLauncherResources()
 {
-    Q_INIT_RESOURCE(launcher);
+    static const bool done = [] {
+        Q_INIT_RESOURCE(launcher);
+        return true;
+    }();
+    Q_UNUSED(done);
 }
 
 namespace launcher {
@@ -99,6 +104,7 @@ const QString &frmStatus::playListPath() const
 
 QIcon frmStatus::ProgramIcon()
 {
+    initLauncherResources();
     return QIcon(QStringLiteral(":/launcher/qellauncher.svg"));
 }
 
@@ -114,7 +120,13 @@ void frmStatus::createMenu()
     }
     mnuU = mnuFile->addMenu(QStringLiteral("Utilities"));
     mnuTS = mnuU->addAction(QStringLiteral("Take Screenshot"));
-    mnuTS->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
+    // Ctrl+F12 takes a screenshot whichever program has the keyboard (the game's, mostly); the menu
+    // shows the key only where the desktop lets the launcher have it.
+    auto *screenshotKey = new gui::DesktopHotKey(12, this);
+    if (screenshotKey->Registered()) {
+        mnuTS->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
+        connect(screenshotKey, &gui::DesktopHotKey::pressed, this, &frmStatus::mnuTS_Click);
+    }
     mnuPlayList = mnuU->addAction(QStringLiteral("Play List"));
     mnuBrowserBar = mnuU->addAction(QStringLiteral("Skinny Mode"));
     mnuBrowserBar->setCheckable(true);
@@ -287,6 +299,8 @@ void frmStatus::mnuLink_Click(int index)
 
 void frmStatus::mnuTS_Click()
 {
+    // Chosen in the menu: the menu leaves the screen first.
+    basScreenshot::WaitUntilMenusGone();
     basScreenshot::TakeScreenshot(picScreenshot);
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +60,7 @@ private slots:
     void desktopEntries_nameInstalledProgramsAndIcons();
     void installedBrowser_startsWithItsStyleSheetFromShare();
     void installedLauncher_showsItsWindowAndTrayIcon();
+    void installedLauncher_writesOnlyIntoTheUsersFolders();
     void cleanup();
 
 private:
@@ -145,6 +147,34 @@ void tst_InstallProcess::installedLauncher_showsItsWindowAndTrayIcon()
     QVERIFY2(!installed::windowOf(m_program.processId(), QStringLiteral("Emberhold"), 60000).isEmpty(),
              "the installed launcher's window did not come up");
     QVERIFY(!desktop::trayIcon(QStringLiteral("qellauncher")).isEmpty());
+}
+
+// Installed into a prefix the user may write to (as ~/.local is), the launcher still keeps its
+// screenshots in the pictures folder's Tarvel/ and its play list in the user's data folder.
+void tst_InstallProcess::installedLauncher_writesOnlyIntoTheUsersFolders()
+{
+    RemoveAllSettings();
+    start(QStringLiteral("bin/qellauncher"));
+    QVERIFY(!installed::windowOf(m_program.processId(), QStringLiteral("Emberhold"), 60000).isEmpty());
+    const QString icon = desktop::trayIcon(QStringLiteral("qellauncher"));
+    QVERIFY(!icon.isEmpty());
+    const QString shot = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+        + QStringLiteral("/Tarvel/screen1.jpg");
+    QFile::remove(shot);
+    const qsizetype windows = desktop::visibleWindows(QStringLiteral("qellauncher")).size();
+    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+F12")});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(shot).isFile(), 60000);
+    // The tray icon's message that tells where it went comes and goes.
+    QVERIFY(desktop::waitSteadily(
+        [&] { return desktop::visibleWindows(QStringLiteral("qellauncher")).size() == windows; }, 60000));
+    // "Exit" from the tray menu: the play list is written as the launcher ends.
+    const QString playList = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/tarvel/PlayList.txt");
+    QVERIFY(desktop::openTrayMenu(QStringLiteral("qellauncher"), icon));
+    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+    QVERIFY(m_program.waitForFinished(30000));
+    QVERIFY(QFileInfo(playList).isFile());
+    QCOMPARE(QDir(path(QStringLiteral("bin"))).entryList(QDir::Files), (QStringList{"qellauncher", "tvb"}));
 }
 
 void tst_InstallProcess::start(const QString &program)

@@ -20,12 +20,13 @@ public:
     GameSiteProcess(const GameSiteProcess &) = delete;
     GameSiteProcess &operator=(const GameSiteProcess &) = delete;
 
-    // False when the site did not come up within 10 s.
-    bool start()
+    // False when the site did not come up within 10 s. Port 0 takes a free one; another is the port
+    // of a site stopped before, started again.
+    bool start(quint16 port = 0)
     {
         m_logPath = m_dir.path() + QStringLiteral("/requests.jsonl");
         m_process.start(QStringLiteral(TARVEL_BIN_DIR "/gamesite"),
-                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"), m_logPath});
+                        {QStringLiteral("--port"), QString::number(port), QStringLiteral("--log"), m_logPath});
         if (!m_process.waitForStarted(10000))
             return false;
         QByteArray line;

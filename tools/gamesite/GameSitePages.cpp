@@ -388,6 +388,114 @@ HttpResponse checkPages(const HttpRequest &request)
     return notFound(request);
 }
 
+// The query's value for a name, or empty.
+QByteArray queryValue(const HttpRequest &request, const char *key)
+{
+    for (const auto &[name, value] : platform::ParseFormData(request.query())) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
+// A JavaScript string literal of the text, safe inside a script element.
+QString scriptLiteral(const QByteArray &utf8)
+{
+    QString text = QString::fromUtf8(utf8);
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    text.replace(QLatin1Char('<'), QStringLiteral("\\x3c")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// Only web addresses are somewhere to go.
+bool isWebAddress(const QByteArray &address)
+{
+    return address.startsWith("http://") || address.startsWith("https://") || address.startsWith('/');
+}
+
+// Pages that move a browser on by themselves, send it a form, a file, or a title it cannot keep.
+bool isMovingCheckPage(const QByteArray &path)
+{
+    return path == "/tests/move.asp" || path == "/tests/redirect.asp" || path == "/tests/sendform.asp"
+        || path == "/tests/posted.asp" || path == "/tests/busytitle.asp" || path == "/tests/download.asp"
+        || path == "/tests/getfile.asp";
+}
+
+HttpResponse movingCheckPages(const HttpRequest &request)
+{
+    const QByteArray path = request.path();
+    if (path == "/tests/move.asp" || path == "/tests/redirect.asp") {
+        // to: where to; how: "replace" (at once, while loading), "later" (after the load) or "refresh"
+        // (a refresh tag); the redirect page answers 302.
+        const QByteArray to = queryValue(request, "to");
+        if (!isWebAddress(to))
+            return notFound(request);
+        if (path == "/tests/redirect.asp") {
+            HttpResponse response;
+            response.status = 302;
+            response.headers.emplaceBack("Location", to);
+            response.headers.emplaceBack("Cache-Control", "no-store");
+            return response;
+        }
+        const QByteArray how = queryValue(request, "how");
+        QString head;
+        if (how == "refresh")
+            head = QStringLiteral("<meta http-equiv=\"refresh\" content=\"0; url=%1\">").arg(escaped(to));
+        else if (how == "later")
+            head = QStringLiteral("<script>window.addEventListener('load', function () { setTimeout(function () { "
+                                  "location.replace(%1); }, 100); });</script>").arg(scriptLiteral(to));
+        else
+            head = QStringLiteral("<script>location.replace(%1);</script>").arg(scriptLiteral(to));
+        return html(QStringLiteral("Moving on"), QStringLiteral("<h2>Moving on</h2>"), head);
+    }
+    if (path == "/tests/sendform.asp") {
+        // Posts a form of the page's own as soon as it has loaded, as a login page of a portal would.
+        return html(QStringLiteral("Sending a form"),
+                    QStringLiteral("<h2>Sending a form</h2><form id=\"form\" method=\"post\" action=\"/tests/posted.asp\">"
+                                   "<input name=\"name\" value=\"Aldric\"><input name=\"item\" value=\"Ember Blade\">"
+                                   "<button type=\"submit\">Buy</button></form>"),
+                    QStringLiteral("<script>window.addEventListener('load', function () { "
+                                   "document.getElementById('form').requestSubmit(); });</script>"));
+    }
+    if (path == "/tests/posted.asp") {
+        if (request.method != "POST")
+            return html(QStringLiteral("Nothing sent"), QStringLiteral("<h2 id=\"result\">Nothing was sent</h2>"));
+        return html(QStringLiteral("Order placed"),
+                    QStringLiteral("<h2 id=\"result\">Order placed: ") + escaped(formValue(request.body, "item"))
+                        + QStringLiteral(" for ") + escaped(formValue(request.body, "name")) + QStringLiteral("</h2>"),
+                    shownBeacon(QStringLiteral("'/beacon/posted-shown'")));
+    }
+    if (path == "/tests/busytitle.asp") {
+        // Empties its title again and again while it goes on asking the site for more.
+        return html(QStringLiteral("Busy title"), QStringLiteral("<h2>Busy title</h2><p id=\"ticks\"></p>"),
+                    QStringLiteral("<script>var tick = 0; setInterval(function () { tick += 1; "
+                                   "document.title = tick % 2 ? '' : 'Busy ' + tick; "
+                                   "new Image().src = '/beacon/busy-tick?n=' + tick; }, 100);</script>"));
+    }
+    if (path == "/tests/getfile.asp") {
+        // One big link to a file (the query goes on to the file's address).
+        return html(QStringLiteral("Get a file"),
+                    QStringLiteral("<a id=\"file\" href=\"/tests/download.asp?%1\" style=\"position:fixed;left:0;top:0;"
+                                   "width:100%;height:100%;display:block;background:#2080d0\">Get the file</a>")
+                        .arg(escaped(request.query())),
+                    {}, Header::None);
+    }
+    // download.asp: name, size in bytes (at most 16 MB), as=attachment (the default) or octet (a type
+    // no browser shows, without a disposition).
+    const QByteArray name = queryValue(request, "name").isEmpty() ? QByteArray("file.bin") : queryValue(request, "name");
+    const qint64 size = std::clamp<qint64>(queryValue(request, "size").toLongLong(), 0, 16 * 1024 * 1024);
+    HttpResponse response;
+    response.contentType = "application/octet-stream";
+    response.body = QByteArray(size, 'E');
+    response.headers.emplaceBack("Cache-Control", "no-store");
+    if (queryValue(request, "as") != "octet") {
+        QByteArray quoted = name;
+        quoted.replace('\\', "").replace('"', "").replace('\r', "").replace('\n', "");
+        response.headers.emplaceBack("Content-Disposition", "attachment; filename=\"" + quoted + '"');
+    }
+    return response;
+}
+
 const char CrestSvg[] = R"SVG(<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96" viewBox="0 0 96 96">
 <path d="M48 4 L88 18 L84 58 Q78 80 48 92 Q18 80 12 58 L8 18 Z" fill="#5a1a0c" stroke="#c00000" stroke-width="4"/>
 <path d="M48 22 Q62 40 54 54 Q66 50 64 38 Q76 56 62 72 Q54 80 48 80 Q34 78 30 64 Q28 52 38 44 Q38 54 46 56 Q38 40 48 22 Z"
@@ -443,6 +551,8 @@ HttpResponse Respond(const HttpRequest &request)
         return search(request);
     if (path == "/images/crest.svg")
         return crest(request);
+    if (isMovingCheckPage(path))
+        return movingCheckPages(request);
     if (path.startsWith("/tests/"))
         return checkPages(request);
     if (path.startsWith("/beacon/")) {

@@ -2,6 +2,9 @@
 
 #include "common/platform/windows/StatusWindow.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -25,6 +28,20 @@ std::map<TrayKey, std::unique_ptr<QSystemTrayIcon>> &icons()
 {
     static std::map<TrayKey, std::unique_ptr<QSystemTrayIcon>> map;
     return map;
+}
+
+void showInfo(QSystemTrayIcon &icon, const NOTIFYICONDATA &data)
+{
+    constexpr int ShownMs = 8000;
+    icon.showMessage(data.szInfoTitle, data.szInfo, QSystemTrayIcon::Information, ShownMs);
+    const QString recordPath = qEnvironmentVariable("TARVEL_TEST_NOTIFICATIONS");
+    if (recordPath.isEmpty())
+        return;
+    QFile file(recordPath);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        const QJsonObject line{{"title", data.szInfoTitle}, {"text", data.szInfo}};
+        file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    }
 }
 
 int mouseMessageFor(QSystemTrayIcon::ActivationReason reason)
@@ -107,6 +124,8 @@ bool Shell_NotifyIcon(NotifyIconCommand command, const NOTIFYICONDATA &data)
             found->second->setIcon(data.hIcon);
         if (data.uFlags & NIF_TIP)
             found->second->setToolTip(NotifyIconTipText(data));
+        if (data.uFlags & NIF_INFO)
+            showInfo(*found->second, data);
         return true;
     case NIM_DELETE:
         if (found == map.end())

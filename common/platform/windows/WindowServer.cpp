@@ -49,8 +49,8 @@ struct WindowServer::Listener
 
 struct WindowServer::Incoming
 {
-    explicit Incoming(std::size_t &pendingBytes)
-        : pendingBytes(pendingBytes)
+    explicit Incoming(std::size_t &serverPendingBytes)
+        : pendingBytes(serverPendingBytes)
     {
     }
     ~Incoming() { pendingBytes -= frameSize; }

@@ -39,7 +39,7 @@ private slots:
     void waitWithoutCaption_captionIsTheCommandLine();
     void actualStyleNotANumber_reportsErrorInMain_andLeavesNoWindow();
     void trayMenu_showsOnlyExit_andExitClosesEveryWindow();
-    void open_withoutFrame_opensHomePage_withFrame_onlyMaximises();
+    void open_withoutFrame_opensHomePage_withFrame_showsItAsItWas();
 
 private:
     QTemporaryDir m_folder;
@@ -157,7 +157,7 @@ void tst_BrowserStartup::trayMenu_showsOnlyExit_andExitClosesEveryWindow()
     QVERIFY(!basExplorer::FrameRef);
 }
 
-void tst_BrowserStartup::open_withoutFrame_opensHomePage_withFrame_onlyMaximises()
+void tst_BrowserStartup::open_withoutFrame_opensHomePage_withFrame_showsItAsItWas()
 {
     ResetProgramValues(QStringLiteral("-wait"));
     BoxRecorder boxes;
@@ -168,10 +168,14 @@ void tst_BrowserStartup::open_withoutFrame_opensHomePage_withFrame_onlyMaximises
     QVERIFY(page->isVisible());
     QTRY_COMPARE(page->Tag, m_home);
 
-    basExplorer::FrameRef->showMinimized();
-    frmStatus::Current()->mnuOpen_Click();
-    QVERIFY(basExplorer::FrameRef->windowState() & Qt::WindowMaximized);
-    QVERIFY(basExplorer::FrameRef->isVisible());
+    // The frame comes back as it was before it was minimised.
+    for (const Qt::WindowState before : {Qt::WindowNoState, Qt::WindowMaximized, Qt::WindowNoState}) {
+        basExplorer::FrameRef->setWindowState(before);
+        basExplorer::FrameRef->showMinimized();
+        frmStatus::Current()->mnuOpen_Click();
+        QCOMPARE(basExplorer::FrameRef->windowState(), before);
+        QVERIFY(basExplorer::FrameRef->isVisible());
+    }
     QCOMPARE(LoadedFormNames().size(), 3);
     QVERIFY(boxes.isEmpty());
 }

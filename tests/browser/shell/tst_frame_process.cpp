@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -93,8 +94,12 @@ private slots:
     void searchBox_clickedInto_typedTextReplacesItsText();
     void backgroundTabNavigates_typedAddressStays();
     void trayClick_opensTheClosedFrame();
+    void trayClick_minimisedFrame_comesBackAsItWas_data();
+    void trayClick_minimisedFrame_comesBackAsItWas();
     void storedLayout_opensAsStored_inOneWindow_data();
     void storedLayout_opensAsStored_inOneWindow();
+    void atScale2_opensWhollyOnTheScreen_data();
+    void atScale2_opensWhollyOnTheScreen();
 
 private:
     // Starts tvb standalone and returns its frame's window once the home page was asked for.
@@ -276,6 +281,46 @@ void tst_FrameProcess::trayClick_opensTheClosedFrame()
     QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().count("/shown") > shown, LoadMs);
 }
 
+void tst_FrameProcess::trayClick_minimisedFrame_comesBackAsItWas_data()
+{
+    QTest::addColumn<int>("state"); // the stored state the frame opens in: 0 normal, 2 maximised
+
+    QTest::newRow("normal") << 0;
+    QTest::newRow("maximised") << 2;
+}
+
+// The tray icon's click ("Open") shows a minimised frame as the player left it, not always
+// maximised.
+void tst_FrameProcess::trayClick_minimisedFrame_comesBackAsItWas()
+{
+    QFETCH(int, state);
+    const QRect place(220, 160, 700, 500);
+    store(QStringLiteral("WindowState"), state);
+    store(QStringLiteral("Left"), place.x() * 15);
+    store(QStringLiteral("Top"), place.y() * 15);
+    store(QStringLiteral("Width"), place.width() * 15);
+    store(QStringLiteral("Height"), place.height() * 15);
+    QVERIFY(!startBrowser().isEmpty());
+    const auto shownAsStored = [&] {
+        const QString states = WindowManager::states(m_frame);
+        const bool maximised = states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"));
+        return !states.contains(QLatin1String("_NET_WM_STATE_HIDDEN")) && maximised == (state == 2)
+               && (state == 2 || WindowManager::outerGeometry(m_frame) == place);
+    };
+    QVERIFY(desktop::waitSteadily(shownAsStored, LoadMs));
+
+    xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), m_frame});
+    QVERIFY(desktop::waitSteadily(
+        [&] { return WindowManager::states(m_frame).contains(QLatin1String("_NET_WM_STATE_HIDDEN")); }, LoadMs));
+
+    const QString icon = desktop::trayIcon(QStringLiteral("tvb"));
+    QVERIFY(!icon.isEmpty());
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"), QStringLiteral("4"),
+             QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY2(desktop::waitSteadily(shownAsStored, LoadMs), qPrintable(WindowManager::states(m_frame)));
+    QCOMPARE(WindowManager::windowsTitled(m_browser.pid(), FrameTitle), QStringList{m_frame});
+}
+
 void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow_data()
 {
     QTest::addColumn<int>("state");
@@ -287,7 +332,8 @@ void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow_data()
     QTest::newRow("normal") << 0 << place << place;
     QTest::newRow("minimised: opens normal") << 1 << QRect(150, 100, 640, 480) << QRect(150, 100, 640, 480);
     QTest::newRow("off the screen: brought back onto it") << 0 << QRect(-4000, -2000, 700, 500) << QRect(0, 0, 700, 500);
-    QTest::newRow("below the screen: its top half shown") << 0 << QRect(300, 5000, 700, 500) << QRect(300, 830, 700, 500);
+    QTest::newRow("below the screen: wholly brought onto it") << 0 << QRect(300, 5000, 700, 500) << QRect(300, 580, 700, 500);
+    QTest::newRow("half below the screen: wholly brought onto it") << 0 << QRect(300, 830, 700, 500) << QRect(300, 580, 700, 500);
     QTest::newRow("larger than the screen: as large as it") << 0 << QRect(0, 0, 30000, 30000) << QRect();
 }
 
@@ -347,6 +393,54 @@ void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow()
     QCOMPARE(stored(QStringLiteral("Top")), QString::number(storedPlace.y() * 15));
     QCOMPARE(stored(QStringLiteral("Width")), QString::number(storedPlace.width() * 15));
     QCOMPARE(stored(QStringLiteral("Height")), QString::number(storedPlace.height() * 15));
+}
+
+void tst_FrameProcess::atScale2_opensWhollyOnTheScreen_data()
+{
+    QTest::addColumn<QRect>("storedPixels"); // at scale 2, in the desktop's pixels; empty: none stored
+    QTest::addColumn<QRect>("expected");     // on the screen, in its own pixels; empty: the work area
+
+    // The screen of 1920 x 1080 is one of 960 x 540 at scale 2.
+    QTest::newRow("half below the screen") << QRect(100, 400, 700, 300) << QRect(200, 480, 1400, 600);
+    QTest::newRow("larger than the screen") << QRect(0, 0, 1800, 1000) << QRect();
+    // 836 x 658, centred, is taller than the screen.
+    QTest::newRow("nothing stored: the design size") << QRect() << QRect(122, 0, 1672, 1080);
+}
+
+void tst_FrameProcess::atScale2_opensWhollyOnTheScreen()
+{
+    QFETCH(QRect, storedPixels);
+    QFETCH(QRect, expected);
+    const QRect area = WindowManager::workArea();
+    QVERIFY(!area.isEmpty());
+    if (expected.isEmpty())
+        expected = area;
+    if (!storedPixels.isEmpty()) {
+        store(QStringLiteral("WindowState"), 0);
+        store(QStringLiteral("Left"), storedPixels.x() * 15);
+        store(QStringLiteral("Top"), storedPixels.y() * 15);
+        store(QStringLiteral("Width"), storedPixels.width() * 15);
+        store(QStringLiteral("Height"), storedPixels.height() * 15);
+    }
+    m_browser.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    const auto scale1 = qScopeGuard([this] { m_browser.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1")); });
+    QVERIFY(!startBrowser().isEmpty());
+
+    // Where the window manager shows it, once it stays there: wholly in the work area, and where
+    // it was stored as far as the screen allows (the frame's pixels at scale 2 may round by one).
+    QRect place;
+    QVERIFY(desktop::waitSteadily(
+        [&] {
+            const QRect now = WindowManager::outerGeometry(m_frame);
+            const bool same = !now.isEmpty() && now == place;
+            place = now;
+            return same;
+        },
+        LoadMs));
+    QVERIFY2(area.contains(place), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
+    for (const auto &[shown, wanted] : {std::pair(place.left(), expected.left()), std::pair(place.top(), expected.top()),
+                                        std::pair(place.right(), expected.right()), std::pair(place.bottom(), expected.bottom())})
+        QVERIFY2(qAbs(shown - wanted) <= 2, qPrintable(QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
 }
 
 QTEST_MAIN(tst_FrameProcess)

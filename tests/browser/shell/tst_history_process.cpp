@@ -5,6 +5,7 @@
 #include "common/history/VisitedHistory.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/DesktopInput.h"
+#include "tests/support/FailurePageView.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
@@ -134,7 +135,8 @@ void tst_HistoryProcess::pageLeadsAnywhere_historySmallAndPrivate_data()
 {
     // In the addresses, {site} is the game site's "127.0.0.1:<port>", {refusing} a port that refuses.
     QTest::addColumn<QString>("typed");
-    // Typed next in the same tab: its entry comes after whatever the first could have left.
+    // Typed next in the same tab, once the first has shown its failure page: its entry comes after
+    // whatever the first could have left.
     QTest::addColumn<QString>("thenTyped");
     QTest::addColumn<QString>("recordedLast");
     QTest::addColumn<QByteArray>("neverStored");
@@ -164,8 +166,11 @@ void tst_HistoryProcess::pageLeadsAnywhere_historySmallAndPrivate()
     };
 
     typeIntoAddressBox(filled(typed));
-    if (!thenTyped.isEmpty())
+    if (!thenTyped.isEmpty()) {
+        // Typed before the first navigation is announced, the next address would be overwritten by it.
+        QTRY_VERIFY_WITH_TIMEOUT(!failurepage::tryAgainButton(m_frame).isNull(), LoadMs);
         typeIntoAddressBox(filled(thenTyped));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(recorded(filled(recordedLast)), LoadMs);
     QCOMPARE(recordedNames().constFirst(), VisitedHistory::VisitName(filled(recordedLast)));
 

@@ -1,7 +1,8 @@
 // The address box's suggestions in the real tvb, as a player uses them across sessions: pages
 // visited in one run of the browser are suggested in the next while the player types, a suggestion
 // is taken with Down and Enter, and what must not be suggested (the game site's pages, pictures and
-// archives) never comes up first although visited last.
+// archives) never comes up first although visited last. The list drops under the box while the
+// player types, and the typing goes on in the box.
 #include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/ScriptedSite.h"
@@ -40,8 +41,12 @@ private slots:
     void cleanup();
     void visitedInOneRun_suggestedInTheNext_data();
     void visitedInOneRun_suggestedInTheNext();
+    void whileTyping_listDropsUnderTheBox_data();
+    void whileTyping_listDropsUnderTheBox();
 
 private:
+    // The browser's window under the address box that lists the suggestions; empty when none.
+    QString suggestionList() const;
     bool startBrowser();
     // Clicks into the address box and replaces its text by typing.
     void typeIntoAddressBox(const QString &text);
@@ -144,6 +149,60 @@ void tst_SuggestProcess::visitedInOneRun_suggestedInTheNext()
     QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().size() > before, LoadMs);
     QTest::qWait(SteadyMs);
     QCOMPARE(m_site.targets().mid(before), QList<QByteArray>{opened});
+}
+
+QString tst_SuggestProcess::suggestionList() const
+{
+    const QRect frame = WindowManager::clientGeometry(m_frame);
+    for (const QString &window : desktop::visibleWindowsOf(m_browser.pid())) {
+        const QRect place = WindowManager::clientGeometry(window);
+        if (window == m_frame || place.isNull() || frame.isNull())
+            continue;
+        // Its top edge under the box, its width over the box's middle.
+        const QPoint box = frame.topLeft() + AddressBox;
+        if (place.top() > box.y() && place.top() < box.y() + 40 && place.left() <= box.x() && place.right() >= box.x())
+            return window;
+    }
+    return {};
+}
+
+void tst_SuggestProcess::whileTyping_listDropsUnderTheBox_data()
+{
+    QTest::addColumn<QString>("then");   // what the player does once the list is down
+    QTest::addColumn<QByteArray>("opened"); // the page of the site that opens
+
+    // First, while "/fish/fresh" is the one visited page with "fi" in it: the list's first entry.
+    QTest::newRow("a click takes the entry") << QStringLiteral("click") << QByteArray("/fish/fresh");
+    QTest::newRow("typing goes on in the box") << QStringLiteral("type") << QByteArray("/fish/new");
+    QTest::newRow("Escape closes the list and keeps the text") << QStringLiteral("escape") << QByteArray("/fi");
+}
+
+void tst_SuggestProcess::whileTyping_listDropsUnderTheBox()
+{
+    QFETCH(QString, then);
+    QFETCH(QByteArray, opened);
+    QVERIFY(startBrowser());
+    QVERIFY(suggestionList().isEmpty());
+    const qsizetype before = m_site.targets().size();
+    typeIntoAddressBox(otherSite("/fi"));
+    QString list;
+    QVERIFY(desktop::waitSteadily([&] { return !(list = suggestionList()).isEmpty(); }, LoadMs));
+    if (then == QLatin1String("type")) {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("sh/new")});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    } else if (then == QLatin1String("click")) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), list, QStringLiteral("20"), QStringLiteral("6"),
+                 QStringLiteral("click"), QStringLiteral("1")});
+    } else {
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(suggestionList().isEmpty(), LoadMs);
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().size() > before, LoadMs);
+    QTest::qWait(SteadyMs);
+    QCOMPARE(m_site.targets().mid(before), QList<QByteArray>{opened});
+    // The list went with the choice.
+    QTRY_VERIFY_WITH_TIMEOUT(suggestionList().isEmpty(), LoadMs);
 }
 
 QTEST_MAIN(tst_SuggestProcess)

@@ -281,13 +281,15 @@ void tst_TvbProcess::lastTabClosed_answeredNo_endsTheBrowser()
             return largest > 200 * 200;
         },
         30000));
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), frame});
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+w")});
-    // With no tab left, a click in the frame's empty area asks; No is the answer.
+    // Ctrl+W closes the tab; with no tab left, a click in the frame's empty area asks, and No is the
+    // answer. A busy machine can take the key before the tab has the keyboard: it is pressed again
+    // (with no tab left it does nothing).
     QVERIFY(QTest::qWaitFor(
         [&] {
             if (browser.state() == QProcess::NotRunning)
                 return true;
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), frame});
+            run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+w")});
             run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), frame,
                                             QStringLiteral("300"), QStringLiteral("300"), QStringLiteral("click"),
                                             QStringLiteral("1")});

@@ -6,6 +6,7 @@
 // folder, and the browser writes its messages.log beside itself.
 #include "tests/support/DesktopInput.h"
 #include "tests/support/GameSiteProcess.h"
+#include "tests/support/ProgramProcesses.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
@@ -49,20 +50,6 @@ const QPoint PasswordField(184, 73);
 QString fixture(const QString &name)
 {
     return QStringLiteral(TARVEL_FIXTURES_DIR "/icons/") + name;
-}
-
-// The processes that run this program file (the test's own copies: nobody else runs them).
-QList<qint64> processesOf(const QString &program)
-{
-    QList<qint64> found;
-    const QString wanted = QFileInfo(program).canonicalFilePath();
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == wanted)
-            found << pid;
-    }
-    return found;
 }
 
 QStringList commandLineOf(qint64 pid)
@@ -397,13 +384,9 @@ void tst_LoginProcess::cleanup()
         m_browser->waitForFinished(10000);
         m_browser.reset();
     }
-    // The browsers that the launcher started, then the launchers, by their ids.
-    for (const QString &program : {m_browserProgram, m_launcherProgram}) {
-        for (const qint64 pid : processesOf(program))
-            ::kill(pid_t(pid), SIGKILL);
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(processesOf(m_browserProgram).isEmpty() && processesOf(m_launcherProgram).isEmpty(),
-                             10000);
+    // The browsers that the launcher started, then the launchers (the test's own copies: nobody else
+    // runs them).
+    QVERIFY(endProcessesOf({m_browserProgram, m_launcherProgram}));
 }
 
 QString tst_LoginProcess::messagesLog() const

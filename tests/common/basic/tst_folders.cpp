@@ -45,25 +45,29 @@ class tst_Folders : public QObject
 private slots:
     void chooseWritableFolder_data()
     {
+        QTest::addColumn<bool>("installed");
         QTest::addColumn<bool>("programFolderWritable");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("writable program folder") << true << "/opt/portable";
-        QTest::newRow("read-only program folder") << false << "/home/player/.local/share/tarvel";
+        QTest::newRow("writable program folder") << false << true << "/opt/portable";
+        QTest::newRow("read-only program folder") << false << false << "/home/player/.local/share/tarvel";
+        QTest::newRow("installed, writable") << true << true << "/home/player/.local/share/tarvel";
+        QTest::newRow("installed, read-only") << true << false << "/home/player/.local/share/tarvel";
     }
     void chooseWritableFolder()
     {
+        QFETCH(bool, installed);
         QFETCH(bool, programFolderWritable);
         QFETCH(QString, expected);
         QStringList asked;
         const QString chosen = ChooseWritableFolder(QStringLiteral("/opt/portable"),
-                                                    QStringLiteral("/home/player/.local/share/tarvel"),
+                                                    QStringLiteral("/home/player/.local/share/tarvel"), installed,
                                                     [&](const QString &folder) {
                                                         asked << folder;
                                                         return programFolderWritable;
                                                     });
         QCOMPARE(chosen, expected);
-        // Only the program folder is in question: the user's folder is the answer either way.
-        QCOMPARE(asked, QStringList{QStringLiteral("/opt/portable")});
+        // Only the program folder is in question, and only when not installed.
+        QCOMPARE(asked, installed ? QStringList() : QStringList{QStringLiteral("/opt/portable")});
     }
 
     // The check agrees with what the file system does: a file can be made exactly where it says so.
@@ -100,7 +104,8 @@ private slots:
     }
 
     // A copy of a program in <prefix>/bin: resources beside it win, else <prefix>/share/tarvel is
-    // read; its files go beside it while it may write there, else to the user's folders.
+    // read; an installed one (<prefix>/share/tarvel is there) writes its files to the user's folders
+    // only, another beside itself while it may write there, else to the user's folders.
     void installedLayout_data()
     {
         QTest::addColumn<bool>("besideProgram");
@@ -160,10 +165,10 @@ private slots:
                  resource == QLatin1String("bin") ? bin + QStringLiteral("/Styles")
                                                   : prefix.filePath(QStringLiteral("share/tarvel/Styles")));
         const QString data = user + QStringLiteral("/data/tarvel");
-        QCOMPARE(answers.value(QStringLiteral("data")), programFolderWritable ? bin : data);
-        QCOMPARE(QFileInfo(data).isDir(), !programFolderWritable); // made only when chosen
-        QCOMPARE(answers.value(QStringLiteral("pictures")),
-                 programFolderWritable ? bin : user + QStringLiteral("/Pictures/Tarvel"));
+        const bool beside = programFolderWritable && !installed;
+        QCOMPARE(answers.value(QStringLiteral("data")), beside ? bin : data);
+        QCOMPARE(QFileInfo(data).isDir(), !beside); // made only when chosen
+        QCOMPARE(answers.value(QStringLiteral("pictures")), beside ? bin : user + QStringLiteral("/Pictures/Tarvel"));
         QVERIFY(!QFileInfo::exists(user + QStringLiteral("/Pictures/Tarvel"))); // made by a screenshot, not here
     }
 };

@@ -48,6 +48,7 @@ private slots:
     void applyWindowIcon_givenIcon_winsOverFile();
     void applyWindowIcon_nullIcon_takesFileIcon();
     void applyWindowIcon_nothingToExtract_removesOwnIcon();
+    void applyWindowIcon_nothingToExtract_showsTheOwnersOrTheProgramsIcon();
     void setWindowIcon_setsWindowAndTopMostOwnerOnly();
     void setWindowIcon_windowWithoutOwner_setsItself();
     void loadIconSetting_existingFile_setsIconPathAndIcons();
@@ -78,6 +79,18 @@ void tst_WindowIcon::applyWindowIcon_nothingToExtract_removesOwnIcon()
     window.setWindowIcon(platform::ExtractIcon(fixture("blue.ico"), 0));
     QVERIFY(platform::ApplyWindowIcon(&window, QIcon(), QString(), 0).isNull());
     QCOMPARE(iconColour(window), QColor());
+}
+
+void tst_WindowIcon::applyWindowIcon_nothingToExtract_showsTheOwnersOrTheProgramsIcon()
+{
+    const QIcon before = QGuiApplication::windowIcon();
+    QGuiApplication::setWindowIcon(platform::ExtractIcon(fixture("green.png"), 0));
+    OwnerChain chain;
+    platform::ApplyWindowIcon(&chain.top, QIcon(), QString(), 0);
+    platform::ApplyWindowIcon(&chain.bottom, QIcon(), QString(), 0);
+    QGuiApplication::setWindowIcon(before);
+    QCOMPARE(iconColour(chain.top), QColor(Qt::green));
+    QCOMPARE(iconColour(chain.bottom), QColor(Qt::blue));
 }
 
 void tst_WindowIcon::setWindowIcon_setsWindowAndTopMostOwnerOnly()

@@ -118,7 +118,7 @@ private slots:
         QTest::newRow("invalid UTF-8") << QByteArray("[Settings]\nCaption=A\xff\xfe" "B\n") << QString::fromUtf8("A\uFFFD\uFFFDB");
         QTest::newRow("very long value") << ("[Settings]\nCaption=" + QByteArray(2'000'000, 'v') + "\n")
                                          << QString(2'000'000, QChar('v'));
-        QTest::newRow("binary junk") << QByteArray("\0\0\0\xff\xfe[\x80]\n\0=\0", 14) << QString("default");
+        QTest::newRow("binary junk") << QByteArray("\0\0\0\xff\xfe[\x80]\n\0=\0", 12) << QString("default");
         QTest::newRow("CR LF file") << QByteArray("[Settings]\r\nCaption=Win\r\n") << QString("Win");
         QTest::newRow("no section") << QByteArray("Caption=Loose\n") << QString("default");
     }

@@ -24,10 +24,10 @@ protected:
     void mousePressEvent(QMouseEvent *) override
     {
         // The drag starts at the press: the pointer that moves on from here carries it.
-        auto *data = new QMimeData;
-        data->setUrls(m_urls);
+        auto *mime = new QMimeData;
+        mime->setUrls(m_urls);
         auto *drag = new QDrag(this);
-        drag->setMimeData(data);
+        drag->setMimeData(mime);
         connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
             std::printf("action %d\n", int(action));
             std::fflush(stdout);

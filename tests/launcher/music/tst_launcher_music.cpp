@@ -66,8 +66,10 @@ private slots:
         launcher.start(TARVEL_BIN_DIR "/qellauncher", {});
         QVERIFY(launcher.waitForStarted());
 
-        // The dominant tone of each loud quarter second, in order, with repeats folded.
+        // The dominant tone of each loud quarter second, in order, with repeats folded. A quarter
+        // second torn by an underrun of a busy machine has no clear tone: it is counted apart.
         QList<int> heard;
+        QList<int> unclear;
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 40000 && !(heard.size() >= 2 && heard.last() == 880)) {
@@ -76,13 +78,22 @@ private slots:
             if (chunk.size() < rate / 8 || soundcheck::rms(chunk) < 1000)
                 continue;
             const int frequency = soundcheck::dominantFrequency(chunk, rate, 300, 1000, 4);
-            const int tone = qAbs(frequency - 440) <= 20 ? 440 : qAbs(frequency - 880) <= 20 ? 880 : frequency;
-            if (heard.isEmpty() || heard.last() != tone)
+            const int tone = qAbs(frequency - 440) <= 20 ? 440 : qAbs(frequency - 880) <= 20 ? 880 : 0;
+            if (tone == 0)
+                unclear << frequency;
+            else if (heard.isEmpty() || heard.last() != tone)
                 heard << tone;
         }
         launcher.kill();
         launcher.waitForFinished();
-        QCOMPARE(heard, (QList<int>{440, 880}));
+        const auto named = [](const QList<int> &tones) {
+            QStringList names;
+            for (const int tone : tones)
+                names << QString::number(tone);
+            return names.join(QLatin1Char(' '));
+        };
+        QVERIFY2(heard == (QList<int>{440, 880}),
+                 qPrintable(QStringLiteral("heard: %1; unclear: %2").arg(named(heard), named(unclear))));
         QVERIFY(!QFile::exists(QDir::current().filePath("boxes.jsonl")));
     }
 

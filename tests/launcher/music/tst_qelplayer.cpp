@@ -10,6 +10,7 @@
 
 #include "common/basic/RuntimeError.h"
 #include "common/gui/FileDialogs.h"
+#include "common/gui/PictureBox.h"
 #include "tests/common/media/NullSink.h"
 #include "tests/support/BoxRecorder.h"
 
@@ -24,6 +25,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace launcher;
 using basDialogs::FileDialogRequest;
@@ -49,6 +53,67 @@ public:
 private:
     basDialogs::FileDialogPresenter m_previous;
 };
+
+// WCAG's relative luminance of an sRGB colour, and the contrast ratio of two colours (1 to 21).
+double luminance(QRgb colour)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
+}
+
+double contrast(QRgb one, QRgb other)
+{
+    const double a = luminance(one), b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The lowest contrast between the text's colour and the bar behind it, for each part of the bar
+// that the text crosses (the gradient, the black cover). The text's colour in a part is the drawn
+// pixel that stands out most from what was there; what is behind it, every pixel of the bar without
+// the text inside the box around the text's pixels in that part. 0 when no text was drawn at all.
+double lowestTextContrast(const QImage &withText, const QImage &withoutText, QString *where)
+{
+    double lowest = 21;
+    bool drawn = false;
+    for (const bool onCover : {false, true}) {
+        const auto inPart = [&](int x, int y) { return (withoutText.pixel(x, y) & 0xFFFFFF) == 0 ? onCover : !onCover; };
+        QRect box;
+        QRgb ink = 0;
+        double inkContrast = 0;
+        for (int y = 0; y < withText.height(); ++y) {
+            for (int x = 0; x < withText.width(); ++x) {
+                if (withText.pixel(x, y) == withoutText.pixel(x, y) || !inPart(x, y))
+                    continue;
+                box |= QRect(x, y, 1, 1);
+                const double c = contrast(withText.pixel(x, y), withoutText.pixel(x, y));
+                if (c > inkContrast) {
+                    inkContrast = c;
+                    ink = withText.pixel(x, y);
+                }
+            }
+        }
+        if (box.isEmpty())
+            continue;
+        drawn = true;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const double c = contrast(ink, withoutText.pixel(x, y));
+                if (inPart(x, y) && c < lowest) {
+                    lowest = c;
+                    *where = QStringLiteral("text #%1 on #%2 at %3,%4")
+                                 .arg(ink & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                 .arg(withoutText.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                 .arg(x)
+                                 .arg(y);
+                }
+            }
+        }
+    }
+    return drawn ? lowest : 0;
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -255,6 +320,28 @@ private slots:
         QCOMPARE(player.picBottom->geometry().bottom(), player.height() - 1);
         QCOMPARE(player.windowTitle(), QString("Qel Player"));
         QVERIFY(player.windowFlags() & Qt::Tool);
+    }
+
+    // The time text on the bar, as the hub writes it for each second of a track of 100 seconds and
+    // beyond its end, against the bar drawn without it: WCAG's 4.5:1 at least, wherever it lies.
+    void progressText_readableOnTheBar()
+    {
+        QListWidget hubList;
+        MusicControl music(&hubList, nullptr);
+        frmQelPlayer player(music, nullptr);
+        player.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&player));
+        for (qint32 second = 0; second <= 150; ++second) {
+            qint32 position = second * 1000, duration = 100 * 1000;
+            const QString text = MusicControl::Dhm(position) + QStringLiteral(" of ") + MusicControl::Dhm(duration);
+            player.DoPerc(QStringLiteral("\"track.mp3\""), second, 100, QString());
+            const QImage withoutText = player.picProgress->Surface().copy();
+            player.DoPerc(QStringLiteral("\"track.mp3\""), second, 100, text);
+            const QImage withText = player.picProgress->Surface().copy();
+            QString where;
+            const double lowest = lowestTextContrast(withText, withoutText, &where);
+            QVERIFY2(lowest >= 4.5, qPrintable(QStringLiteral("%1%: %2 (%3)").arg(second).arg(lowest, 0, 'f', 2).arg(where)));
+        }
     }
 };
 

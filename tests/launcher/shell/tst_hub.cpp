@@ -285,7 +285,10 @@ private slots:
                                         "  Take Screenshot", "  Play List", "  Skinny Mode", "  Options", "Open", "Exit"}));
         QCOMPARE(hub->menu()->defaultAction(), hub->mnuExit);
         QVERIFY(hub->mnuExit->font().bold());
-        QCOMPARE(hub->mnuTS->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F12));
+        // The desktop-wide key is shown where the desktop gives it (an X11 display), else none.
+        QCOMPARE(hub->mnuTS->shortcut(), QGuiApplication::platformName() == QLatin1String("xcb")
+                                             ? QKeySequence(Qt::CTRL | Qt::Key_F12)
+                                             : QKeySequence());
         QVERIFY(hub->mnuBrowserBar->isCheckable());
         QVERIFY(!hub->mnuBrowserBar->isChecked());
     }

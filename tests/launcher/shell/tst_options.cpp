@@ -94,34 +94,69 @@ private slots:
     void layout_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QRect>("design");
         QTest::addColumn<QString>("text");
 
         QTest::newRow("Play Music") << "chkMusic" << QRect(16, 16, 153, 13) << "Play Music";
         QTest::newRow("Random Play") << "chkRandom" << QRect(184, 16, 89, 13) << "Random Play";
         QTest::newRow("Icon") << "cmdButton1" << QRect(16, 40, 73, 25) << "Icon";
-        QTest::newRow("Caption label") << "lbltxtCaption" << QRect(16, 72, 105, 17) << "Caption:";
+        QTest::newRow("Caption label") << "lbltxtCaption" << QRect(16, 72, 80, 17) << "Caption:";
         QTest::newRow("Caption") << "txtCaption" << QRect(96, 72, 193, 19) << QString();
         QTest::newRow("Purge") << "cmdButton2" << QRect(16, 136, 169, 25) << "Purge Temporary Internet Files";
         QTest::newRow("OK") << "cmdButton0" << QRect(224, 136, 73, 25) << "OK";
     }
 
+    // Each control as designed or larger, where the fonts in use need it, never further up or (but
+    // "OK") to the left than designed; the window no smaller than its designed client area (304 x 174 outside a
+    // tool window's frame).
     void layout()
     {
         QFETCH(QString, name);
-        QFETCH(QRect, place);
+        QFETCH(QRect, design);
         QFETCH(QString, text);
         frmOptions *options = open();
         QCOMPARE(options->windowTitle(), QStringLiteral("Options"));
-        // A tool window's frame around the client area: 304 x 174 outside.
-        QCOMPARE(options->size(), QSize(304 - 6, 174 - 6 - 17));
+        QVERIFY(options->width() >= 304 - 6);
+        QVERIFY(options->height() >= 174 - 6 - 17);
+        QCOMPARE(options->minimumSize(), options->maximumSize());
         auto *control = options->findChild<QWidget *>(name);
         QVERIFY(control);
-        QCOMPARE(control->geometry(), place);
+        const QRect place = control->geometry();
+        QVERIFY2(place.width() >= design.width() && place.height() >= design.height(), qPrintable(name));
+        QVERIFY2(place.top() >= design.top(), qPrintable(name));
+        // "OK" keeps to the right edge (below).
+        if (name != QLatin1String("cmdButton0"))
+            QVERIFY2(place.left() >= design.left(), qPrintable(name));
+        QVERIFY(options->rect().contains(place));
         if (auto *button = qobject_cast<QAbstractButton *>(control))
             QCOMPARE(button->text(), text);
         else if (auto *label = qobject_cast<QLabel *>(control))
             QCOMPARE(label->text(), text);
+    }
+
+    // The design's arrangement: the two boxes side by side, "Icon" under them, the caption's label
+    // and field on a row under it, and the bottom row with "Purge Temporary Internet Files" on the
+    // left and "OK" on the right, as far from the right edge as the caption field.
+    void layout_keepsTheArrangement()
+    {
+        frmOptions *options = open();
+        const QRect music = options->chkMusic->geometry(), random = options->chkRandom->geometry();
+        const QRect icon = options->cmdButton[1]->geometry();
+        const QRect label = options->lbltxtCaption->geometry(), caption = options->txtCaption->geometry();
+        const QRect purge = options->cmdButton[2]->geometry(), ok = options->cmdButton[0]->geometry();
+        QCOMPARE(music.topLeft(), QPoint(16, 16));
+        QCOMPARE(random.top(), music.top());
+        QVERIFY(random.left() > music.right());
+        QCOMPARE(icon.left(), 16);
+        QVERIFY(icon.top() > std::max(music.bottom(), random.bottom()));
+        QVERIFY(label.top() > icon.bottom() && caption.top() > icon.bottom());
+        QVERIFY(caption.left() > label.right());
+        QVERIFY(purge.top() > std::max(label.bottom(), caption.bottom()));
+        QCOMPARE(ok.top(), purge.top());
+        QVERIFY(ok.left() > purge.right());
+        QCOMPARE(options->width() - 1 - ok.right(), 9);
+        QVERIFY(options->width() - 1 - caption.right() >= 9);
+        QCOMPARE(options->height() - 1 - ok.bottom(), 9);
     }
 
     void load_takesTheHubsValues_data()

@@ -37,7 +37,7 @@ const QPoint MusicBox(22, 22);
 const QPoint IconButton(52, 52);
 const QPoint CaptionBox(190, 81);
 const QPoint OkButton(260, 148);
-const QPoint PurgeButton(100, 142);
+const QPoint PurgeButton(100, 157);
 
 QString stored(const QString &key)
 {

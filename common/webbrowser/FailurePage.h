@@ -5,10 +5,11 @@
 
 class QWebEngineLoadingInfo;
 
-namespace browser {
+namespace webbrowser {
 
-// The page a tab shows in place of one that cannot be shown. It is made here, never fetched: it
-// names the address and what went wrong, and its "Try again" button opens the address anew.
+// The page a tab or panel shows in place of one that cannot be shown. It is made here, never
+// fetched: it names the address and what went wrong, and its "Try again" button opens the address
+// anew.
 namespace FailurePage {
 
 // The page's title, which its tab shows.
@@ -27,4 +28,4 @@ QString LoadReason(const QWebEngineLoadingInfo &info);
 QString RendererReason(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
 
 } // namespace FailurePage
-} // namespace browser
+} // namespace webbrowser

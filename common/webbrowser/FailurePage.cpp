@@ -1,9 +1,9 @@
-#include "browser/pages/FailurePage.h"
+#include "common/webbrowser/FailurePage.h"
 
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 
-namespace browser::FailurePage {
+namespace webbrowser::FailurePage {
 namespace {
 
 // The engine's code for a load that was stopped or replaced by another navigation.
@@ -87,6 +87,11 @@ QString Html(const QString &address, const QString &reason)
                "width:220px;height:52px;line-height:52px;text-align:center;border-radius:6px;"
                "background:#2f6fd0;color:#fff;text-decoration:none;font-weight:bold;font-size:17px}"
                ".button:hover{background:#2559a8}"
+               // A small panel (the launcher's news) has no room above the middle: the texts start at
+               // the top and the button stands at the bottom.
+               "@media (max-height:360px){body{font-size:13px}"
+               "#text{position:static;padding:10px 10% 0}h1{font-size:17px;margin:0 0 4px}p{margin:2px 0}"
+               ".button{top:auto;bottom:14px;transform:translateX(-50%);height:40px;line-height:40px;font-size:15px}}"
                "</style></head><body><div id=\"text\"><h1>%1</h1>"
                "<p id=\"address\">%2</p><p id=\"reason\">%3</p></div>%4</body></html>")
         .arg(Title().toHtmlEscaped(), shown, reason.toHtmlEscaped(), button);
@@ -136,4 +141,4 @@ QString RendererReason(QWebEnginePage::RenderProcessTerminationStatus status, in
     }
 }
 
-} // namespace browser::FailurePage
+} // namespace webbrowser::FailurePage
