@@ -11,9 +11,10 @@ namespace media {
 
 namespace {
 
-// Decoded sound kept ready for the output, and the piece decoded at a time.
+// Decoded sound kept ready for the output, and the piece decoded at a time: small, since the output
+// waits while a piece is decoded.
 constexpr int QueuedMilliseconds = 1000;
-constexpr int PieceMilliseconds = 250;
+constexpr int PieceMilliseconds = 100;
 // The output's own buffer: enough to ride out a busy machine. Its length costs nothing at a track's
 // end, where it is heard out, nor at a stop, which drops it.
 constexpr int OutputBufferMilliseconds = 500;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace soundcheck {
@@ -118,6 +119,67 @@ inline QList<ToneRun> toneRuns(const QByteArray &pcm, int rate, const QList<int>
             runs.append({tone, frameMs});
     }
     return runs;
+}
+
+// One track of a recording: how much of its tone was heard, and the silence before its first sound
+// since the last sound of the track before (0 when they overlapped).
+struct HeardTrack
+{
+    int milliseconds = 0;
+    int gapBefore = 0;
+};
+
+// Splits what was heard into tracks of the tones in `order` (neighbours different), or nothing when
+// they were not heard in that order. A track is found by its long stretches of its tone; every other
+// sound of a tone counts for the track of that tone nearest to it in time, so that the end of one
+// track heard over the start of the next, or a moment of silence inside a track, loses nothing.
+inline QList<HeardTrack> heardTracks(const QList<ToneRun> &runs, const QList<int> &order, int longRun = 300)
+{
+    struct Span { int tone, from, to; };
+    QList<Span> spans, anchors;
+    int at = 0;
+    for (const ToneRun &run : runs) {
+        spans.append({run.tone, at, at + run.milliseconds});
+        if (run.tone != 0 && run.milliseconds >= longRun) {
+            if (!anchors.isEmpty() && anchors.last().tone == run.tone)
+                anchors.last().to = at + run.milliseconds;
+            else
+                anchors.append({run.tone, at, at + run.milliseconds});
+        }
+        at += run.milliseconds;
+    }
+    if (anchors.size() != order.size())
+        return {};
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        if (anchors[k].tone != order[k])
+            return {};
+    }
+    QList<HeardTrack> tracks(order.size());
+    QList<int> first(order.size(), -1), last(order.size(), -1);
+    for (const Span &span : spans) {
+        if (span.tone == 0)
+            continue;
+        qsizetype nearest = -1;
+        int distance = 0;
+        for (qsizetype k = 0; k < order.size(); ++k) {
+            if (order[k] != span.tone)
+                continue;
+            const int d = span.to <= anchors[k].from ? anchors[k].from - span.to
+                : span.from >= anchors[k].to        ? span.from - anchors[k].to
+                                                    : 0;
+            if (nearest < 0 || d < distance) {
+                nearest = k;
+                distance = d;
+            }
+        }
+        tracks[nearest].milliseconds += span.to - span.from;
+        if (first[nearest] < 0)
+            first[nearest] = span.from;
+        last[nearest] = span.to;
+    }
+    for (qsizetype k = 1; k < order.size(); ++k)
+        tracks[k].gapBefore = std::max(0, first[k] - last[k - 1]);
+    return tracks;
 }
 
 // Records a PulseAudio source (a sink's monitor) as 16-bit mono at `rate` while it runs.

@@ -201,23 +201,16 @@ private slots:
             },
             5000));
 
-        int first = 0, second = 0, gap = 0, silence = 0;
+        const QList<soundcheck::ToneRun> runs = soundcheck::toneRuns(sound, rate, {440, 880});
         QStringList told;
-        for (const soundcheck::ToneRun &run : soundcheck::toneRuns(sound, rate, {440, 880})) {
+        for (const soundcheck::ToneRun &run : runs)
             told << QStringLiteral("%1 Hz %2 ms").arg(run.tone).arg(run.milliseconds);
-            if (run.tone == 0) {
-                silence += run.milliseconds;
-                continue;
-            }
-            if (run.tone == 880 && second == 0)
-                gap = silence;
-            (run.tone == 440 ? first : second) += run.milliseconds;
-            silence = 0;
-        }
         qInfo().noquote() << "heard:" << told.join(QStringLiteral(", "));
-        QVERIFY2(qAbs(first - 1500) <= 60, qPrintable(told.join(", ")));
-        QVERIFY2(qAbs(second - 1500) <= 60, qPrintable(told.join(", ")));
-        QVERIFY2(gap <= 150, qPrintable(told.join(", ")));
+        const QList<soundcheck::HeardTrack> tracks = soundcheck::heardTracks(runs, {440, 880});
+        QCOMPARE(tracks.size(), 2);
+        QVERIFY2(qAbs(tracks[0].milliseconds - 1500) <= 60, qPrintable(told.join(", ")));
+        QVERIFY2(qAbs(tracks[1].milliseconds - 1500) <= 60, qPrintable(told.join(", ")));
+        QVERIFY2(tracks[1].gapBefore <= 150, qPrintable(told.join(", ")));
     }
 
     // Last: the sound server goes away while a device plays; it plays on silently on its clock.

@@ -56,6 +56,13 @@ void typeInto(const QString &window, const QStringList &keys, const QString &tex
         xdotool(QStringList{"key"} + keys);
 }
 
+// Moves a dialog off the window that opened it (both open over the login window, in the middle of
+// the screen), to the screen's lower right, so that the window can be clicked beside it.
+void moveAside(const QString &dialog)
+{
+    xdotool({"windowmove", "--sync", dialog, "1300", "600"});
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -152,6 +159,7 @@ private slots:
         clickAt(player, AddButton);
         const QString musicFile = windowTitled(QStringLiteral("Music File"));
         QVERIFY(!musicFile.isEmpty());
+        moveAside(musicFile);
         clickAt(player, OpenButton);
         const QString playList = windowTitled(QStringLiteral("Play List"));
         QVERIFY(!playList.isEmpty());
@@ -181,9 +189,8 @@ private slots:
         const QString dialog = windowTitled(QStringLiteral("Browser Icon"));
         QVERIFY(!dialog.isEmpty());
 
-        // Beside its dialog (moved off it) the options window takes a click: "Play Music" is written
-        // at once.
-        xdotool({"windowmove", "--sync", dialog, "900", "400"});
+        // Beside its dialog the options window takes a click: "Play Music" is written at once.
+        moveAside(dialog);
         clickAt(options, MusicBox);
         QTRY_COMPARE_WITH_TIMEOUT(stored(QStringLiteral("Music")), QStringLiteral("1"), WaitMs);
         // "OK" closes it while the dialog is open; cancelling the dialog then changes no icon.

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The longest silence allowed between one track's last sound and the next one's first.
+constexpr int GapLimitMs = 150;
+
 // The most the process has held in memory so far (its peak resident set), in bytes.
 qint64 peakMemory(qint64 pid)
 {
@@ -154,31 +157,16 @@ private slots:
         QVERIFY(heard);
         runs.removeLast(); // the silence after the third track
 
-        // The next track begins with the first sound of its tone; a sound of the track before after
-        // that is the end of that one. The silence between the two is the gap; a moment without
-        // sound inside a track (its output starved of time) delays it but loses nothing.
-        QList<int> heardMs(order.size(), 0), gapMs(order.size(), 0);
-        qsizetype track = 0;
-        int silence = 0;
-        for (const soundcheck::ToneRun &run : runs) {
-            if (run.tone == 0) {
-                silence += run.milliseconds;
-                continue;
-            }
-            if (run.tone != order[track] && track + 1 < order.size() && run.tone == order[track + 1])
-                gapMs[++track] = silence;
-            if (run.tone == order[track])
-                heardMs[track] += run.milliseconds;
-            else if (track > 0 && run.tone == order[track - 1])
-                heardMs[track - 1] += run.milliseconds;
-            silence = 0;
+        const QList<soundcheck::HeardTrack> tracks = soundcheck::heardTracks(runs, order);
+        QCOMPARE(tracks.size(), order.size());
+        QStringList measured;
+        for (const soundcheck::HeardTrack &heardTrack : tracks)
+            measured << QStringLiteral("%1 ms after a gap of %2 ms").arg(heardTrack.milliseconds).arg(heardTrack.gapBefore);
+        qInfo().noquote() << "tracks heard:" << measured.join(QStringLiteral("; "));
+        for (const soundcheck::HeardTrack &heardTrack : tracks) {
+            QVERIFY2(qAbs(heardTrack.milliseconds - 3000) <= 100, qPrintable(told.join(", ")));
+            QVERIFY2(heardTrack.gapBefore <= GapLimitMs, qPrintable(told.join(", ")));
         }
-        qInfo().noquote() << "tracks heard (ms):" << heardMs << "gaps before them (ms):" << gapMs;
-        QCOMPARE(track, order.size() - 1);
-        for (int ms : heardMs)
-            QVERIFY2(qAbs(ms - 3000) <= 100, qPrintable(told.join(", ")));
-        for (int ms : gapMs.mid(1))
-            QVERIFY2(ms <= 150, qPrintable(told.join(", ")));
     }
 
     void damagedFirstEntry_oneBoxAndSilence_data()

@@ -51,6 +51,15 @@ struct PlayLog
     QElapsedTimer clock;
 };
 
+// Random play seeds its generator with the time of day in milliseconds at each start: waits until
+// the next millisecond, so that the next start draws from another seed.
+void nextMillisecond()
+{
+    const int now = QTime::currentTime().msecsSinceStartOfDay();
+    while (QTime::currentTime().msecsSinceStartOfDay() == now) {
+    }
+}
+
 } // namespace
 
 class TestMusicControl : public QObject
@@ -139,6 +148,7 @@ private slots:
         music.RandomSwitch = true;
         QSet<int> seen;
         for (int i = 0; i < 300; ++i) {
+            nextMillisecond();
             music.CheckMusic();
             QVERIFY(music.PlayPosition >= 0 && music.PlayPosition < 5);
             seen.insert(music.PlayPosition);
@@ -268,9 +278,7 @@ private slots:
         music.RandomSwitch = true;
         bool secondHalf = false;
         for (int i = 0; i < 200 && !secondHalf; ++i) {
-            // Each pick seeds from the clock's millisecond: picks within one millisecond are one pick.
-            const int now = QTime::currentTime().msecsSinceStartOfDay();
-            QVERIFY(QTest::qWaitFor([now] { return QTime::currentTime().msecsSinceStartOfDay() != now; }, 1000));
+            nextMillisecond();
             music.CheckMusic();
             QVERIFY(music.PlayPosition >= 0 && music.PlayPosition < 65536);
             secondHalf = music.PlayPosition >= 32768;
