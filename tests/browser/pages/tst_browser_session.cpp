@@ -327,7 +327,8 @@ void tst_BrowserSession::titleChange()
                                                                   ? QStringLiteral("see http://example.com/")
                                                                   : title,
                               LoadMs);
-    QCOMPARE(page->windowTitle(), title);
+    // The tab hears of the page's new title once the engine tells it, a moment after the page has it.
+    QTRY_COMPARE_WITH_TIMEOUT(page->windowTitle(), title, LoadMs);
 }
 
 void tst_BrowserSession::secondLinkToTheSameTarget_leavesOneWindowOfThatName()
