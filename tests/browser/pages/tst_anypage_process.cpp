@@ -5,6 +5,7 @@
 // box at a time while pages go on loading; a file a page leads to is saved with a message.
 #include "common/history/VisitedHistory.h"
 #include "tests/support/DesktopInput.h"
+#include "tests/support/RecordedHistory.h"
 #include "tests/support/FailurePageView.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/RecordedBoxes.h"
@@ -41,26 +42,6 @@ constexpr QRgb LinkColour = qRgb(0x20, 0x80, 0xd0);
 void xdotool(const QStringList &arguments)
 {
     desktop::run(QStringLiteral("xdotool"), arguments);
-}
-
-// The names in the browser's history file, read as another program reads it.
-QStringList recordedNames()
-{
-    QStringList names;
-    sqlite3 *db = nullptr;
-    const QByteArray path = QFile::encodeName(VisitedHistory::DefaultPath());
-    if (QFileInfo::exists(VisitedHistory::DefaultPath())
-        && sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM entries ORDER BY id DESC", -1, &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return names;
 }
 
 QStringList boxTitles(const QList<QJsonObject> &boxes)

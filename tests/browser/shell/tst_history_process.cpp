@@ -5,6 +5,7 @@
 #include "common/history/VisitedHistory.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/DesktopInput.h"
+#include "tests/support/RecordedHistory.h"
 #include "tests/support/FailurePageView.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/SettingsReset.h"
@@ -38,27 +39,6 @@ int modeOf(const QString &path)
     {
     };
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
-}
-
-// The names in the browser's history file, newest first, read as another program reads it: the
-// test's own look must neither make the file nor change its modes.
-QStringList recordedNames()
-{
-    QStringList names;
-    sqlite3 *db = nullptr;
-    const QByteArray path = QFile::encodeName(VisitedHistory::DefaultPath());
-    if (QFileInfo::exists(VisitedHistory::DefaultPath())
-        && sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM entries ORDER BY id DESC", -1, &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return names;
 }
 
 // The history file and its write-ahead log, as they lie on the disk.
