@@ -129,12 +129,12 @@ void tst_InstallProcess::installedBrowser_startsWithItsStyleSheetFromShare()
     QVERIFY2(!frame.isEmpty(), "the installed browser's frame did not come up");
     // Mapped first, painted after.
     QImage picture;
-    QTest::qWaitFor([&] {
+    const bool painted = QTest::qWaitFor([&] {
         picture = installed::grabWindow(frame);
         return !picture.isNull() && showsBlackBars(picture);
     }, 60000);
     QVERIFY(!picture.isNull());
-    if (!showsBlackBars(picture)) {
+    if (!painted) {
         picture.save(QStringLiteral("browser-frame.png"));
         QFAIL("the frame's bars are not Office 2007 Black (picture saved as browser-frame.png)");
     }
