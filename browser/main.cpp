@@ -1,6 +1,6 @@
 // tvb, the game browser.
 #include "browser/shell/Main.h"
-#include "browser/shell/basExplorer.h"
+#include "browser/base/basExplorer.h"
 
 #include "common/basic/ProgramUsage.h"
 #include "common/gui/Form.h"

@@ -1,4 +1,4 @@
-#include "launcher/shell/basExplorer.h"
+#include "launcher/shell/Main.h"
 #include "launcher/shell/frmStatus.h"
 #include "common/basic/ProgramUsage.h"
 #include "common/gui/MessageBox.h"

@@ -12,7 +12,7 @@
 #include "launcher/screenshot/jpeg/JpegQuantization.h"
 #include "launcher/screenshot/basScreenshot.h"
 #include "launcher/screenshot/jpeg/cJpeg.h"
-#include "launcher/shell/basExplorer.h"
+#include "launcher/base/basExplorer.h"
 
 #include <QApplication>
 #include <QDir>

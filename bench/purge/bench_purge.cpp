@@ -14,7 +14,7 @@
 // Prints medians in milliseconds, the ratio of each to the anchor, and the entries each pass deleted.
 
 #include "bench/support/BenchReport.h"
-#include "launcher/shell/basURL.h"
+#include "launcher/base/basURL.h"
 
 #include "tests/support/CacheEntryFiles.h"
 

@@ -1,6 +1,6 @@
 #include "browser/pages/BrowserWindow.h"
 
-#include "browser/shell/modStuff.h"
+#include "browser/base/modStuff.h"
 
 namespace browser {
 

@@ -1,8 +1,8 @@
 #include "browser/pages/FileDownloads.h"
 
-#include "browser/shell/basExplorer.h"
-#include "browser/shell/frmBrowser.h"
-#include "browser/shell/modStuff.h"
+#include "browser/base/basExplorer.h"
+#include "browser/base/PageFrame.h"
+#include "browser/base/modStuff.h"
 #include "common/gui/MessageBox.h"
 #include "common/webbrowser/WebProfile.h"
 

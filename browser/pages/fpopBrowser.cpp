@@ -1,13 +1,12 @@
 #include "browser/pages/fpopBrowser.h"
 
 #include "browser/pages/frmTarvelBrowser.h"
-#include "browser/shell/EngineViewHost.h"
-#include "browser/shell/PageProgress.h"
-#include "browser/shell/VisitedPages.h"
-#include "browser/shell/Themes.h"
-#include "browser/shell/basExplorer.h"
-#include "browser/shell/frmBrowser.h"
-#include "browser/shell/modStuff.h"
+#include "browser/base/EngineViewHost.h"
+#include "browser/base/VisitedPages.h"
+#include "browser/base/Themes.h"
+#include "browser/base/basExplorer.h"
+#include "browser/base/PageFrame.h"
+#include "browser/base/modStuff.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/commandbars/CommandBar.h"
@@ -96,16 +95,6 @@ fpopBrowser::fpopBrowser(QWidget *owner) : BrowserWindow(QStringLiteral("fpopBro
 
 fpopBrowser::~fpopBrowser() = default;
 
-fpopBrowser *fpopBrowser::Create()
-{
-    frmBrowser *frame = frmBrowser::Load();
-    auto *popup = new fpopBrowser(frame);
-    if (PageProgress *progress = PageProgress::Current())
-        connect(popup, &fpopBrowser::ProgressChanged, progress, &PageProgress::ProgressChange);
-    popup->Form_Load();
-    return popup;
-}
-
 void fpopBrowser::Form_Load()
 {
     ApplyStyle(CommandBars, this);
@@ -160,8 +149,7 @@ void fpopBrowser::wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, bool &ca
         cancel = true;
         return;
     }
-    basExplorer::PendingUrl = basExplorer::SkipMarker;
-    frmTarvelBrowser *page = frmTarvelBrowser::Create();
+    frmTarvelBrowser *page = Frame()->NewPage(basExplorer::SkipMarker);
     page->OpenedByPage = true;
     ppDisp = page->wbrTarvel;
 }

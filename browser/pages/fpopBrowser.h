@@ -23,9 +23,6 @@ class fpopBrowser final : public BrowserWindow
     Q_DISABLE_COPY_MOVE(fpopBrowser)
 
 public:
-    // A new popup owned by the frame, loaded and hidden until SetWH shows it.
-    static fpopBrowser *Create();
-
     ~fpopBrowser() override;
 
     // Sizes the client area to w x h pixels, puts the window's outer top-left corner at (l, t) on
@@ -40,6 +37,8 @@ signals:
     void ProgressChanged(int progress, int maximum);
 
 private:
+    // The frame makes popups: owned by it, loaded, hidden until SetWH shows them.
+    friend class frmBrowser;
     explicit fpopBrowser(QWidget *owner);
     void Form_Load();
     void wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, const QString &url, int flags,

@@ -2,10 +2,10 @@
 
 #include "browser/pages/FileDownloads.h"
 #include "browser/pages/fpopBrowser.h"
-#include "browser/shell/basExplorer.h"
-#include "browser/shell/frmBrowser.h"
-#include "browser/shell/VisitedPages.h"
-#include "browser/shell/modStuff.h"
+#include "browser/base/basExplorer.h"
+#include "browser/base/PageFrame.h"
+#include "browser/base/VisitedPages.h"
+#include "browser/base/modStuff.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/webbrowser/PageRecovery.h"
@@ -96,22 +96,11 @@ frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBr
 
 frmTarvelBrowser::~frmTarvelBrowser() = default;
 
-frmTarvelBrowser *frmTarvelBrowser::Create()
-{
-    frmBrowser *frame = frmBrowser::Load();
-    FileDownloads::Start();
-    auto *page = new frmTarvelBrowser;
-    page->hide();
-    frame->AddPage(page);
-    page->Form_Load();
-    return page;
-}
-
 frmTarvelBrowser *frmTarvelBrowser::DefaultPageWindow()
 {
     QPointer<frmTarvelBrowser> &window = defaultPageWindow();
     if (!window || window->isUnloaded())
-        window = Create();
+        window = Frame()->NewPage(basExplorer::SkipMarker);
     return window;
 }
 
@@ -211,12 +200,12 @@ void frmTarvelBrowser::wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, 
 
 void frmTarvelBrowser::handOverToPopup()
 {
-    fpopBrowser *popup = fpopBrowser::Create();
+    fpopBrowser *popup = Frame()->NewPopup();
     // Centred on the frame's client size, but from the screen's top-left corner. The default
     // rounding mode takes halves to the even neighbour.
     // Worked out in double, where any int size subtracts exactly; the popup fits what it gets to its
     // screen.
-    const frmBrowser *frame = basExplorer::FrameRef;
+    const PageFrame *frame = basExplorer::FrameRef;
     const QSize client = frame ? frame->size() : QSize();
     const auto centred = [](int clientSize, int size) {
         const double place = std::nearbyint((double(clientSize) - double(size)) / 2.0);
@@ -266,8 +255,7 @@ void frmTarvelBrowser::wbrTarvel_NewWindow2(webbrowser::WebBrowser *&ppDisp, boo
         cancel = true;
         return;
     }
-    basExplorer::PendingUrl = basExplorer::SkipMarker;
-    frmTarvelBrowser *page = Create();
+    frmTarvelBrowser *page = Frame()->NewPage(basExplorer::SkipMarker);
     page->OpenedByPage = true;
     ppDisp = page->wbrTarvel;
 }

@@ -21,10 +21,8 @@ class frmTarvelBrowser final : public BrowserWindow
     Q_DISABLE_COPY_MOVE(frmTarvelBrowser)
 
 public:
-    // A new page window, hidden, loaded (it takes PendingUrl); the frame comes first if needed.
-    static frmTarvelBrowser *Create();
-    // The one page window that the launcher's open-page command uses: created when it is not open,
-    // used again while it is.
+    // The one page window that the launcher's open-page command uses: created when it is not open
+    // (the command navigates it), used again while it is.
     static frmTarvelBrowser *DefaultPageWindow();
 
     ~frmTarvelBrowser() override;
@@ -70,6 +68,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The frame makes page windows.
+    friend class frmBrowser;
     frmTarvelBrowser();
     void Form_Load();
     void wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, const QString &url, int flags,

@@ -1,7 +1,7 @@
 #include "browser/shell/AddressSuggestions.h"
 
-#include "browser/shell/VisitedPages.h"
-#include "browser/shell/basExplorer.h"
+#include "browser/base/VisitedPages.h"
+#include "browser/base/basExplorer.h"
 
 #include "common/commandbars/CommandBarControl.h"
 #include "common/history/VisitedHistory.h"

@@ -1,10 +1,10 @@
 #include "browser/shell/Main.h"
 
-#include "browser/shell/BrowserSettings.h"
-#include "browser/shell/basExplorer.h"
-#include "browser/shell/modStuff.h"
+#include "browser/base/BrowserSettings.h"
+#include "browser/base/basExplorer.h"
+#include "browser/base/modStuff.h"
 
-#include "browser/pages/frmTarvelBrowser.h"
+#include "browser/shell/frmBrowser.h"
 #include "browser/status/frmStatus.h"
 
 #include "common/gui/MessageBox.h"
@@ -40,8 +40,7 @@ void Main()
         // A status window that could not load has said why; no page is opened behind it.
         if (!frmStatus::Load())
             return;
-        PendingUrl = HomePage();
-        frmTarvelBrowser::Create();
+        frmBrowser::Load()->NewPage(HomePage());
     } catch (const platform::RuntimeError &error) {
         modStuff::MsgBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in Main"));
     }

@@ -1,7 +1,7 @@
 #include "browser/shell/WindowLayout.h"
 
-#include "browser/shell/BrowserSettings.h"
-#include "browser/shell/basExplorer.h"
+#include "browser/base/BrowserSettings.h"
+#include "browser/base/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
 
 #include "common/basic/RuntimeError.h"

@@ -1,17 +1,19 @@
 #include "browser/shell/frmBrowser.h"
 
 #include "browser/shell/AddressSuggestions.h"
-#include "browser/shell/BrowserSettings.h"
-#include "browser/shell/EngineViewHost.h"
+#include "browser/base/BrowserSettings.h"
+#include "browser/base/EngineViewHost.h"
 #include "browser/shell/FindBar.h"
 #include "browser/shell/FrameKeys.h"
-#include "browser/shell/PageProgress.h"
+#include "browser/base/PageProgress.h"
 #include "browser/shell/StandardToolbar.h"
-#include "browser/shell/Themes.h"
+#include "browser/base/Themes.h"
 #include "browser/shell/WindowLayout.h"
-#include "browser/shell/basExplorer.h"
-#include "browser/shell/modStuff.h"
+#include "browser/base/basExplorer.h"
+#include "browser/base/modStuff.h"
 
+#include "browser/pages/FileDownloads.h"
+#include "browser/pages/fpopBrowser.h"
 #include "browser/pages/frmTarvelBrowser.h"
 
 #include "common/basic/RuntimeError.h"
@@ -56,7 +58,7 @@ QString searchAddressFor(const QString &typed)
 
 } // namespace
 
-frmBrowser::frmBrowser() : platform::Form(QStringLiteral("frmBrowser"))
+frmBrowser::frmBrowser() : PageFrame(QStringLiteral("frmBrowser"))
 {
     setWindowIcon(basExplorer::ProgramIcon());
     // The client area in the menu colour; the theme sheet paints over it.
@@ -92,11 +94,42 @@ frmBrowser::~frmBrowser() = default;
 
 frmBrowser *frmBrowser::Load()
 {
-    if (frmBrowser *frame = basExplorer::FrameRef)
+    if (frmBrowser *frame = Existing())
         return frame;
     auto *frame = new frmBrowser;
     frame->Form_Load();
     return frame;
+}
+
+frmBrowser *frmBrowser::Existing()
+{
+    // Only the frame sets FrameRef, to itself.
+    return static_cast<frmBrowser *>(basExplorer::FrameRef.data());
+}
+
+PageFrame *Frame()
+{
+    return frmBrowser::Load();
+}
+
+frmTarvelBrowser *frmBrowser::NewPage(const QString &pendingUrl)
+{
+    basExplorer::PendingUrl = pendingUrl;
+    FileDownloads::Start();
+    auto *page = new frmTarvelBrowser;
+    page->hide();
+    AddPage(page);
+    page->Form_Load();
+    return page;
+}
+
+fpopBrowser *frmBrowser::NewPopup()
+{
+    auto *popup = new fpopBrowser(this);
+    if (PageProgress *progress = PageProgress::Current())
+        connect(popup, &fpopBrowser::ProgressChanged, progress, &PageProgress::ProgressChange);
+    popup->Form_Load();
+    return popup;
 }
 
 void frmBrowser::Form_Load()
@@ -360,10 +393,8 @@ void frmBrowser::GotoURL(const QString &strurl, const QString &strPostData)
         const QByteArray postData = bytes;
         step = 65;
         const QString headers = webbrowser::FormPostHeader;
-        step = 70;
-        basExplorer::PendingUrl = basExplorer::SkipMarker;
         step = 100;
-        QPointer<frmTarvelBrowser> page = frmTarvelBrowser::Create();
+        QPointer<frmTarvelBrowser> page = NewPage(basExplorer::SkipMarker);
         step = 105;
         page->wbrTarvel->Navigate2(strurl, webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache,
                                    QString(), postData, headers);
@@ -389,8 +420,7 @@ void frmBrowser::CheckForms()
                        "If you click YES a new browser window will open, if you click NO this application will close."),
         platform::MB_YESNO | platform::MB_ICONQUESTION, QStringLiteral("Open new Window"));
     if (answer == platform::IDYES) {
-        basExplorer::PendingUrl.clear();
-        frmTarvelBrowser::Create();
+        NewPage(QString());
     } else {
         Unload();
         // The box promised that the application closes: standalone too, where a frame closed

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/gui/Form.h"
+#include "browser/base/PageFrame.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -26,7 +26,7 @@ class frmTarvelBrowser;
 // the first page window or on a launcher command. The toolbar follows the active tab: the frame
 // listens to that page window's signals and to no other's, as a tab widget passes on its current
 // tab's; every tab's load progress goes to the progress bar.
-class frmBrowser final : public platform::Form
+class frmBrowser final : public PageFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmBrowser)
@@ -34,6 +34,8 @@ class frmBrowser final : public platform::Form
 public:
     // The frame, created and loaded when there is none.
     static frmBrowser *Load();
+    // The frame while it exists.
+    static frmBrowser *Existing();
 
     ~frmBrowser() override;
 
@@ -44,6 +46,8 @@ public:
     // Takes a new page window in as a tab (hidden until the page shows itself); its tab goes when
     // it unloads.
     void AddPage(frmTarvelBrowser *page);
+    frmTarvelBrowser *NewPage(const QString &pendingUrl) override;
+    fpopBrowser *NewPopup() override;
 
     // The address box (combo box 701 of "Standard"), or none before the toolbar exists.
     commandbars::CommandBarControl *AddressBox() const;
@@ -51,11 +55,8 @@ public:
     frmTarvelBrowser *ActivePage() const;
     // Refills the address box's suggestions for its text now, when that text has not had them yet.
     void SuggestNow();
-    // Shows the frame again as the player last saw it, normal or maximised, out of the task bar or
-    // from where wait mode hid it when minimised.
-    void Restore();
+    void Restore() override;
 
-    commandbars::CommandBars *CommandBars = nullptr;
     commandbars::TabWorkspace *Workspace = nullptr;
     QString LastAddressText;
     QTimer *tmUrls = nullptr;

@@ -1,9 +1,9 @@
 #include "browser/status/StatusEndpoint.h"
 
 #include "browser/pages/frmTarvelBrowser.h"
-#include "browser/shell/basExplorer.h"
-#include "browser/shell/frmBrowser.h"
-#include "browser/shell/modStuff.h"
+#include "browser/base/basExplorer.h"
+#include "browser/base/PageFrame.h"
+#include "browser/base/modStuff.h"
 #include "browser/status/basServer.h"
 #include "browser/status/frmStatus.h"
 
@@ -111,7 +111,7 @@ void StatusEndpoint::setCaptionAndIcon(const QString &text)
     const QString caption = protocol::FieldPiece(text, 0);
     const QString icon = protocol::FieldPiece(text, 1);
     basExplorer::CaptionText = caption;
-    frmBrowser *frame = frmBrowser::Load();
+    PageFrame *frame = Frame();
     frame->setWindowTitle(caption);
     SetBrowserIcon(frame, icon);
 }
@@ -127,7 +127,6 @@ void StatusEndpoint::openPage(const QString &text)
         modStuff::MsgBox(prompt, style, title);
     });
     // A default page window made for this command is navigated here, not by its own load first.
-    basExplorer::PendingUrl = basExplorer::SkipMarker;
     QPointer<frmTarvelBrowser> page = frmTarvelBrowser::DefaultPageWindow();
     if (!page)
         throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
@@ -138,7 +137,7 @@ void StatusEndpoint::openPage(const QString &text)
 
 void StatusEndpoint::toggleToolbar()
 {
-    frmBrowser *frame = frmBrowser::Load();
+    PageFrame *frame = Frame();
     commandbars::CommandBar *toolbar = frame->CommandBars->Item(StandardToolbarIndex);
     if (!toolbar)
         throw platform::RuntimeError(platform::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));

@@ -1,6 +1,6 @@
 #include "browser/status/basServer.h"
 
-#include "browser/shell/modStuff.h"
+#include "browser/base/modStuff.h"
 
 #include "common/gui/MessageBox.h"
 #include "common/platform/windows/WindowMessages.h"

@@ -1,12 +1,12 @@
 #include "browser/status/frmStatus.h"
 
 #include "browser/pages/frmTarvelBrowser.h"
-#include "browser/shell/BrowserSettings.h"
-#include "browser/shell/PageProgress.h"
-#include "browser/shell/Themes.h"
-#include "browser/shell/basExplorer.h"
-#include "browser/shell/frmBrowser.h"
-#include "browser/shell/modStuff.h"
+#include "browser/base/BrowserSettings.h"
+#include "browser/base/PageProgress.h"
+#include "browser/base/Themes.h"
+#include "browser/base/basExplorer.h"
+#include "browser/base/PageFrame.h"
+#include "browser/base/modStuff.h"
 #include "browser/status/StatusEndpoint.h"
 
 #include "common/basic/RuntimeError.h"
@@ -149,16 +149,15 @@ void frmStatus::mnuOpen_Click()
     using namespace basExplorer;
     try {
         if (!platform::IsFormLoaded(QStringLiteral("frmBrowser"))) {
-            PendingUrl = SkipMarker;
-            frmTarvelBrowser *page = frmTarvelBrowser::Create();
+            frmTarvelBrowser *page = Frame()->NewPage(SkipMarker);
             page->Navigate2(HomePage(), 0);
             page->show();
             return;
         }
-        if (frmBrowser *frame = FrameRef)
+        if (PageFrame *frame = FrameRef)
             frame->Restore();
         if (!platform::IsFormLoaded(QStringLiteral("frmTarvelBrowser"))) {
-            frmTarvelBrowser *page = frmTarvelBrowser::Create();
+            frmTarvelBrowser *page = Frame()->NewPage(SkipMarker);
             page->Navigate2(HomePage(), 0);
             page->show();
         }

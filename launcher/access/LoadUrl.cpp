@@ -1,7 +1,7 @@
 // Opening a plain address in the desktop's default web browser.
 #include "launcher/access/LoadUrl.h"
 
-#include "launcher/shell/basRegistry.h"
+#include "launcher/base/basRegistry.h"
 
 #include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"

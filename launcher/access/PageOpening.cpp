@@ -9,7 +9,7 @@
 #include "common/platform/shell/Shell.h"
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
-#include "launcher/shell/basExplorer.h"
+#include "launcher/base/basExplorer.h"
 #include "launcher/messaging/BrowserLink.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "launcher/access/LauncherHost.h"
 #include "launcher/access/LoadUrl.h"
 #include "launcher/access/PageOpening.h"
-#include "launcher/shell/LauncherSettings.h"
+#include "launcher/base/LauncherSettings.h"
 
 #include "common/gui/WindowIcon.h"
 #include "common/basic/BasicText.h"
@@ -14,7 +14,7 @@
 #include "common/platform/shell/Shell.h"
 #include "common/platform/store/Sites.h"
 #include "launcher/screenshot/basScreenshot.h"
-#include "launcher/shell/basExplorer.h"
+#include "launcher/base/basExplorer.h"
 #include "common/webbrowser/PageRecovery.h"
 #include "common/webbrowser/PostData.h"
 #include "common/webbrowser/WebBrowser.h"

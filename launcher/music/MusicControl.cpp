@@ -3,7 +3,7 @@
 #include "launcher/music/CTimer.h"
 #include "launcher/music/MP3Class.h"
 #include "launcher/music/frmQelPlayer.h"
-#include "launcher/shell/LauncherSettings.h"
+#include "launcher/base/LauncherSettings.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/gui/MessageBox.h"

@@ -7,7 +7,7 @@
 #include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
 #include "common/basic/WritableFolder.h"
-#include "launcher/shell/basExplorer.h"
+#include "launcher/base/basExplorer.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 #include "launcher/access/frmLauncher.h"
 #include "launcher/messaging/BrowserLink.h"
 #include "launcher/music/MusicControl.h"
-#include "launcher/shell/LauncherSettings.h"
-#include "launcher/shell/basExplorer.h"
-#include "launcher/shell/basURL.h"
+#include "launcher/base/LauncherSettings.h"
+#include "launcher/base/basExplorer.h"
+#include "launcher/base/basURL.h"
 #include "launcher/shell/frmStatus.h"
 
 #include "common/basic/ProgramFolder.h"

@@ -1,14 +1,14 @@
 #include "launcher/shell/frmStatus.h"
 
-#include "launcher/shell/basExplorer.h"
-#include "launcher/shell/basURL.h"
+#include "launcher/base/basExplorer.h"
+#include "launcher/base/basURL.h"
 #include "launcher/shell/frmOptions.h"
 
 #include "launcher/access/frmLauncher.h"
 #include "launcher/access/LoadUrl.h"
 #include "launcher/messaging/BrowserLink.h"
 #include "launcher/music/MusicControl.h"
-#include "launcher/shell/LauncherSettings.h"
+#include "launcher/base/LauncherSettings.h"
 #include "launcher/screenshot/basScreenshot.h"
 
 #include "common/gui/MessageBox.h"

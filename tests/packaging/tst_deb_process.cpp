@@ -4,13 +4,13 @@
 // away again. Needs root and apt; whatever happens, the package is removed before the test ends.
 #include "tests/packaging/InstalledPrograms.h"
 #include "tests/support/ProgramProcesses.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SitesFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,10 +93,7 @@ void tst_DebProcess::initTestCase()
 {
     if (::geteuid() != 0)
         QSKIP("installing a package with apt-get needs root");
-    for (const char *tool : {"apt-get", "dpkg-query", "cpack", "setpriv", "xdotool", "chown"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("needs %1 (a Debian system with apt)").arg(QLatin1String(tool))));
-    }
+    SKIP_WITHOUT_TOOLS("apt-get", "dpkg-query", "cpack", "setpriv", "xdotool", "chown");
     // Never replace or remove a tarvel that this test did not install.
     if (packageKnown())
         QSKIP("the package tarvel is already installed on this machine (apt-get remove tarvel first)");

@@ -2,7 +2,7 @@
 
 // The game browser's program-wide values, put back between cases as a fresh process has them.
 
-#include "browser/shell/basExplorer.h"
+#include "browser/base/basExplorer.h"
 
 #include <QString>
 

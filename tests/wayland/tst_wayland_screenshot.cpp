@@ -7,7 +7,7 @@
 
 #include "common/gui/DesktopLimits.h"
 #include "launcher/screenshot/basScreenshot.h"
-#include "launcher/shell/basExplorer.h"
+#include "launcher/base/basExplorer.h"
 #include "common/basic/RuntimeError.h"
 
 #include <QApplication>

@@ -5,13 +5,13 @@
 // box at a time while pages go on loading; a file a page leads to is saved with a message.
 #include "common/history/VisitedHistory.h"
 #include "tests/support/DesktopInput.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/RecordedHistory.h"
 #include "tests/support/FailurePageView.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/ScreenColour.h"
 #include "tests/support/SettingsReset.h"
-#include "tests/support/SitesFile.h"
 #include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
@@ -81,8 +81,7 @@ private:
     qsizetype requestsFor(const QString &path, const QByteArray &method = "GET") const;
     QStringList loadedForms() const;
 
-    WindowManager m_windowManager;
-    GameSiteProcess m_site;
+    ProcessDesktop<GameSiteProcess> m_desktop;
     StandaloneBrowser m_browser;
     QString m_frame;
     QString m_forms;
@@ -90,15 +89,9 @@ private:
 
 void tst_AnyPageProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
-        QSKIP("needs xdotool and xwininfo");
-    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
-    QVERIFY(m_site.start());
-    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
+    SKIP_WITHOUT_TOOLS("xdotool", "xwininfo");
     // Not the game site's domain: the address box shows the pages' own addresses.
-    QVERIFY(writeSitesFile(sites, { { "Game", m_site.address() }, { "GameDomain", "game.example" } }));
-    useSitesFile(sites);
+    VERIFY_STARTED(m_desktop.start(QStringLiteral("game.example")));
     QVERIFY(m_browser.install(QDir::currentPath()));
     m_forms = QDir::current().filePath(QStringLiteral("forms.txt"));
     m_browser.setEnvironment(QStringLiteral("TARVEL_TEST_FORMS"), m_forms);
@@ -134,7 +127,7 @@ void tst_AnyPageProcess::cleanup()
 void tst_AnyPageProcess::cleanupTestCase()
 {
     m_browser.kill();
-    m_windowManager.stop();
+    m_desktop.windowManager.stop();
 }
 
 QString tst_AnyPageProcess::startBrowser()
@@ -144,7 +137,7 @@ QString tst_AnyPageProcess::startBrowser()
         return {};
     // The home page has loaded: the address box holds its address and takes what is typed.
     if (!QTest::qWaitFor(
-            [&] { return recordedNames().contains(VisitedHistory::VisitName(m_site.url(QStringLiteral("/")))); },
+            [&] { return recordedNames().contains(VisitedHistory::VisitName(m_desktop.site.url(QStringLiteral("/")))); },
             LoadMs))
         return {};
     return m_frame;
@@ -186,7 +179,7 @@ QString tst_AnyPageProcess::addressBoxText()
 qsizetype tst_AnyPageProcess::requestsFor(const QString &path, const QByteArray &method) const
 {
     qsizetype count = 0;
-    for (const QJsonObject &request : m_site.requestsFor(path))
+    for (const QJsonObject &request : m_desktop.site.requestsFor(path))
         count += request[QLatin1String("method")].toString().toLatin1() == method ? 1 : 0;
     return count;
 }
@@ -212,10 +205,10 @@ void tst_AnyPageProcess::pageMovesOn_addressBoxShowsWhatIsShown()
 {
     QFETCH(QString, page);
     QFETCH(QString, shown);
-    const QString other = QStringLiteral("http://localhost:%1").arg(m_site.port());
+    const QString other = QStringLiteral("http://localhost:%1").arg(m_desktop.site.port());
     shown.replace(QStringLiteral("{other}"), other);
     const QByteArray to = QUrl::toPercentEncoding(shown);
-    page = m_site.address() + page.left(page.indexOf(QLatin1String("to=")) + 3) + QString::fromLatin1(to);
+    page = m_desktop.site.address() + page.left(page.indexOf(QLatin1String("to=")) + 3) + QString::fromLatin1(to);
     if (m_frame.isEmpty())
         QVERIFY(!startBrowser().isEmpty());
 
@@ -249,10 +242,10 @@ void tst_AnyPageProcess::postedPageCrashes_notSentAgain_tryAgainAsks()
     const auto postsSince = [&] { return requestsFor(posted, "POST") - postsBefore; };
 
     // The page sends its form by itself; the answer is shown in a tab of its own.
-    typeIntoAddressBox(m_site.url(QStringLiteral("/tests/sendform.asp")));
+    typeIntoAddressBox(m_desktop.site.url(QStringLiteral("/tests/sendform.asp")));
     QTRY_COMPARE_WITH_TIMEOUT(shownSince(), 1, LoadMs);
     QCOMPARE(postsSince(), 1);
-    QVERIFY(m_site.requestsFor(posted).constLast()[QLatin1String("body")].toString().contains(
+    QVERIFY(m_desktop.site.requestsFor(posted).constLast()[QLatin1String("body")].toString().contains(
         QLatin1String("item=Ember+Blade")));
 
     // The home page's tab goes (its renderer would be killed too, and its reload could come to the front).
@@ -277,7 +270,7 @@ void tst_AnyPageProcess::postedPageCrashes_notSentAgain_tryAgainAsks()
     QCOMPARE(box[QLatin1String("style")].toInt() & 0xff, 4 | 32);
     if (postsAfterTryAgain > 1) {
         QTRY_COMPARE_WITH_TIMEOUT(shownSince(), 2, LoadMs);
-        const QList<QJsonObject> posts = m_site.requestsFor(posted);
+        const QList<QJsonObject> posts = m_desktop.site.requestsFor(posted);
         QCOMPARE(posts.constLast()[QLatin1String("body")].toString(),
             posts.at(posts.size() - 2)[QLatin1String("body")].toString());
     } else {
@@ -296,7 +289,7 @@ void tst_AnyPageProcess::titleEmptiedOverAndOver_oneBoxAtATime_pagesGoOnLoading(
     const QString ticks = QStringLiteral("/beacon/busy-tick");
     QVERIFY(!startBrowser().isEmpty());
     typeIntoAddressBox(
-        m_site.url(QStringLiteral("/tests/open.asp?features=width=300,height=200&target=/tests/busytitle.asp")));
+        m_desktop.site.url(QStringLiteral("/tests/open.asp?features=width=300,height=200&target=/tests/busytitle.asp")));
     const auto boxes = [this] { return WindowManager::windowsTitled(m_browser.pid(), QStringLiteral("Message")); };
     // The popup has come and emptied its title: the box is on its way, then on the screen.
     QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), 1, LoadMs);
@@ -350,7 +343,7 @@ void tst_AnyPageProcess::fileLinked_savedWithMessage_addressStays()
     const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     QFile::remove(downloads.filePath(savedAs));
     QVERIFY(!startBrowser().isEmpty());
-    const QString page = m_site.url(QStringLiteral("/tests/getfile.asp?") + query);
+    const QString page = m_desktop.site.url(QStringLiteral("/tests/getfile.asp?") + query);
     typeIntoAddressBox(page);
     const QRect client = WindowManager::clientGeometry(m_frame);
     const QPoint middle(client.width() / 2, client.height() / 2);

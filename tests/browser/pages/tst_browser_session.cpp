@@ -13,7 +13,7 @@
 #include "browser/shell/Main.h"
 #include "browser/shell/StandardToolbar.h"
 #include "browser/shell/frmBrowser.h"
-#include "browser/shell/modStuff.h"
+#include "browser/base/modStuff.h"
 #include "browser/status/frmStatus.h"
 
 #include "common/commandbars/CommandBarControl.h"
@@ -42,7 +42,7 @@ constexpr int LoadMs = 20000;
 
 frmBrowser *frame()
 {
-    return basExplorer::FrameRef;
+    return frmBrowser::Existing();
 }
 
 QList<frmTarvelBrowser *> tabs()
@@ -149,8 +149,7 @@ void tst_BrowserSession::startStandalone()
         Main();
     } else {
         // The start's first page, in the browser that is already running.
-        basExplorer::PendingUrl = basExplorer::HomePage();
-        frmTarvelBrowser::Create();
+        frmBrowser::Load()->NewPage(basExplorer::HomePage());
     }
     QVERIFY(frame());
     QTRY_COMPARE_WITH_TIMEOUT(tabs().size(), 1, LoadMs);
@@ -382,8 +381,7 @@ void tst_BrowserSession::emptyFrameClicked_asksOpenNewWindow()
         UnloadAllForms();
         ResetProgramValues(QStringLiteral("-wait"));
         Main();
-        basExplorer::PendingUrl = game(QStringLiteral("/"));
-        frmTarvelBrowser::Create();
+        frmBrowser::Load()->NewPage(game(QStringLiteral("/")));
         QTRY_COMPARE_WITH_TIMEOUT(tabs().size(), 1, LoadMs);
     } else {
         startStandalone();

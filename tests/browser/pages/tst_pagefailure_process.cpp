@@ -4,13 +4,11 @@
 // killed comes back, twice in a row, and then gives way to the failure page. The failure page is
 // told by its button, found on a picture of the frame by its colour.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/FailurePageView.h"
 #include "tests/support/RecordedBoxes.h"
-#include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
-#include "tests/support/SitesFile.h"
 #include "tests/support/StandaloneBrowser.h"
-#include "tests/support/WindowManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,22 +56,15 @@ private:
     QString startBrowser();
     QRect waitForButton(int timeoutMs = LoadMs) const;
 
-    WindowManager m_windowManager;
-    ScriptedSite m_site;
+    ProcessDesktop<> m_desktop;
     StandaloneBrowser m_browser;
     QString m_frame;
 };
 
 void tst_PageFailureProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
-        QSKIP("needs xdotool and xwininfo");
-    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
-    QVERIFY(m_site.start());
-    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
-    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "127.0.0.1"}}));
-    useSitesFile(sites);
+    SKIP_WITHOUT_TOOLS("xdotool", "xwininfo");
+    VERIFY_STARTED(m_desktop.start(QStringLiteral("127.0.0.1")));
     QVERIFY(m_browser.install(QDir::currentPath()));
 }
 
@@ -82,9 +73,9 @@ void tst_PageFailureProcess::init()
     RemoveAllSettings();
     QFile::remove(m_browser.boxes());
     // A test that stopped the site and failed before starting it again leaves it stopped.
-    QVERIFY(m_site.resume());
-    m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body>Home</body></html>");
-    m_site.setStatus("/", "200 OK");
+    QVERIFY(m_desktop.site.resume());
+    m_desktop.site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body>Home</body></html>");
+    m_desktop.site.setStatus("/", "200 OK");
 }
 
 void tst_PageFailureProcess::cleanup()
@@ -96,7 +87,7 @@ void tst_PageFailureProcess::cleanup()
 
 void tst_PageFailureProcess::cleanupTestCase()
 {
-    m_windowManager.stop();
+    m_desktop.windowManager.stop();
 }
 
 QString tst_PageFailureProcess::startBrowser()
@@ -116,16 +107,16 @@ QRect tst_PageFailureProcess::waitForButton(int timeoutMs) const
 
 void tst_PageFailureProcess::siteNotThere_failurePage_tryAgainAsksAgain()
 {
-    m_site.stop();
-    const qsizetype homeRequests = m_site.targets().count("/");
+    m_desktop.site.stop();
+    const qsizetype homeRequests = m_desktop.site.targets().count("/");
     QVERIFY(!startBrowser().isEmpty());
     const QRect button = waitForButton();
     QVERIFY2(!button.isNull(), "no failure page");
 
-    QVERIFY(m_site.resume());
+    QVERIFY(m_desktop.site.resume());
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(button.center().x()),
              QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1")});
-    QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/"), homeRequests + 1, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop.site.targets().count("/"), homeRequests + 1, LoadMs);
     // The site's page has taken the failure page's place.
     QTRY_VERIFY_WITH_TIMEOUT(tryAgainButton(m_frame).isNull(), LoadMs);
 }
@@ -148,11 +139,11 @@ void tst_PageFailureProcess::answer()
     QFETCH(QByteArray, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, failurePage);
-    m_site.setStatus("/", status);
-    m_site.setPage("/", body);
-    const qsizetype homeRequests = m_site.targets().count("/");
+    m_desktop.site.setStatus("/", status);
+    m_desktop.site.setPage("/", body);
+    const qsizetype homeRequests = m_desktop.site.targets().count("/");
     QVERIFY(!startBrowser().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().count("/") > homeRequests, LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.targets().count("/") > homeRequests, LoadMs);
     if (failurePage)
         QVERIFY2(!waitForButton().isNull(), "no failure page");
     else
@@ -162,27 +153,27 @@ void tst_PageFailureProcess::answer()
 void tst_PageFailureProcess::rendererKilled_reloadsTwice_thenFailurePage()
 {
     // A page that tells the site each time it is shown.
-    m_site.setStatus("/", "200 OK");
-    m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body>Home<script>"
+    m_desktop.site.setStatus("/", "200 OK");
+    m_desktop.site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body>Home<script>"
                         "addEventListener('pageshow', function () { fetch('/shown', {cache: 'no-store'}); });"
                         "</script></body></html>");
-    const qsizetype homeRequests = m_site.targets().count("/");
-    const qsizetype shown = m_site.targets().count("/shown");
+    const qsizetype homeRequests = m_desktop.site.targets().count("/");
+    const qsizetype shown = m_desktop.site.targets().count("/shown");
     QVERIFY(!startBrowser().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/"), homeRequests + 1, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop.site.targets().count("/"), homeRequests + 1, LoadMs);
     for (int kill = 1; kill <= 3; ++kill) {
         // The page has been shown (again) and its renderer runs.
-        QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/shown"), shown + kill, LoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.site.targets().count("/shown"), shown + kill, LoadMs);
         QList<qint64> pids;
         QVERIFY(QTest::qWaitFor([&] { return !(pids = renderers(m_browser.pid())).isEmpty(); }, LoadMs));
         for (const qint64 pid : pids)
             QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
         if (kill <= 2) {
-            QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/"), homeRequests + 1 + kill, LoadMs);
+            QTRY_COMPARE_WITH_TIMEOUT(m_desktop.site.targets().count("/"), homeRequests + 1 + kill, LoadMs);
             QVERIFY(tryAgainButton(m_frame).isNull());
         } else {
             QVERIFY2(!waitForButton().isNull(), "no failure page after the third kill");
-            QCOMPARE(m_site.targets().count("/"), homeRequests + 3);
+            QCOMPARE(m_desktop.site.targets().count("/"), homeRequests + 3);
         }
     }
 }

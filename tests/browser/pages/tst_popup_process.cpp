@@ -3,11 +3,10 @@
 // links share one window, closing the frame takes the popups with it. What the browser has loaded
 // is read from its windows record (TARVEL_TEST_FORMS).
 #include "tests/support/DesktopInput.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/ScreenColour.h"
-#include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
-#include "tests/support/SitesFile.h"
 #include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
@@ -76,8 +75,7 @@ private:
     int loaded(const QString &formName) const { return int(loadedForms().count(formName)); }
     QStringList popups() const { return WindowManager::windowsTitled(m_browser.pid(), PopupTitle); }
 
-    WindowManager m_windowManager;
-    ScriptedSite m_site;
+    ProcessDesktop<> m_desktop;
     QString m_forms;
     StandaloneBrowser m_browser;
     QString m_frame;
@@ -85,16 +83,10 @@ private:
 
 void tst_PopupProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
-        QSKIP("needs xdotool and xwininfo");
-    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
-    QVERIFY(m_site.start());
-    m_site.setPage("/popup", "<!DOCTYPE html><html><head><title>Popup Page</title></head><body>Popup</body></html>");
-    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
+    SKIP_WITHOUT_TOOLS("xdotool", "xwininfo");
     // The pages are not the game site's: the frame's Back and Forward and address box follow them.
-    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "game.example"}}));
-    useSitesFile(sites);
+    VERIFY_STARTED(m_desktop.start(QStringLiteral("game.example")));
+    m_desktop.site.setPage("/popup", "<!DOCTYPE html><html><head><title>Popup Page</title></head><body>Popup</body></html>");
     // A copy of its own: the message log lands beside it.
     QVERIFY(m_browser.install(QDir::currentPath()));
     m_forms = QDir::current().filePath(QStringLiteral("forms.txt"));
@@ -117,7 +109,7 @@ void tst_PopupProcess::cleanup()
 
 void tst_PopupProcess::cleanupTestCase()
 {
-    m_windowManager.stop();
+    m_desktop.windowManager.stop();
 }
 
 QString tst_PopupProcess::startBrowser()
@@ -125,7 +117,7 @@ QString tst_PopupProcess::startBrowser()
     const QString frame = m_browser.start(LoadMs);
     if (frame.isEmpty())
         return {};
-    if (!QTest::qWaitFor([this] { return m_site.requested("/"); }, LoadMs))
+    if (!QTest::qWaitFor([this] { return m_desktop.site.requested("/"); }, LoadMs))
         return {};
     // The page is on the screen where the player clicks.
     const QRect client = WindowManager::clientGeometry(frame);
@@ -171,14 +163,14 @@ void tst_PopupProcess::scriptWindow()
     QFETCH(QByteArray, features);
     QFETCH(bool, popup);
     QFETCH(QSize, client);
-    m_site.setPage("/", buttonPage("window.open('/popup', '', '" + features + "')"));
+    m_desktop.site.setPage("/", buttonPage("window.open('/popup', '', '" + features + "')"));
     QVERIFY(!startBrowser().isEmpty());
     const QRect frameClient = WindowManager::clientGeometry(m_frame);
     QVERIFY(!frameClient.isNull());
-    const qsizetype popupRequests = m_site.targets().count("/popup");
+    const qsizetype popupRequests = m_desktop.site.targets().count("/popup");
 
     clickPage();
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().count("/popup") > popupRequests, LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.targets().count("/popup") > popupRequests, LoadMs);
     if (!popup) {
         QTRY_COMPARE_WITH_TIMEOUT(loaded("frmTarvelBrowser"), 2, LoadMs);
         QTest::qWait(SteadyMs);
@@ -198,12 +190,12 @@ void tst_PopupProcess::scriptWindow()
     QCOMPARE(loaded("frmTarvelBrowser"), 1);
     QCOMPARE(loaded("fpopBrowser"), 1);
     // The page was asked for once, by the popup.
-    QCOMPARE(m_site.targets().count("/popup"), popupRequests + 1);
+    QCOMPARE(m_desktop.site.targets().count("/popup"), popupRequests + 1);
 }
 
 void tst_PopupProcess::namedLinks_shareOneWindow()
 {
-    m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body style='margin:0'>"
+    m_desktop.site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body style='margin:0'>"
                         "<a href='/first' target='game' style='position:fixed;left:0;top:0;width:50%;height:100%;"
                         "display:block;background:#2080d0'>First</a>"
                         "<a href='/second' target='game' style='position:fixed;left:50%;top:0;width:50%;height:100%;"
@@ -218,7 +210,7 @@ void tst_PopupProcess::namedLinks_shareOneWindow()
                  QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
     };
     clickAt(first);
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/first"), LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requested("/first"), LoadMs);
     QTRY_COMPARE_WITH_TIMEOUT(loaded("frmTarvelBrowser"), 2, LoadMs);
     // The new tab is shown.
     QVERIFY(QTest::qWaitFor([&] { return screen::colourAt(m_frame, second) != OtherLinkColour; }, LoadMs));
@@ -227,14 +219,14 @@ void tst_PopupProcess::namedLinks_shareOneWindow()
     clickAt(FirstTab);
     QVERIFY(screen::waitForColour(m_frame, second, OtherLinkColour, LoadMs));
     clickAt(second);
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/second"), LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requested("/second"), LoadMs);
     QTest::qWait(SteadyMs);
     QCOMPARE(loaded("frmTarvelBrowser"), 2);
 }
 
 void tst_PopupProcess::closingTheFrame_closesThePopups()
 {
-    m_site.setPage("/", buttonPage("window.open('/popup', '', 'width=300,height=200')"));
+    m_desktop.site.setPage("/", buttonPage("window.open('/popup', '', 'width=300,height=200')"));
     QVERIFY(!startBrowser().isEmpty());
     clickPage();
     QVERIFY(desktop::waitSteadily([this] { return popups().size() == 1; }, LoadMs));
@@ -248,15 +240,15 @@ void tst_PopupProcess::closingTheFrame_closesThePopups()
 
 void tst_PopupProcess::emptyPopupTitle_showsBobEachTime()
 {
-    m_site.setPage("/untitled", "<!DOCTYPE html><html><head><title>Popup Page</title></head><body><script>"
+    m_desktop.site.setPage("/untitled", "<!DOCTYPE html><html><head><title>Popup Page</title></head><body><script>"
                                 "setTimeout(function () { document.title = ''; }, 300);"
                                 "setTimeout(function () { document.title = 'Again'; }, 600);"
                                 "setTimeout(function () { document.title = ''; }, 900);"
                                 "</script></body></html>");
-    m_site.setPage("/", buttonPage("window.open('/untitled', '', 'width=300,height=200')"));
+    m_desktop.site.setPage("/", buttonPage("window.open('/untitled', '', 'width=300,height=200')"));
     QVERIFY(!startBrowser().isEmpty());
     clickPage();
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/untitled"), LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requested("/untitled"), LoadMs);
     QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), 2, LoadMs);
     QTest::qWait(SteadyMs);
     const QList<QJsonObject> boxes = readBoxes(m_browser.boxes());

@@ -6,11 +6,11 @@
 // TARVEL_TEST_FORMS), the popups the window manager shows and where, the memory of the browser's
 // processes and its message log.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/ProgramProcesses.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
-#include "tests/support/SitesFile.h"
 #include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
@@ -63,8 +63,7 @@ private:
                                bool refusalLogged);
     QByteArray messageLog() const;
 
-    WindowManager m_windowManager;
-    GameSiteProcess m_site;
+    ProcessDesktop<GameSiteProcess> m_desktop;
     StandaloneBrowser m_browser;
     QString m_forms;
     QString m_frame;
@@ -72,14 +71,8 @@ private:
 
 void tst_WindowLimitsProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
-        QSKIP("needs xdotool and xwininfo");
-    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
-    QVERIFY(m_site.start());
-    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
-    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "game.example"}}));
-    useSitesFile(sites);
+    SKIP_WITHOUT_TOOLS("xdotool", "xwininfo");
+    VERIFY_STARTED(m_desktop.start(QStringLiteral("game.example")));
     // A copy of its own: the message log lands beside it.
     QVERIFY(m_browser.install(QDir::currentPath()));
     m_forms = QDir::current().filePath(QStringLiteral("forms.txt"));
@@ -92,10 +85,10 @@ void tst_WindowLimitsProcess::init()
     QFile::remove(m_forms);
     QFile::remove(m_browser.boxes());
     QFile::remove(QDir::current().filePath(QStringLiteral("messages.log")));
-    const qsizetype homeRequests = m_site.requestsFor(QStringLiteral("/")).size();
+    const qsizetype homeRequests = m_desktop.site.requestsFor(QStringLiteral("/")).size();
     m_frame = m_browser.start(LoadMs);
     QVERIFY(!m_frame.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.requestsFor(QStringLiteral("/")).size() > homeRequests, LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requestsFor(QStringLiteral("/")).size() > homeRequests, LoadMs);
     QTRY_COMPARE_WITH_TIMEOUT(loaded(QStringLiteral("frmTarvelBrowser")), 1, LoadMs);
 }
 
@@ -107,7 +100,7 @@ void tst_WindowLimitsProcess::cleanup()
 
 void tst_WindowLimitsProcess::cleanupTestCase()
 {
-    m_windowManager.stop();
+    m_desktop.windowManager.stop();
 }
 
 void tst_WindowLimitsProcess::typeIntoAddressBox(const QString &text)
@@ -130,7 +123,7 @@ QStringList tst_WindowLimitsProcess::loadedForms() const
 
 QString tst_WindowLimitsProcess::requestStartingWith(const QString &start) const
 {
-    for (const QJsonObject &request : m_site.requests()) {
+    for (const QJsonObject &request : m_desktop.site.requests()) {
         const QString target = request.value(QLatin1String("target")).toString();
         if (target.startsWith(start))
             return target;
@@ -205,7 +198,7 @@ void tst_WindowLimitsProcess::pageAsksForWindows_boundedWindows()
 void tst_WindowLimitsProcess::watchWhatThePageOpens(const QString &page, const QString &asked, int tabs,
                                                     int popupWindows, bool refusalLogged)
 {
-    typeIntoAddressBox(m_site.url(page));
+    typeIntoAddressBox(m_desktop.site.url(page));
     QTRY_VERIFY_WITH_TIMEOUT(!requestStartingWith(asked).isEmpty(), LoadMs);
     const auto settled = [&] {
         return loaded(QStringLiteral("frmTarvelBrowser")) == tabs && loaded(QStringLiteral("fpopBrowser")) == popupWindows
@@ -247,7 +240,7 @@ void tst_WindowLimitsProcess::watchWhatThePageOpens(const QString &page, const Q
     const QByteArray log = messageLog();
     QCOMPARE(log.count("Popup Blocked\r\n"), refusalLogged ? 1 : 0);
     if (refusalLogged) {
-        QVERIFY(log.startsWith("No new window for " + m_site.url(page.section(QLatin1Char('?'), 0, 0)).toUtf8()));
+        QVERIFY(log.startsWith("No new window for " + m_desktop.site.url(page.section(QLatin1Char('?'), 0, 0)).toUtf8()));
         QVERIFY(log.endsWith(" Popup Blocked\r\n\r\n\r\n"));
     }
 }

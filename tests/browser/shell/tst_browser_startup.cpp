@@ -10,7 +10,7 @@
 #include "browser/pages/frmTarvelBrowser.h"
 #include "browser/shell/Main.h"
 #include "browser/shell/frmBrowser.h"
-#include "browser/shell/modStuff.h"
+#include "browser/base/modStuff.h"
 #include "browser/status/frmStatus.h"
 
 #include "common/platform/store/Settings.h"

@@ -11,8 +11,8 @@
 #include "browser/pages/fpopBrowser.h"
 #include "browser/pages/frmTarvelBrowser.h"
 #include "browser/shell/FindBar.h"
-#include "browser/shell/PageProgress.h"
-#include "browser/shell/Themes.h"
+#include "browser/base/PageProgress.h"
+#include "browser/base/Themes.h"
 #include "browser/shell/frmBrowser.h"
 #include "browser/status/frmStatus.h"
 
@@ -77,8 +77,8 @@ private slots:
     {
         QFETCH(int, theme);
         basExplorer::ActualStyle = theme;
-        frmTarvelBrowser::Create();
-        frmBrowser *frame = basExplorer::FrameRef;
+        frmBrowser::Load()->NewPage(QString());
+        frmBrowser *frame = frmBrowser::Existing();
         QVERIFY(frame);
         PageProgress::Current()->ProgressChange(40, 100);
         auto *findBar = frame->findChild<FindBar *>();
@@ -101,8 +101,7 @@ private slots:
     void popup()
     {
         QFETCH(QSize, asked);
-        frmBrowser::Load();
-        fpopBrowser *popup = fpopBrowser::Create();
+        fpopBrowser *popup = frmBrowser::Load()->NewPopup();
         popup->SetWH(asked.width(), asked.height(), 40, 40);
         // The page fills it: no text of its own.
         const QStringList problems = problemsOnceShown(popup, false);

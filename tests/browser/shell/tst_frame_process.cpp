@@ -2,11 +2,10 @@
 // and search boxes with the real keyboard, switching tabs with the pointer, and the layout it was
 // left in last time. tvb runs from a copy in the test's folder against a site in this process.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/ScreenColour.h"
-#include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
-#include "tests/support/SitesFile.h"
 #include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
@@ -107,28 +106,19 @@ private:
     // Focuses the frame, clicks into the box and selects what it holds.
     void clickIntoBox(QPoint box);
 
-    WindowManager m_windowManager;
-    ScriptedSite m_site;
+    ProcessDesktop<> m_desktop;
     StandaloneBrowser m_browser;
     QString m_frame;
 };
 
 void tst_FrameProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
-        QSKIP("needs xdotool and xprop");
-    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
-    QVERIFY(m_site.start());
+    SKIP_WITHOUT_TOOLS("xdotool", "xprop");
+    VERIFY_STARTED(m_desktop.start(QStringLiteral("127.0.0.1"), {{"Search", "/search?q="}}));
     // The home page tells the site once it is shown: by then the address box holds its address.
-    m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body style='background:#309060'>"
+    m_desktop.site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body style='background:#309060'>"
                         "<h1>Home</h1><script>addEventListener('pageshow', function () {"
                         " fetch('/shown', {cache: 'no-store'}); });</script></body></html>");
-    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
-    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()},
-                                   {"GameDomain", "127.0.0.1"},
-                                   {"Search", m_site.address() + "/search?q="}}));
-    useSitesFile(sites);
     QVERIFY(m_browser.install(QDir::currentPath()));
 }
 
@@ -147,14 +137,14 @@ void tst_FrameProcess::cleanup()
 
 void tst_FrameProcess::cleanupTestCase()
 {
-    m_windowManager.stop();
+    m_desktop.windowManager.stop();
 }
 
 QString tst_FrameProcess::startBrowser()
 {
-    const qsizetype shown = m_site.targets().count("/shown");
+    const qsizetype shown = m_desktop.site.targets().count("/shown");
     const QString frame = m_browser.start(LoadMs);
-    if (frame.isEmpty() || !QTest::qWaitFor([&] { return m_site.targets().count("/shown") > shown; }, LoadMs))
+    if (frame.isEmpty() || !QTest::qWaitFor([&] { return m_desktop.site.targets().count("/shown") > shown; }, LoadMs))
         return {};
     m_frame = frame;
     return m_frame;
@@ -193,14 +183,14 @@ void tst_FrameProcess::typedIntoABox_opensWhatWasTyped()
     QFETCH(QPoint, box);
     QFETCH(QStringList, steps);
     QFETCH(QByteArray, target);
-    const qsizetype before = m_site.targets().size();
+    const qsizetype before = m_desktop.site.targets().size();
     QVERIFY(!startBrowser().isEmpty());
     clickIntoBox(box);
-    play(steps, m_site.address());
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested(target), LoadMs);
+    play(steps, m_desktop.site.address());
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requested(target), LoadMs);
     // Nothing else was opened on the way (no tab per key, none when a pause ended).
     QTest::qWait(SteadyMs);
-    const QList<QByteArray> asked = m_site.targets().mid(before);
+    const QList<QByteArray> asked = m_desktop.site.targets().mid(before);
     QVERIFY2(asked == (QList<QByteArray>{"/", "/shown", target}), asked.join(' ').constData());
 }
 
@@ -215,16 +205,16 @@ void tst_FrameProcess::searchBox_clickedInto_typedTextReplacesItsText_data()
 void tst_FrameProcess::searchBox_clickedInto_typedTextReplacesItsText()
 {
     QFETCH(QString, from);
-    const qsizetype before = m_site.targets().size();
+    const qsizetype before = m_desktop.site.targets().size();
     QVERIFY(!startBrowser().isEmpty());
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
     const QRect client = WindowManager::clientGeometry(m_frame);
     clickAt(m_frame, from == QLatin1String("page") ? client.center() - client.topLeft() : AddressBox);
     clickAt(m_frame, SearchBox);
-    play({"type:iron sword", "key:Return"}, m_site.address());
+    play({"type:iron sword", "key:Return"}, m_desktop.site.address());
     const auto searches = [this, before] {
         QList<QByteArray> found;
-        for (const QByteArray &target : m_site.targets().mid(before)) {
+        for (const QByteArray &target : m_desktop.site.targets().mid(before)) {
             if (target.startsWith("/search?"))
                 found.append(target);
         }
@@ -237,14 +227,14 @@ void tst_FrameProcess::searchBox_clickedInto_typedTextReplacesItsText()
 void tst_FrameProcess::backgroundTabNavigates_typedAddressStays()
 {
     // A page that goes on to another address when the test lets it.
-    m_site.setPage("/later", "<!DOCTYPE html><html><head><title>Later</title><script>"
+    m_desktop.site.setPage("/later", "<!DOCTYPE html><html><head><title>Later</title><script>"
                              "fetch('/hold/go').then(function () { location.href = '/moved'; });"
                              "</script></head><body>Later</body></html>");
-    m_site.hold("/hold/go");
+    m_desktop.site.hold("/hold/go");
     QVERIFY(!startBrowser().isEmpty());
     clickIntoBox(AddressBox);
-    play({"type:{site}/later", "key:Return"}, m_site.address());
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/hold/go"), LoadMs);
+    play({"type:{site}/later", "key:Return"}, m_desktop.site.address());
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requested("/hold/go"), LoadMs);
     const QRect client = WindowManager::clientGeometry(m_frame);
     const QPoint pageMiddle(client.width() / 2, client.height() / 2);
     QVERIFY(QTest::qWaitFor([&] { return screen::colourAt(m_frame, pageMiddle) != (HomeColour | 0xff000000u); }, LoadMs));
@@ -253,12 +243,12 @@ void tst_FrameProcess::backgroundTabNavigates_typedAddressStays()
     clickAt(m_frame, FirstTab);
     QVERIFY(screen::waitForColour(m_frame, pageMiddle, HomeColour, LoadMs));
     clickIntoBox(AddressBox);
-    play({"type:{site}/typed-while-"}, m_site.address());
-    m_site.release("/hold/go");
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/moved"), LoadMs);
+    play({"type:{site}/typed-while-"}, m_desktop.site.address());
+    m_desktop.site.release("/hold/go");
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requested("/moved"), LoadMs);
     QTest::qWait(PauseMs);
-    play({"type:background", "key:Return"}, m_site.address());
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/typed-while-background"), LoadMs);
+    play({"type:background", "key:Return"}, m_desktop.site.address());
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requested("/typed-while-background"), LoadMs);
 }
 
 // One left click on the tray icon does what "Open" does: after the frame was closed (the program
@@ -274,11 +264,11 @@ void tst_FrameProcess::trayClick_opensTheClosedFrame()
 
     const QString icon = desktop::trayIcon(QStringLiteral("tvb"));
     QVERIFY(!icon.isEmpty());
-    const qsizetype shown = m_site.targets().count("/shown");
+    const qsizetype shown = m_desktop.site.targets().count("/shown");
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"), QStringLiteral("4"),
              QStringLiteral("click"), QStringLiteral("1")});
     QVERIFY(desktop::waitSteadily([&] { return frames().size() == 1; }, LoadMs));
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().count("/shown") > shown, LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.targets().count("/shown") > shown, LoadMs);
 }
 
 void tst_FrameProcess::trayClick_minimisedFrame_comesBackAsItWas_data()
@@ -369,7 +359,7 @@ void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow()
         const bool maximised = WindowManager::states(window).contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"));
         return maximised == (state == 2) && WindowManager::outerGeometry(window) == expected;
     };
-    QVERIFY(QTest::qWaitFor([&] { look(); return m_site.requested("/") && placed(); }, LoadMs));
+    QVERIFY(QTest::qWaitFor([&] { look(); return m_desktop.site.requested("/") && placed(); }, LoadMs));
     QElapsedTimer steady;
     steady.start();
     while (steady.elapsed() < SteadyMs) {

@@ -4,11 +4,10 @@
 // reports the site's pages send of themselves (their size, zoom and selection), the colour the
 // frame shows of the active tab's page, and the windows record (TARVEL_TEST_FORMS).
 #include "tests/support/DesktopInput.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/ScreenColour.h"
-#include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
-#include "tests/support/SitesFile.h"
 #include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
@@ -124,8 +123,7 @@ private:
     // The site's pages asked for since the request log had that many entries, without the reports.
     QList<QByteArray> pagesAskedSince(qsizetype count) const;
 
-    WindowManager m_windowManager;
-    ScriptedSite m_site;
+    ProcessDesktop<> m_desktop;
     QString m_forms;
     StandaloneBrowser m_browser;
     QString m_frame;
@@ -133,24 +131,18 @@ private:
 
 void tst_FrameKeysProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
-        QSKIP("needs xdotool and xwininfo");
-    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
-    QVERIFY(m_site.start());
-    m_site.setPage("/", reportingPage("#c04040"));
-    m_site.setPage("/b", reportingPage("#40c040"));
-    m_site.setPage("/c", reportingPage("#4040c0"));
-    m_site.setPage("/d", reportingPage("#c08040"));
-    m_site.setPage("/hop", reportingPage("#c0c040", "/next"));
-    m_site.setPage("/next", reportingPage("#40c0c0"));
-    m_site.setPage("/zoom", reportingPage("#c040c0", "/zoom/next"));
-    m_site.setPage("/zoom/next", reportingPage("#808080"));
-    m_site.setPage("/find", reportingPage("#ffffff"));
-    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
+    SKIP_WITHOUT_TOOLS("xdotool", "xwininfo");
     // Not the game site's pages: Back and Forward may be taken on them.
-    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "game.example"}}));
-    useSitesFile(sites);
+    VERIFY_STARTED(m_desktop.start(QStringLiteral("game.example")));
+    m_desktop.site.setPage("/", reportingPage("#c04040"));
+    m_desktop.site.setPage("/b", reportingPage("#40c040"));
+    m_desktop.site.setPage("/c", reportingPage("#4040c0"));
+    m_desktop.site.setPage("/d", reportingPage("#c08040"));
+    m_desktop.site.setPage("/hop", reportingPage("#c0c040", "/next"));
+    m_desktop.site.setPage("/next", reportingPage("#40c0c0"));
+    m_desktop.site.setPage("/zoom", reportingPage("#c040c0", "/zoom/next"));
+    m_desktop.site.setPage("/zoom/next", reportingPage("#808080"));
+    m_desktop.site.setPage("/find", reportingPage("#ffffff"));
     QVERIFY(m_browser.install(QDir::currentPath()));
     m_forms = QDir::current().filePath(QStringLiteral("forms.txt"));
     m_browser.setEnvironment(QStringLiteral("TARVEL_TEST_FORMS"), m_forms);
@@ -166,14 +158,14 @@ void tst_FrameKeysProcess::init()
 void tst_FrameKeysProcess::cleanup()
 {
     m_browser.kill();
-    m_site.release("/slow");
+    m_desktop.site.release("/slow");
     m_frame.clear();
     QVERIFY(readBoxes(m_browser.boxes()).isEmpty());
 }
 
 void tst_FrameKeysProcess::cleanupTestCase()
 {
-    m_windowManager.stop();
+    m_desktop.windowManager.stop();
 }
 
 bool tst_FrameKeysProcess::startBrowser()
@@ -197,14 +189,14 @@ bool tst_FrameKeysProcess::startBrowser()
 
 void tst_FrameKeysProcess::openTab(const QByteArray &path)
 {
-    const qsizetype before = m_site.targets().count(path);
+    const qsizetype before = m_desktop.site.targets().count(path);
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
              QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
     press(QStringLiteral("ctrl+a BackSpace"));
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), m_site.url(QString::fromUtf8(path))});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), m_desktop.site.url(QString::fromUtf8(path))});
     press(QStringLiteral("Return"));
-    QVERIFY(QTest::qWaitFor([&] { return m_site.targets().count(path) > before; }, LoadMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_desktop.site.targets().count(path) > before; }, LoadMs));
 }
 
 void tst_FrameKeysProcess::clickPage()
@@ -242,7 +234,7 @@ QPoint tst_FrameKeysProcess::activeTabCloseButton() const
 QList<Report> tst_FrameKeysProcess::reports(const QByteArray &page) const
 {
     QList<Report> found;
-    for (const QByteArray &target : m_site.targets()) {
+    for (const QByteArray &target : m_desktop.site.targets()) {
         if (!target.startsWith("/report?"))
             continue;
         const QUrlQuery query(QString::fromUtf8(target.mid(8)));
@@ -270,7 +262,7 @@ QList<Report> tst_FrameKeysProcess::reports(const QByteArray &page) const
 QList<QByteArray> tst_FrameKeysProcess::pagesAskedSince(qsizetype count) const
 {
     QList<QByteArray> pages;
-    for (const QByteArray &target : m_site.targets().mid(count)) {
+    for (const QByteArray &target : m_desktop.site.targets().mid(count)) {
         if (!target.startsWith("/report?"))
             pages.append(target);
     }
@@ -296,11 +288,11 @@ void tst_FrameKeysProcess::newTab()
 {
     QFETCH(QString, keys);
     QVERIFY(startBrowser());
-    const qsizetype homeRequests = m_site.targets().count("/");
+    const qsizetype homeRequests = m_desktop.site.targets().count("/");
     QCOMPARE(pageWindows(), 1);
     press(keys);
     // A second page window, on the home page.
-    QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/"), homeRequests + 1, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop.site.targets().count("/"), homeRequests + 1, LoadMs);
     QTRY_COMPARE_WITH_TIMEOUT(pageWindows(), 2, LoadMs);
 }
 
@@ -418,12 +410,12 @@ void tst_FrameKeysProcess::addressBox()
     QVERIFY(startBrowser());
     // The keyboard is in the page.
     clickPage();
-    const qsizetype before = m_site.targets().size();
+    const qsizetype before = m_desktop.site.targets().size();
     press(keys);
     // What is typed replaces the whole address.
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), m_site.url(QStringLiteral("/typed"))});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), m_desktop.site.url(QStringLiteral("/typed"))});
     press(QStringLiteral("Return"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.requested("/typed"), LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requested("/typed"), LoadMs);
     QTest::qWait(SteadyMs);
     QCOMPARE(pagesAskedSince(before), QList<QByteArray>{"/typed"});
 }
@@ -440,14 +432,14 @@ void tst_FrameKeysProcess::reload()
     QFETCH(QString, keys);
     QVERIFY(startBrowser());
     openTab("/b");
-    const qsizetype requests = m_site.targets().count("/b");
-    const qsizetype homeRequests = m_site.targets().count("/");
+    const qsizetype requests = m_desktop.site.targets().count("/b");
+    const qsizetype homeRequests = m_desktop.site.targets().count("/");
     press(keys);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site.targets().count("/b"), requests + 1, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop.site.targets().count("/b"), requests + 1, LoadMs);
     // Only the active tab's page.
     QTest::qWait(SteadyMs);
-    QCOMPARE(m_site.targets().count("/b"), requests + 1);
-    QCOMPARE(m_site.targets().count("/"), homeRequests);
+    QCOMPARE(m_desktop.site.targets().count("/b"), requests + 1);
+    QCOMPARE(m_desktop.site.targets().count("/"), homeRequests);
 }
 
 void tst_FrameKeysProcess::backAndForward()
@@ -545,14 +537,14 @@ void tst_FrameKeysProcess::find()
 
 void tst_FrameKeysProcess::escape_stopsTheLoad()
 {
-    m_site.hold("/slow");
+    m_desktop.site.hold("/slow");
     QVERIFY(startBrowser());
     openTab("/slow");
-    QTRY_COMPARE_WITH_TIMEOUT(m_site.heldOpen("/slow"), 1, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop.site.heldOpen("/slow"), 1, LoadMs);
     QTest::qWait(SteadyMs);
-    QCOMPARE(m_site.heldOpen("/slow"), 1);
+    QCOMPARE(m_desktop.site.heldOpen("/slow"), 1);
     press(QStringLiteral("Escape"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_site.heldOpen("/slow"), 0, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop.site.heldOpen("/slow"), 0, LoadMs);
 }
 
 QTEST_MAIN(tst_FrameKeysProcess)

@@ -4,6 +4,7 @@
 // the failed address nor the password.
 #include "common/history/VisitedHistory.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedHistory.h"
 #include "tests/support/FailurePageView.h"
@@ -11,7 +12,6 @@
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
 #include "tests/support/StandaloneBrowser.h"
-#include "tests/support/WindowManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,8 +69,7 @@ private:
     void typeIntoAddressBox(const QString &text);
     bool recorded(const QString &address) const { return recordedNames().contains(VisitedHistory::VisitName(address)); }
 
-    WindowManager m_windowManager;
-    GameSiteProcess m_site;
+    ProcessDesktop<GameSiteProcess> m_desktop;
     StandaloneBrowser m_browser;
     QString m_frame;
     quint16 m_closedPort = 0;
@@ -78,22 +77,17 @@ private:
 
 void tst_HistoryProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool");
-    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
-    QVERIFY(m_site.start());
+    SKIP_WITHOUT_TOOLS("xdotool");
+    VERIFY_STARTED(m_desktop.start(QStringLiteral("127.0.0.1")));
     m_closedPort = closedLocalPort();
     QVERIFY(m_closedPort);
-    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
-    QVERIFY(writeSitesFile(sites, { { "Game", m_site.address() }, { "GameDomain", "127.0.0.1" } }));
-    useSitesFile(sites);
     RemoveAllSettings();
     QVERIFY(!QFileInfo::exists(VisitedHistory::DefaultPath()));
     QVERIFY(m_browser.install(QDir::currentPath()));
     m_frame = m_browser.start(LoadMs);
     QVERIFY(!m_frame.isEmpty());
     // The home page has loaded: the address box holds its address and takes what is typed.
-    QTRY_VERIFY_WITH_TIMEOUT(recorded(m_site.url(QStringLiteral("/"))), LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(m_desktop.site.url(QStringLiteral("/"))), LoadMs);
 }
 
 void tst_HistoryProcess::cleanupTestCase()
@@ -139,7 +133,7 @@ void tst_HistoryProcess::pageLeadsAnywhere_historySmallAndPrivate()
     QFETCH(QString, thenTyped);
     QFETCH(QString, recordedLast);
     QFETCH(QByteArray, neverStored);
-    const QString site = m_site.address().mid(QStringLiteral("http://").size());
+    const QString site = m_desktop.site.address().mid(QStringLiteral("http://").size());
     const auto filled = [&](QString address) {
         return address.replace(QStringLiteral("{site}"), site)
             .replace(QStringLiteral("{refusing}"), QString::number(m_closedPort));

@@ -3,8 +3,8 @@
 #include "tests/support/BrowserProgramValues.h"
 #include "tests/support/LoadedForms.h"
 
-#include "browser/shell/PageProgress.h"
-#include "browser/shell/basPercent.h"
+#include "browser/base/PageProgress.h"
+#include "browser/base/basPercent.h"
 #include "browser/status/frmStatus.h"
 
 #include "common/gui/PictureBox.h"

@@ -5,9 +5,9 @@
 #include "tests/support/LoadedForms.h"
 #include "tests/support/SettingsReset.h"
 
-#include "browser/shell/PageProgress.h"
+#include "browser/base/PageProgress.h"
 #include "browser/shell/StandardToolbar.h"
-#include "browser/shell/Themes.h"
+#include "browser/base/Themes.h"
 #include "browser/shell/frmBrowser.h"
 #include "browser/status/frmStatus.h"
 

@@ -4,10 +4,9 @@
 // archives) never comes up first although visited last. The list drops under the box while the
 // player types, and the typing goes on in the box.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/RecordedBoxes.h"
-#include "tests/support/ScriptedSite.h"
 #include "tests/support/SettingsReset.h"
-#include "tests/support/SitesFile.h"
 #include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
@@ -52,11 +51,10 @@ private:
     void typeIntoAddressBox(const QString &text);
     QString otherSite(const QString &path) const
     {
-        return QStringLiteral("http://localhost:%1%2").arg(m_site.address().section(QLatin1Char(':'), -1), path);
+        return QStringLiteral("http://localhost:%1%2").arg(m_desktop.site.address().section(QLatin1Char(':'), -1), path);
     }
 
-    WindowManager m_windowManager;
-    ScriptedSite m_site;
+    ProcessDesktop<> m_desktop;
     StandaloneBrowser m_browser;
     QString m_frame;
     bool m_visited = false;
@@ -64,28 +62,23 @@ private:
 
 void tst_SuggestProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool");
-    QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
-    QVERIFY(m_site.start());
+    SKIP_WITHOUT_TOOLS("xdotool");
+    // One server, two sites: the game's on 127.0.0.1, another on localhost.
+    VERIFY_STARTED(m_desktop.start(QStringLiteral("127.0.0.1")));
     // The home page tells the site once it is shown: by then the address box holds its address.
-    m_site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body>Home<script>"
+    m_desktop.site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body>Home<script>"
                         "addEventListener('pageshow', function () { fetch('/shown', {cache: 'no-store'}); });"
                         "</script></body></html>");
-    // One server, two sites: the game's on 127.0.0.1, another on localhost.
-    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
-    QVERIFY(writeSitesFile(sites, {{"Game", m_site.address()}, {"GameDomain", "127.0.0.1"}}));
-    useSitesFile(sites);
     RemoveAllSettings();
     QVERIFY(m_browser.install(QDir::currentPath()));
 
     // The first run: the player visits two pages of the other site and one of the game's.
     QVERIFY(startBrowser());
-    for (const QString &address : {otherSite("/fish/fresh"), otherSite("/other/page7"), m_site.url("/fish/game")}) {
+    for (const QString &address : {otherSite("/fish/fresh"), otherSite("/other/page7"), m_desktop.site.url("/fish/game")}) {
         typeIntoAddressBox(address);
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         const QByteArray path = QUrl(address).path().toUtf8();
-        QTRY_VERIFY_WITH_TIMEOUT(m_site.requested(path), LoadMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requested(path), LoadMs);
     }
     // The browser has written the visits.
     history::VisitedHistory visited;
@@ -106,9 +99,9 @@ void tst_SuggestProcess::cleanup()
 
 bool tst_SuggestProcess::startBrowser()
 {
-    const qsizetype shown = m_site.targets().count("/shown");
+    const qsizetype shown = m_desktop.site.targets().count("/shown");
     m_frame = m_browser.start(LoadMs);
-    return !m_frame.isEmpty() && QTest::qWaitFor([&] { return m_site.targets().count("/shown") > shown; }, LoadMs);
+    return !m_frame.isEmpty() && QTest::qWaitFor([&] { return m_desktop.site.targets().count("/shown") > shown; }, LoadMs);
 }
 
 void tst_SuggestProcess::typeIntoAddressBox(const QString &text)
@@ -136,19 +129,19 @@ void tst_SuggestProcess::visitedInOneRun_suggestedInTheNext()
     QFETCH(QString, typed);
     QFETCH(QByteArray, opened);
     QVERIFY(startBrowser());
-    const qsizetype before = m_site.targets().size();
+    const qsizetype before = m_desktop.site.targets().size();
     typeIntoAddressBox(typed);
     xdotool({QStringLiteral("key"), QStringLiteral("Down")});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     if (opened.isEmpty()) {
         // Down had nothing to step onto: Enter opens the typed text, which is no page of the site.
         QTest::qWait(SteadyMs);
-        QCOMPARE(m_site.targets().mid(before), QList<QByteArray>());
+        QCOMPARE(m_desktop.site.targets().mid(before), QList<QByteArray>());
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().size() > before, LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.targets().size() > before, LoadMs);
     QTest::qWait(SteadyMs);
-    QCOMPARE(m_site.targets().mid(before), QList<QByteArray>{opened});
+    QCOMPARE(m_desktop.site.targets().mid(before), QList<QByteArray>{opened});
 }
 
 QString tst_SuggestProcess::suggestionList() const
@@ -183,7 +176,7 @@ void tst_SuggestProcess::whileTyping_listDropsUnderTheBox()
     QFETCH(QByteArray, opened);
     QVERIFY(startBrowser());
     QVERIFY(suggestionList().isEmpty());
-    const qsizetype before = m_site.targets().size();
+    const qsizetype before = m_desktop.site.targets().size();
     typeIntoAddressBox(otherSite("/fi"));
     QString list;
     QVERIFY(desktop::waitSteadily([&] { return !(list = suggestionList()).isEmpty(); }, LoadMs));
@@ -198,9 +191,9 @@ void tst_SuggestProcess::whileTyping_listDropsUnderTheBox()
         QTRY_VERIFY_WITH_TIMEOUT(suggestionList().isEmpty(), LoadMs);
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     }
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.targets().size() > before, LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.targets().size() > before, LoadMs);
     QTest::qWait(SteadyMs);
-    QCOMPARE(m_site.targets().mid(before), QList<QByteArray>{opened});
+    QCOMPARE(m_desktop.site.targets().mid(before), QList<QByteArray>{opened});
     // The list went with the choice.
     QTRY_VERIFY_WITH_TIMEOUT(suggestionList().isEmpty(), LoadMs);
 }

@@ -2,7 +2,7 @@
 // that hold the typed text, as a wildcard pattern, without the game site's, pictures or archives,
 // or entries of other kinds.
 #include "browser/shell/AddressSuggestions.h"
-#include "browser/shell/VisitedPages.h"
+#include "browser/base/VisitedPages.h"
 
 #include "common/commandbars/CommandBar.h"
 #include "common/commandbars/CommandBarControl.h"

@@ -5,7 +5,7 @@
 #include "tests/support/SettingsReset.h"
 
 #include "browser/shell/StandardToolbar.h"
-#include "browser/shell/Themes.h"
+#include "browser/base/Themes.h"
 #include "browser/shell/frmBrowser.h"
 
 #include "common/commandbars/CommandBarControl.h"

@@ -1,6 +1,7 @@
 // The real tvb as a separate process: a second instance, a start-up error, the tray menu's "Exit".
 // tvb runs from a copy in the test's folder, so that its messages.log is the test's.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -229,8 +229,7 @@ void tst_TvbProcess::unusableRuntimeFolder_reportsItsFaultInMain_andEnds()
 
 void tst_TvbProcess::standaloneTrayMenuExit_endsTheBrowser()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool");
+    SKIP_WITHOUT_TOOLS("xdotool");
     QProcess browser;
     start(browser, {});
     QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(StatusTitle).isNull(), 20000);
@@ -257,8 +256,7 @@ void tst_TvbProcess::standaloneTrayMenuExit_endsTheBrowser()
 // The box after the last tab is closed says "if you click NO this application will close": it does.
 void tst_TvbProcess::lastTabClosed_answeredNo_endsTheBrowser()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool");
+    SKIP_WITHOUT_TOOLS("xdotool");
     QProcess browser;
     start(browser, {}, QStringLiteral("Open new Window=7"));
     QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(StatusTitle).isNull(), 20000);

@@ -5,11 +5,11 @@
 // Both programs run from a copy in the test's folder: the launcher starts the browser from its own
 // folder, and the browser writes its messages.log beside itself.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/ProgramProcesses.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
-#include "tests/support/SitesFile.h"
 #include "tests/support/StatusMsgListener.h"
 
 #include "common/platform/store/Settings.h"
@@ -24,7 +24,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -331,10 +330,10 @@ private:
     void startWaitingBrowser();
     // The browser answers a heartbeat with 11 (a launcher stand-in listens only for this).
     bool answersHeartbeat();
-    qsizetype beaconCount(const QString &path) const { return m_site.requestsFor(path).size(); }
+    qsizetype beaconCount(const QString &path) const { return m_desktop.site.requestsFor(path).size(); }
     QString messagesLog() const;
 
-    GameSiteProcess m_site;
+    ProcessDesktop<GameSiteProcess> m_desktop;
     QString m_folder;
     QString m_launcherProgram;
     QString m_browserProgram;
@@ -344,19 +343,9 @@ private:
 
 void tst_LoginProcess::initTestCase()
 {
-    for (const char *tool : {"xdotool", "xprop", "import"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("needs xdotool, xprop and ImageMagick's import");
-    }
-    QVERIFY(m_site.start());
-    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
-    const QString address = m_site.address();
-    QVERIFY(writeSitesFile(sites, {{"Game", address},
-                                   {"GameDomain", "127.0.0.1"},
-                                   {"Community", address + "/community"},
-                                   {"Vote", address + "/vote"},
-                                   {"Search", address + "/search?q="}}));
-    useSitesFile(sites);
+    SKIP_WITHOUT_TOOLS("xdotool", "xprop", "import");
+    VERIFY_STARTED(m_desktop.startSite(QStringLiteral("127.0.0.1"),
+                                       {{"Community", "/community"}, {"Vote", "/vote"}, {"Search", "/search?q="}}));
 
     m_folder = QDir::current().filePath(QStringLiteral("program"));
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/Styles")));
@@ -460,7 +449,7 @@ qint64 tst_LoginProcess::loginAsHero(QProcess &launcher, const QString &password
 void tst_LoginProcess::waitForGamePage(qsizetype shownBefore, const QString &greeting, QString *title)
 {
     QTRY_VERIFY_WITH_TIMEOUT(beaconCount(GameShownBeacon) > shownBefore, 30000);
-    const QJsonObject beacon = m_site.requestsFor(GameShownBeacon).last();
+    const QJsonObject beacon = m_desktop.site.requestsFor(GameShownBeacon).last();
     const QUrlQuery shown(QUrl(beacon.value(QLatin1String("target")).toString()).query());
     QCOMPARE(shown.queryItemValue(QStringLiteral("greeting"), QUrl::FullyDecoded), greeting);
     if (title)
@@ -519,7 +508,7 @@ void tst_LoginProcess::login_typedInLauncher_showsGamePageInStartedBrowser()
         platform::WriteSetting(LauncherApplication, settings, QStringLiteral("Caption"), captionSetting);
     if (!iconSetting.isEmpty())
         platform::WriteSetting(LauncherApplication, settings, QStringLiteral("Icon"), iconSetting);
-    const qsizetype postsBefore = m_site.requestsFor(QStringLiteral("/tqchar.asp")).size();
+    const qsizetype postsBefore = m_desktop.site.requestsFor(QStringLiteral("/tqchar.asp")).size();
     const qsizetype shownBefore = beaconCount(GameShownBeacon);
     QVERIFY(processesOf(m_browserProgram).isEmpty());
 
@@ -536,8 +525,8 @@ void tst_LoginProcess::login_typedInLauncher_showsGamePageInStartedBrowser()
     QCOMPARE(commandLine, (QStringList{m_browserProgram, QStringLiteral("-wait")}));
 
     // The form post as typed: trimmed name, the password's own "&", "=" and ";" kept in it.
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.requestsFor(QStringLiteral("/tqchar.asp")).size() > postsBefore, 30000);
-    const QList<QJsonObject> posts = m_site.requestsFor(QStringLiteral("/tqchar.asp"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requestsFor(QStringLiteral("/tqchar.asp")).size() > postsBefore, 30000);
+    const QList<QJsonObject> posts = m_desktop.site.requestsFor(QStringLiteral("/tqchar.asp"));
     QCOMPARE(posts.size(), postsBefore + 1);
     const QJsonObject post = posts.last();
     QCOMPARE(post.value(QLatin1String("method")).toString(), QStringLiteral("POST"));
@@ -592,7 +581,7 @@ void tst_LoginProcess::secondLogin_reusesRunningBrowser()
     first.terminate();
     QVERIFY(first.waitForFinished(10000));
 
-    const qsizetype postsBefore = m_site.requestsFor(QStringLiteral("/tqchar.asp")).size();
+    const qsizetype postsBefore = m_desktop.site.requestsFor(QStringLiteral("/tqchar.asp")).size();
     const qsizetype shownBefore = beaconCount(GameShownBeacon);
     QProcess second;
     loginThroughLauncher(second, QStringLiteral("Second"), QStringLiteral("two"));
@@ -601,8 +590,8 @@ void tst_LoginProcess::secondLogin_reusesRunningBrowser()
     waitForGamePage(shownBefore, QStringLiteral("Welcome back, Second!"));
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_site.requestsFor(QStringLiteral("/tqchar.asp")).size(), postsBefore + 1);
-    checkLoginPost(m_site.requestsFor(QStringLiteral("/tqchar.asp")).last(),
+    QCOMPARE(m_desktop.site.requestsFor(QStringLiteral("/tqchar.asp")).size(), postsBefore + 1);
+    checkLoginPost(m_desktop.site.requestsFor(QStringLiteral("/tqchar.asp")).last(),
                    QStringLiteral("name=Second&password=two&Browser=QMB"));
     if (QTest::currentTestFailed())
         return;
@@ -733,11 +722,11 @@ void tst_LoginProcess::pageOrCaptionWithoutSeparator_reportsErrorInGotData()
 {
     QFETCH(int, code);
     QFETCH(QString, text);
-    text.replace(QStringLiteral("%SITE%"), m_site.address());
+    text.replace(QStringLiteral("%SITE%"), m_desktop.site.address());
     startWaitingBrowser();
     if (QTest::currentTestFailed())
         return;
-    const qsizetype requestsBefore = m_site.requests().size();
+    const qsizetype requestsBefore = m_desktop.site.requests().size();
 
     QCOMPARE(sendCopyData(code, text).exitCode, 0);
 
@@ -749,7 +738,7 @@ void tst_LoginProcess::pageOrCaptionWithoutSeparator_reportsErrorInGotData()
     QVERIFY(messagesLog().contains(QLatin1String("Error in GotData")));
     // No page: nothing asked of the site, and for a page command no window either.
     QTest::qWait(1500);
-    QCOMPARE(m_site.requests().size(), requestsBefore);
+    QCOMPARE(m_desktop.site.requests().size(), requestsBefore);
     if (code == protocol::CopyDataCode::OpenPage)
         QVERIFY(visibleWindowsOf(m_browser->processId()).isEmpty());
     QVERIFY(answersHeartbeat());
@@ -761,11 +750,11 @@ void tst_LoginProcess::unlistedCopyDataCode_showsNothing_answersOn()
     startWaitingBrowser();
     if (QTest::currentTestFailed())
         return;
-    const qsizetype requestsBefore = m_site.requests().size();
+    const qsizetype requestsBefore = m_desktop.site.requests().size();
     QCOMPARE(sendCopyData(77, QStringLiteral("Hello; there")).exitCode, 0);
     QTest::qWait(1000);
     QVERIFY(visibleWindowsOf(m_browser->processId()).isEmpty());
-    QCOMPARE(m_site.requests().size(), requestsBefore);
+    QCOMPARE(m_desktop.site.requests().size(), requestsBefore);
     QVERIFY(answersHeartbeat());
     QVERIFY(readBoxes(m_boxes).isEmpty());
     QVERIFY(messagesLog().isEmpty());
@@ -860,12 +849,12 @@ void tst_LoginProcess::restoreWithoutFrame_opensHomePageOnce()
     startWaitingBrowser();
     if (QTest::currentTestFailed())
         return;
-    const qsizetype homeBefore = m_site.requestsFor(QStringLiteral("/")).size();
+    const qsizetype homeBefore = m_desktop.site.requestsFor(QStringLiteral("/")).size();
     QCOMPARE(sendCopyData(protocol::CopyDataCode::Restore, protocol::RestoreText).exitCode, 0);
     QVERIFY(desktop::waitSteadily([&] { return framesOf(m_browser->processId()).size() == 1; }, 20000));
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.requestsFor(QStringLiteral("/")).size() > homeBefore, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requestsFor(QStringLiteral("/")).size() > homeBefore, 20000);
     QTest::qWait(1500);
-    const QList<QJsonObject> home = m_site.requestsFor(QStringLiteral("/"));
+    const QList<QJsonObject> home = m_desktop.site.requestsFor(QStringLiteral("/"));
     QCOMPARE(home.size(), homeBefore + 1);
     QCOMPARE(home.last().value(QLatin1String("method")).toString(), QStringLiteral("GET"));
     QVERIFY(readBoxes(m_boxes).isEmpty());
@@ -896,7 +885,7 @@ void tst_LoginProcess::openPage_oneMiBText_browserAnswersOn()
     if (QTest::currentTestFailed())
         return;
     // 1 MiB of UTF-16: the largest text a frame may carry.
-    QByteArray text = (m_site.url(QStringLiteral("/tqchar.asp")) + QStringLiteral(";name=")).toUtf8();
+    QByteArray text = (m_desktop.site.url(QStringLiteral("/tqchar.asp")) + QStringLiteral(";name=")).toUtf8();
     text += QByteArray(512 * 1024 - text.size(), 'a');
     const QString file = QDir::current().filePath(QStringLiteral("big.txt"));
     QFile big(file);

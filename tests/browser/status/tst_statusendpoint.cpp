@@ -11,9 +11,9 @@
 
 #include "browser/pages/frmTarvelBrowser.h"
 #include "browser/shell/Main.h"
-#include "browser/shell/basExplorer.h"
+#include "browser/base/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
-#include "browser/shell/modStuff.h"
+#include "browser/base/modStuff.h"
 #include "browser/status/StatusEndpoint.h"
 #include "browser/status/frmStatus.h"
 

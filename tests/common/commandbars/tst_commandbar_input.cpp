@@ -1,6 +1,7 @@
 // The command bars' boxes under the real keyboard and pointer (xdotool on the test display): what
 // raises the execute event, once, and what does not.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 
 #include "common/commandbars/CommandBar.h"
 #include "common/commandbars/CommandBarControl.h"
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 using namespace commandbars;
@@ -38,8 +38,7 @@ private:
 
 void tst_CommandBarInput::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool");
+    SKIP_WITHOUT_TOOLS("xdotool");
 }
 
 void tst_CommandBarInput::init()

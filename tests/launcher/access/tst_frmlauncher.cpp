@@ -6,7 +6,7 @@
 
 #include "launcher/access/frmLauncher.h"
 #include "common/platform/store/Settings.h"
-#include "launcher/shell/basExplorer.h"
+#include "launcher/base/basExplorer.h"
 #include "launcher/shell/frmStatus.h"
 #include "common/webbrowser/OneShotPostPage.h"
 #include "common/webbrowser/WebBrowser.h"

@@ -3,6 +3,7 @@
 // beside it are the test's own. Boxes and desktop requests are recorded through TARVEL_TEST_BOXES
 // and TARVEL_TEST_SHELL_LOG; programs (the default browser) really start.
 #include "tests/support/DefaultBrowserFiles.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SitesFile.h"
@@ -16,7 +17,6 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -154,8 +154,7 @@ private:
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("needs xdotool");
+        SKIP_WITHOUT_TOOLS("xdotool");
     }
 
     void cleanup()

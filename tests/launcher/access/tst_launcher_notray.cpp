@@ -4,6 +4,7 @@
 // closing the window ends the launcher through the hub's unload. With a tray host on the same
 // display nothing of that appears. The browser started by itself there ends when its frame closes.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -103,10 +103,7 @@ private:
 
 void tst_LauncherNoTray::initTestCase()
 {
-    for (const char *tool : {"Xvfb", "xdotool", "xwininfo"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("needs ") + QLatin1String(tool)));
-    }
+    SKIP_WITHOUT_TOOLS("Xvfb", "xdotool", "xwininfo");
     // A display of this test's own, without a tray host; the server picks a free number and tells it.
     m_display.setProcessChannelMode(QProcess::SeparateChannels);
     m_display.setStandardErrorFile(QProcess::nullDevice());
@@ -254,8 +251,7 @@ void tst_LauncherNoTray::closingWindow_endsLauncher()
 
 void tst_LauncherNoTray::withTray_windowOffersNoMenuAndClosingKeepsLauncher()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
-        QSKIP("needs trayer");
+    SKIP_WITHOUT_TOOLS("trayer");
     m_tray.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_tray.setStandardOutputFile(QProcess::nullDevice());
     m_tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),

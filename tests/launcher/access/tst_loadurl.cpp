@@ -2,7 +2,7 @@
 // error box when no command names a program in double quotes.
 #include "tests/support/TestDesktop.h"
 
-#include "launcher/shell/basExplorer.h"
+#include "launcher/base/basExplorer.h"
 #include "launcher/access/LoadUrl.h"
 
 #include <QtTest>

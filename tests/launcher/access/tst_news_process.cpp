@@ -2,6 +2,7 @@
 // display: the panel shows the failure page of the browser's tabs instead of an empty or foreign
 // page, and its "Try again", clicked with the real pointer once the site is back, shows the news.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/FailurePageView.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/RecordedBoxes.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -41,8 +41,7 @@ private:
 
 void tst_NewsProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool");
+    SKIP_WITHOUT_TOOLS("xdotool");
     m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
 }
 

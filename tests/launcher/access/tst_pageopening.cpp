@@ -16,9 +16,9 @@
 #include "common/platform/store/Settings.h"
 #include "common/platform/shell/Shell.h"
 #include "common/platform/store/Sites.h"
-#include "launcher/shell/basExplorer.h"
+#include "launcher/base/basExplorer.h"
 #include "launcher/shell/frmStatus.h"
-#include "launcher/shell/LauncherSettings.h"
+#include "launcher/base/LauncherSettings.h"
 #include "common/webbrowser/WebProfile.h"
 
 #include <QApplication>

@@ -26,7 +26,7 @@
 #include "common/gui/StatusForm.h"
 #include "common/platform/store/Settings.h"
 #include "launcher/messaging/BrowserLink.h"
-#include "launcher/shell/LauncherSettings.h"
+#include "launcher/base/LauncherSettings.h"
 #include "launcher/shell/frmStatus.h"
 #include <atomic>
 #include <csignal>

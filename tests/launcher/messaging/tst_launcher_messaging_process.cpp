@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/RecordedBoxes.h"
 
 #include "common/platform/windows/WindowMessages.h"
@@ -30,8 +30,7 @@ class tst_LauncherMessagingProcess : public QObject
 private slots:
     void trayMenu_skinnyModeTwiceThenExit_reachTheBrowserInOrder()
     {
-        if (QStandardPaths::findExecutable("xdotool").isEmpty())
-            QSKIP("needs xdotool");
+        SKIP_WITHOUT_TOOLS("xdotool");
         const QString received = QDir::current().filePath("browser.out");
         const QString answers = QDir::current().filePath("browser.err");
         const QString boxes = QDir::current().filePath("boxes.jsonl");

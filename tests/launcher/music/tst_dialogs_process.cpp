@@ -4,6 +4,7 @@
 // is open the options window (modal to the others) still takes clicks, and "OK" may close it under
 // the dialog, whose answer then changes nothing.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/WindowManager.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -107,8 +107,7 @@ class tst_DialogsProcess : public QObject
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("needs xdotool");
+        SKIP_WITHOUT_TOOLS("xdotool");
         // Activating a window for the keyboard is the window manager's.
         QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
         m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));

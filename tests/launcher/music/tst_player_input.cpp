@@ -7,6 +7,7 @@
 #include "tests/common/media/NullSink.h"
 #include "tests/common/media/SoundCheck.h"
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 
 #include "common/platform/store/Settings.h"
 #include "common/platform/windows/WindowMessages.h"
@@ -16,7 +17,6 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -109,8 +109,7 @@ class tst_PlayerInput : public QObject
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable("xdotool").isEmpty())
-            QSKIP("needs xdotool");
+        SKIP_WITHOUT_TOOLS("xdotool");
         QString error;
         QVERIFY2(m_sink.start(&error), qPrintable(error));
     }

@@ -2,6 +2,7 @@
 // whose names are no UTF-8. The list is given as the last play list, the music left off, and the
 // launcher ended from its tray menu as a player would.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/RecordedBoxes.h"
 
 #include "common/platform/store/Settings.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 class tst_PlayListProcess : public QObject
@@ -21,8 +21,7 @@ class tst_PlayListProcess : public QObject
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable("xdotool").isEmpty())
-            QSKIP("needs xdotool");
+        SKIP_WITHOUT_TOOLS("xdotool");
     }
 
     void listKeptByteForByteAtExit_data()

@@ -6,7 +6,7 @@
 #include "launcher/music/MP3Class.h"
 #include "launcher/music/MusicControl.h"
 #include "launcher/music/PlayerList.h"
-#include "launcher/shell/LauncherSettings.h"
+#include "launcher/base/LauncherSettings.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/gui/FileDialogs.h"

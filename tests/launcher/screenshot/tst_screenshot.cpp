@@ -3,7 +3,7 @@
 #include "tests/launcher/screenshot/LibJpegDecoder.h"
 #include "common/gui/MessageBox.h"
 #include "launcher/screenshot/basScreenshot.h"
-#include "launcher/shell/basExplorer.h"
+#include "launcher/base/basExplorer.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,6 +4,7 @@
 // installed): its screenshots go beside it.
 #include "tests/launcher/screenshot/LibJpegDecoder.h"
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/RecordedBoxes.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 
@@ -101,8 +101,7 @@ private:
 
 void tst_ScreenshotProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool");
+    SKIP_WITHOUT_TOOLS("xdotool");
     m_folder = QDir::current().filePath(QStringLiteral("program"));
     QVERIFY(QDir().mkpath(m_folder));
     QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/qellauncher"), m_folder + QStringLiteral("/qellauncher")));

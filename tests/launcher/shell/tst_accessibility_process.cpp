@@ -3,6 +3,7 @@
 // closes Options and the player as their close boxes do. The windows are opened with the real
 // pointer and keyboard on the test display.
 #include "tests/support/AccessibilityBus.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/DesktopInput.h"
 #include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -59,8 +59,7 @@ private:
 
 void tst_AccessibilityProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool");
+    SKIP_WITHOUT_TOOLS("xdotool");
     QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
     const QString problem = m_bus.start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));

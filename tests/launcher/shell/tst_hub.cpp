@@ -4,7 +4,7 @@
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/LoadedForms.h"
 
-#include "launcher/shell/basExplorer.h"
+#include "launcher/base/basExplorer.h"
 #include "launcher/messaging/BrowserLink.h"
 #include "launcher/shell/frmStatus.h"
 #include "launcher/music/MP3Class.h"

@@ -1,5 +1,6 @@
 // The real launcher as a separate process: single instance, the tray menu, "Exit".
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/WindowManager.h"
 
@@ -11,7 +12,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -215,8 +215,7 @@ private slots:
 
     void trayMenuExit_endsTheLauncher()
     {
-        if (QStandardPaths::findExecutable("xdotool").isEmpty())
-            QSKIP("needs xdotool");
+        SKIP_WITHOUT_TOOLS("xdotool");
         QProcess launcher;
         startLauncher(launcher);
         QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow("Launcher Status Bar").isNull(), 20000);
@@ -237,8 +236,7 @@ private slots:
     // launcher window comes back.
     void trayClick_showsTheLauncherWindowAgain()
     {
-        if (QStandardPaths::findExecutable("xdotool").isEmpty())
-            QSKIP("needs xdotool");
+        SKIP_WITHOUT_TOOLS("xdotool");
         WindowManager manager; // closes the window as its title bar's close button does
         QVERIFY2(manager.start(), "openbox and wmctrl are needed");
         QProcess launcher;

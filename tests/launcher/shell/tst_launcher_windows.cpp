@@ -10,7 +10,7 @@
 #include "launcher/access/frmLauncher.h"
 #include "launcher/music/MusicControl.h"
 #include "launcher/music/frmQelPlayer.h"
-#include "launcher/shell/basExplorer.h"
+#include "launcher/base/basExplorer.h"
 #include "launcher/shell/frmOptions.h"
 #include "launcher/shell/frmStatus.h"
 

@@ -6,7 +6,7 @@
 #include "tests/support/LoadedForms.h"
 
 #include "launcher/music/MusicControl.h"
-#include "launcher/shell/basExplorer.h"
+#include "launcher/base/basExplorer.h"
 #include "launcher/shell/frmOptions.h"
 #include "launcher/shell/frmStatus.h"
 #include "tests/common/media/NullSink.h"

@@ -7,6 +7,7 @@
 #include "tests/common/media/SoundCheck.h"
 #include "tests/launcher/music/TwoTonePlayList.h"
 #include "tests/support/CacheEntryFiles.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
@@ -114,9 +115,7 @@ private:
 
 void tst_OptionsProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
-        QSKIP("needs xdotool and xprop");
+    SKIP_WITHOUT_TOOLS("xdotool", "xprop");
     // The options window's close box is the window manager's.
     QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
     QString error;

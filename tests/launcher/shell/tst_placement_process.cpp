@@ -4,6 +4,7 @@
 // the screen's free area, also when the player has pushed the login window half off the screen.
 // And the login window's icon: the program's flame, as Options has it, while no custom icon is set.
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/WindowManager.h"
 
@@ -63,10 +64,7 @@ private:
 
 void tst_PlacementProcess::initTestCase()
 {
-    for (const char *tool : {"xdotool", "xprop", "xwininfo"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("needs xdotool, xprop and xwininfo");
-    }
+    SKIP_WITHOUT_TOOLS("xdotool", "xprop", "xwininfo");
     // The sites are closed local ports (tests/isolated-run): the news panel fails at once.
     QVERIFY2(m_windowManager.start(), "openbox and wmctrl are needed");
 }

@@ -4,7 +4,7 @@
 #include "tests/support/EngineWait.h"
 #include "tests/support/GameSiteProcess.h"
 
-#include "launcher/shell/basURL.h"
+#include "launcher/base/basURL.h"
 
 #include "common/webbrowser/WebBrowser.h"
 #include "common/webbrowser/WebProfile.h"

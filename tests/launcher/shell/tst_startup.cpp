@@ -1,5 +1,5 @@
 // What the launcher settles at start from debug.txt and its command line.
-#include "launcher/shell/basExplorer.h"
+#include "launcher/shell/Main.h"
 
 #include "common/basic/RuntimeError.h"
 

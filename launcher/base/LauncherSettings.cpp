@@ -1,4 +1,4 @@
-#include "launcher/shell/LauncherSettings.h"
+#include "launcher/base/LauncherSettings.h"
 
 #include "common/basic/WritableFolder.h"
 #include "common/platform/store/Settings.h"

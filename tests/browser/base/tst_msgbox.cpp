@@ -1,7 +1,7 @@
 // MsgBox: the box, then its record in messages.log; a log that cannot be written.
 #include "tests/support/BoxRecorder.h"
 
-#include "browser/shell/modStuff.h"
+#include "browser/base/modStuff.h"
 
 #include <QFile>
 #include <QTemporaryDir>

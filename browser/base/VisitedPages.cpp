@@ -1,4 +1,4 @@
-#include "browser/shell/VisitedPages.h"
+#include "browser/base/VisitedPages.h"
 
 #include "common/history/VisitedHistory.h"
 #include "common/webbrowser/WebBrowser.h"

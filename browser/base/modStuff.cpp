@@ -1,4 +1,4 @@
-#include "browser/shell/modStuff.h"
+#include "browser/base/modStuff.h"
 
 #include "common/gui/MessageBox.h"
 #include "common/basic/WritableFolder.h"

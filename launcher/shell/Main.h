@@ -3,23 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// Program-wide values of the launcher: set at start, kept for the whole process, never saved.
-namespace launcher::basExplorer {
-
-// The screenshot and "Browse" folder: the program folder (or, when it cannot be written, the user's
-// pictures folder + "/Tarvel"), or the first line of debug.txt.
-inline QString InstallPath;
-// Requests are written to logged.log while this is on.
-inline bool DebugMode = false;
-// Keeps the safe-mode question from being asked.
-inline bool SafeMode = false;
-// The caption in effect (setting "Caption").
-inline QString CaptionText;
-// The existing custom icon file, or empty.
-inline QString IconPath;
-
-} // namespace launcher::basExplorer
-
+// How the launcher starts: debug.txt and the command line, then the hub.
 namespace launcher::basExplorer {
 
 // Where Main looks for debug.txt (the first folder that has one) and the screenshot folder used when
@@ -55,11 +39,6 @@ StartupValues ReadStartupValues(const StartupFolders &folders, const QString &co
 
 // The command line as one text: the arguments after the program, joined by blanks.
 QString CommandLine();
-
-// What the game browser's frame is given to show (its caption-and-icon command): the caption
-// without its ";", a ";", and the "Icon" setting as stored. A caption too long for one message is
-// cut so that the whole fits.
-QString CaptionAndIconText();
 
 // The launcher's entry: refuses a second instance, settles the program-wide values and loads the
 // hub. A runtime folder that cannot hold the instance lock is reported as "Error in Main" with its

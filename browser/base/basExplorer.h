@@ -7,7 +7,7 @@
 // Program-wide values of the game browser: set at start (and by the windows named beside them),
 // kept for the whole process, never saved.
 namespace browser {
-class frmBrowser;
+class PageFrame;
 }
 
 namespace browser::basExplorer {
@@ -24,7 +24,7 @@ inline QString PendingUrl;
 // The existing custom icon file, or empty.
 inline QString IconPath;
 // The frame while it exists.
-inline QPointer<frmBrowser> FrameRef;
+inline QPointer<PageFrame> FrameRef;
 // The command line as one text, without the program's path.
 inline QString CommandLine;
 

@@ -1,6 +1,6 @@
-#include "browser/shell/basPercent.h"
+#include "browser/base/basPercent.h"
 
-#include "browser/shell/modStuff.h"
+#include "browser/base/modStuff.h"
 
 #include "common/gui/PictureBox.h"
 

@@ -1,6 +1,6 @@
-#include "launcher/shell/basExplorer.h"
+#include "launcher/shell/Main.h"
 
-#include "launcher/shell/LauncherSettings.h"
+#include "launcher/base/basExplorer.h"
 #include "launcher/shell/frmStatus.h"
 
 #include "common/gui/MessageBox.h"
@@ -9,11 +9,9 @@
 #include "common/basic/WritableFolder.h"
 #include "common/platform/store/RegularFile.h"
 #include "common/platform/windows/SingleInstance.h"
-#include "common/platform/windows/WindowFrame.h"
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <optional>
 
 namespace launcher::basExplorer {
@@ -117,21 +115,6 @@ bool Main()
         platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in Main"));
     }
     return !platform::Form::Forms().isEmpty();
-}
-
-QString CaptionAndIconText()
-{
-    QString caption = CaptionText;
-    caption.remove(QLatin1Char(';'));
-    const QString icon = LauncherSettings::Icon.read();
-    // One message carries MaxCopyDataBytes of UTF-16: two bytes a character.
-    const qsizetype room = qsizetype(platform::MaxCopyDataBytes / 2) - 1 - icon.size();
-    if (caption.size() > room) {
-        caption.truncate(std::max<qsizetype>(room, 0));
-        if (!caption.isEmpty() && caption.back().isHighSurrogate())
-            caption.chop(1);
-    }
-    return caption + QLatin1Char(';') + icon;
 }
 
 } // namespace launcher::basExplorer

@@ -1,7 +1,7 @@
-#include "browser/shell/Themes.h"
+#include "browser/base/Themes.h"
 
-#include "browser/shell/BrowserSettings.h"
-#include "browser/shell/basExplorer.h"
+#include "browser/base/BrowserSettings.h"
+#include "browser/base/basExplorer.h"
 
 #include "common/basic/ResourcePath.h"
 #include "common/commandbars/CommandBars.h"

@@ -1,4 +1,4 @@
-#include "launcher/shell/basRegistry.h"
+#include "launcher/base/basRegistry.h"
 
 #include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"

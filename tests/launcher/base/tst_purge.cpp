@@ -1,7 +1,7 @@
 // The cache purge over both programs' cache folders, written in the engine's file layout.
 #include "tests/support/CacheEntryFiles.h"
 
-#include "launcher/shell/basURL.h"
+#include "launcher/base/basURL.h"
 
 #include "common/webbrowser/WebProfile.h"
 #include "common/webcache/CacheFolder.h"

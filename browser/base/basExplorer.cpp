@@ -1,4 +1,4 @@
-#include "browser/shell/basExplorer.h"
+#include "browser/base/basExplorer.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/platform/store/Sites.h"

@@ -1,6 +1,6 @@
-#include "browser/shell/PageProgress.h"
+#include "browser/base/PageProgress.h"
 
-#include "browser/shell/basPercent.h"
+#include "browser/base/basPercent.h"
 
 namespace browser {
 namespace {

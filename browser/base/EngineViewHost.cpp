@@ -1,4 +1,4 @@
-#include "browser/shell/EngineViewHost.h"
+#include "browser/base/EngineViewHost.h"
 
 #include <QOpenGLWidget>
 

@@ -1,7 +1,7 @@
 // What the browser's page windows leave in the visited-pages history: a page once it has loaded,
 // at the address it loaded from, without a user name or password; nothing for a navigation that
 // failed or a page left before it finished loading.
-#include "browser/shell/VisitedPages.h"
+#include "browser/base/VisitedPages.h"
 
 #include "common/history/VisitedHistory.h"
 #include "common/webbrowser/WebBrowser.h"

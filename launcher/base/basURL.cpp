@@ -1,4 +1,4 @@
-#include "launcher/shell/basURL.h"
+#include "launcher/base/basURL.h"
 
 #include "common/webbrowser/WebProfile.h"
 #include "common/webcache/CacheFolder.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/shell/basExplorer.h"
+#include "browser/base/basExplorer.h"
 
 #include "common/platform/store/SettingKey.h"
 
