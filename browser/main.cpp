@@ -28,13 +28,13 @@ const char Usage[] = "Usage: tvb [-wait | ADDRESS]\n"
 
 int main(int argc, char *argv[])
 {
-    if (platform::AnswerUsageOptions(argc, argv, Usage, "tvb"))
+    if (basic::AnswerUsageOptions(argc, argv, Usage, "tvb"))
         return 0;
     QCoreApplication::setApplicationName(QStringLiteral("tvb"));
     webbrowser::PrepareWebEngine();
     QApplication app(argc, argv);
     // Not Qt's display name: Qt would append it to every window title.
-    platform::SetProgramTitle(browser::basExplorer::BrowserApplication);
+    gui::SetProgramTitle(browser::basExplorer::BrowserApplication);
     QApplication::setWindowIcon(browser::basExplorer::ProgramIcon());
     // The program ends with its last loaded window (the status window stays hidden), not its last
     // visible one.
@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     // The command line as one text, without the program's path (and without Qt's own options).
     browser::basExplorer::CommandLine = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
     browser::Main();
-    if (platform::Form::Forms().isEmpty())
+    if (gui::Form::Forms().isEmpty())
         return 0;
     return app.exec();
 }

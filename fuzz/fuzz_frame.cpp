@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 = protocol::DecodeCopyDataText(parse.frame.data.constData(), std::uint32_t(parse.frame.data.size()));
             if (protocol::EncodeCopyDataText(text) != parse.frame.data)
                 std::abort();
-            (void)protocol::SplitFields(platform::TrimBlanks(text));
+            (void)protocol::SplitFields(basic::TrimBlanks(text));
         }
         break;
     }

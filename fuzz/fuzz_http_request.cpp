@@ -18,12 +18,12 @@ void check(bool condition)
 void checkMask(QByteArrayView data)
 {
     const QList<QByteArray> before = data.toByteArray().split('&');
-    const QList<QByteArray> after = platform::MaskFormPasswords(data).split('&');
+    const QList<QByteArray> after = http::MaskFormPasswords(data).split('&');
     check(before.size() == after.size());
     for (qsizetype i = 0; i < before.size(); ++i) {
         const qsizetype eq = before[i].indexOf('=');
-        if (eq >= 0 && platform::IsPasswordField(platform::FormUrlDecode(before[i].first(eq))))
-            check(after[i] == before[i].first(eq + 1) + platform::MaskedPassword);
+        if (eq >= 0 && http::IsPasswordField(http::FormUrlDecode(before[i].first(eq))))
+            check(after[i] == before[i].first(eq + 1) + http::MaskedPassword);
         else
             check(after[i] == before[i]);
     }
@@ -34,39 +34,39 @@ void checkMask(QByteArrayView data)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    platform::HttpLimits limits;
+    http::HttpLimits limits;
     limits.maxHeaderBytes = 2048;
     limits.maxBodyBytes = 4096;
     limits.maxHeaderCount = 20;
 
-    const platform::HttpParseResult whole = platform::ParseHttpRequest(bytes, limits);
+    const http::HttpParseResult whole = http::ParseHttpRequest(bytes, limits);
     switch (whole.status) {
-    case platform::HttpParseResult::Complete: {
+    case http::HttpParseResult::Complete: {
         check(whole.consumed > 0 && whole.consumed <= bytes.size());
         check(whole.request.body.size() <= limits.maxBodyBytes);
         check(whole.request.headers.size() <= limits.maxHeaderCount);
         check(whole.request.target.startsWith('/'));
         // A prefix that ends before the request does never completes it.
-        const platform::HttpParseResult shorter = platform::ParseHttpRequest(bytes.first(whole.consumed - 1), limits);
-        check(shorter.status != platform::HttpParseResult::Complete);
+        const http::HttpParseResult shorter = http::ParseHttpRequest(bytes.first(whole.consumed - 1), limits);
+        check(shorter.status != http::HttpParseResult::Complete);
         // Bytes after the request do not change it.
-        const platform::HttpParseResult exact = platform::ParseHttpRequest(bytes.first(whole.consumed), limits);
-        check(exact.status == platform::HttpParseResult::Complete && exact.consumed == whole.consumed);
+        const http::HttpParseResult exact = http::ParseHttpRequest(bytes.first(whole.consumed), limits);
+        check(exact.status == http::HttpParseResult::Complete && exact.consumed == whole.consumed);
         check(exact.request.body == whole.request.body && exact.request.target == whole.request.target);
         (void)whole.request.keepAlive();
         (void)whole.request.query();
-        (void)platform::ParseFormData(whole.request.body);
+        (void)http::ParseFormData(whole.request.body);
         checkMask(whole.request.body);
         break;
     }
-    case platform::HttpParseResult::Failed:
+    case http::HttpParseResult::Failed:
         check(whole.errorStatus >= 400 && whole.errorStatus < 600);
         break;
-    case platform::HttpParseResult::Incomplete:
+    case http::HttpParseResult::Incomplete:
         check(bytes.size() < limits.maxHeaderBytes + limits.maxBodyBytes + 4);
         break;
     }
-    (void)platform::FormUrlDecode(bytes);
+    (void)http::FormUrlDecode(bytes);
     checkMask(bytes);
     return 0;
 }

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)platform::ReadAsNumber(text);
     try {
         (void)platform::ReadAsTruthValue(text);
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
 
     // The input as a value: stored in the document and read back whole.

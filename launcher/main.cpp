@@ -24,12 +24,12 @@ const char Usage[] = "Usage: qellauncher [-debug] [-safe]\n"
 
 int main(int argc, char *argv[])
 {
-    if (platform::AnswerUsageOptions(argc, argv, Usage, "qellauncher"))
+    if (basic::AnswerUsageOptions(argc, argv, Usage, "qellauncher"))
         return 0;
     webbrowser::PrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qellauncher"));
-    platform::SetProgramTitle(QStringLiteral("Tarvel Explorer Standard"));
+    gui::SetProgramTitle(QStringLiteral("Tarvel Explorer Standard"));
     // The flame for every window without an icon of its own: the login window has no owner to
     // take it from.
     QApplication::setWindowIcon(launcher::frmStatus::ProgramIcon());

@@ -144,9 +144,9 @@ void WholeScreenshot(int runs)
     }
     QTemporaryDir folder;
     launcher::basExplorer::InstallPath = folder.path();
-    platform::SetMessageBoxPresenter([](const platform::MessageBoxRequest &request) {
+    gui::SetMessageBoxPresenter([](const gui::MessageBoxRequest &request) {
         std::fprintf(stderr, "box: %s: %s\n", qPrintable(request.title), qPrintable(request.prompt));
-        return platform::IDOK;
+        return gui::IDOK;
     });
     QImage picScreenshot;
     const QString path = launcher::basScreenshot::ScreenshotPath(1);

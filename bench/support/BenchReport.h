@@ -14,7 +14,7 @@ namespace bench {
 
 inline void AnswerHelp(int argc, char *argv[], const char *usage)
 {
-    if (platform::AnswerUsageOptions(argc, argv, usage))
+    if (basic::AnswerUsageOptions(argc, argv, usage))
         std::exit(0);
 }
 

@@ -14,10 +14,10 @@ class frmTarvelBrowser;
 // The frame as the windows below it see it. The frame sits at the top of the program and makes the
 // page windows; the pages and the status window reach it through Frame() and this class only, so
 // that nothing below the frame includes it.
-class PageFrame : public platform::Form
+class PageFrame : public gui::Form
 {
 public:
-    using platform::Form::Form;
+    using gui::Form::Form;
 
     // A new page window as a hidden tab, loaded. It opens pendingUrl: an address, SkipMarker (its
     // maker navigates it) or empty (it chooses by itself).

@@ -20,7 +20,7 @@ QString &stylesFolderOverride()
 QString StylesFolder()
 {
     const QString &folder = stylesFolderOverride();
-    return folder.isEmpty() ? platform::ResourcePath(QStringLiteral("Styles")) : folder;
+    return folder.isEmpty() ? basic::ResourcePath(QStringLiteral("Styles")) : folder;
 }
 
 void SetStylesFolder(const QString &folder)

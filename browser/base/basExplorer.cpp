@@ -24,10 +24,10 @@ int ToLong(const QString &text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || std::isnan(value))
-        throw platform::RuntimeError(platform::ErrTypeMismatch, QStringLiteral("Type mismatch"));
+        throw basic::RuntimeError(basic::ErrTypeMismatch, QStringLiteral("Type mismatch"));
     const double whole = std::nearbyint(value);
     if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
-        throw platform::RuntimeError(platform::ErrOverflow, QStringLiteral("Overflow"));
+        throw basic::RuntimeError(basic::ErrOverflow, QStringLiteral("Overflow"));
     return int(whole);
 }
 

@@ -18,16 +18,16 @@ QString &logFolderOverride()
 const QByteArray CrLf("\r\n");
 
 // The run-time error that a failed open or write of the log raises.
-platform::RuntimeError fileError(const QFile &file)
+basic::RuntimeError fileError(const QFile &file)
 {
     switch (file.error()) {
     case QFileDevice::PermissionsError:
-        return {platform::ErrPermissionDenied, QStringLiteral("Permission denied")};
+        return {basic::ErrPermissionDenied, QStringLiteral("Permission denied")};
     case QFileDevice::WriteError:
     case QFileDevice::ResourceError:
-        return {platform::ErrDeviceIo, QStringLiteral("Device I/O error")};
+        return {basic::ErrDeviceIo, QStringLiteral("Device I/O error")};
     default:
-        return {platform::ErrPathFileAccess, QStringLiteral("Path/File access error")};
+        return {basic::ErrPathFileAccess, QStringLiteral("Path/File access error")};
     }
 }
 
@@ -48,7 +48,7 @@ void appendToLog(const QByteArray &record)
 QString MessageLogPath()
 {
     const QString &folder = logFolderOverride();
-    return (folder.isEmpty() ? platform::WritableDataFolder() : folder) + QStringLiteral("/messages.log");
+    return (folder.isEmpty() ? basic::WritableDataFolder() : folder) + QStringLiteral("/messages.log");
 }
 
 void SetMessageLogFolder(const QString &folder)
@@ -69,11 +69,11 @@ int MsgBox(const QString &prompt, int style, const QString &title, const QString
 {
     int answer = 0;
     try {
-        answer = platform::ShowMessageBox(prompt, style, title);
+        answer = gui::ShowMessageBox(prompt, style, title);
         appendToLog(MessageLogRecord(prompt, title, extra));
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         // Shown directly: a log that cannot be written must not loop through itself.
-        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in MsgBox()"));
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in MsgBox()"));
     }
     return answer;
 }
@@ -82,13 +82,13 @@ void LogMessage(const QString &prompt, const QString &title, const QString &extr
 {
     try {
         appendToLog(MessageLogRecord(prompt, title, extra));
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
 }
 
-void ReportError(const platform::RuntimeError &error, const QString &title)
+void ReportError(const basic::RuntimeError &error, const QString &title)
 {
-    MsgBox(platform::ErrText(error), platform::MB_ICONSTOP, title);
+    MsgBox(basic::ErrText(error), gui::MB_ICONSTOP, title);
 }
 
 } // namespace browser::modStuff

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace platform {
+namespace basic {
 class RuntimeError;
 }
 
@@ -32,6 +32,6 @@ void SetMessageLogFolder(const QString &folder);
 QByteArray MessageLogRecord(const QString &prompt, const QString &title, const QString &extra);
 
 // The report of a procedure's run-time error: "Err - " + number + description, stop icon.
-void ReportError(const platform::RuntimeError &error, const QString &title);
+void ReportError(const basic::RuntimeError &error, const QString &title);
 
 } // namespace browser::modStuff

@@ -4,7 +4,7 @@
 
 namespace browser {
 
-bool IsBrowser(const platform::Form *form)
+bool IsBrowser(const gui::Form *form)
 {
     return qobject_cast<const BrowserWindow *>(form) != nullptr;
 }
@@ -12,7 +12,7 @@ bool IsBrowser(const platform::Form *form)
 int PageWindowCount()
 {
     int count = 0;
-    for (const platform::Form *form : platform::Form::Forms()) {
+    for (const gui::Form *form : gui::Form::Forms()) {
         const auto *window = qobject_cast<const BrowserWindow *>(form);
         if (window && window->OpenedByPage && !window->isUnloaded())
             ++count;
@@ -38,7 +38,7 @@ void CloseWindowOfFrameName(const QString &targetFrameName, const BrowserWindow 
 {
     if (targetFrameName.isEmpty())
         return;
-    const QList<platform::Form *> forms = platform::Form::Forms();
+    const QList<gui::Form *> forms = gui::Form::Forms();
     for (qsizetype i = 1; i < forms.size(); ++i) {
         auto *window = qobject_cast<BrowserWindow *>(forms[i]);
         if (window && window->FrameName == targetFrameName) {

@@ -9,12 +9,12 @@
 namespace browser {
 
 // A window that shows a page: a page window (a tab) or a popup window.
-class BrowserWindow : public platform::Form
+class BrowserWindow : public gui::Form
 {
     Q_OBJECT
 
 public:
-    using platform::Form::Form;
+    using gui::Form::Form;
 
     // The address of the window's last own navigation, set when it starts.
     QString Tag;
@@ -42,7 +42,7 @@ int PageWindowCount();
 
 // True for page and popup windows, false for the frame and the status window: how the windows that
 // walk all loaded forms tell the ones that show pages.
-bool IsBrowser(const platform::Form *form);
+bool IsBrowser(const gui::Form *form);
 
 // Before an own navigation into a named target: closes the first other page or popup window that
 // carries that name (the status window is never looked at); the window that hosts the navigation

@@ -86,7 +86,7 @@ void FileDownloads::requested(QWebEngineDownloadRequest *download)
     if (m_active >= MaxAtOnce) {
         download->cancel();
         tell(QStringLiteral("Too many files were being saved at once: a file was not saved."),
-            platform::MB_ICONEXCLAMATION, FailedTitle);
+            gui::MB_ICONEXCLAMATION, FailedTitle);
         return;
     }
     const QDir folder(Folder());
@@ -94,7 +94,7 @@ void FileDownloads::requested(QWebEngineDownloadRequest *download)
         download->cancel();
         tell(QStringLiteral("The file %1 could not be saved: the download folder %2 cannot be written to.")
                  .arg(name, QDir::toNativeSeparators(folder.path())),
-            platform::MB_ICONEXCLAMATION, FailedTitle);
+            gui::MB_ICONEXCLAMATION, FailedTitle);
         return;
     }
     download->setDownloadDirectory(folder.path());
@@ -130,12 +130,12 @@ void FileDownloads::ended(QWebEngineDownloadRequest *download)
         = QDir::toNativeSeparators(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
     switch (download->state()) {
     case QWebEngineDownloadRequest::DownloadCompleted:
-        tell(QStringLiteral("The file has been saved:\r\n%1").arg(path), platform::MB_ICONINFORMATION, DoneTitle);
+        tell(QStringLiteral("The file has been saved:\r\n%1").arg(path), gui::MB_ICONINFORMATION, DoneTitle);
         break;
     case QWebEngineDownloadRequest::DownloadInterrupted:
         tell(QStringLiteral("The file %1 could not be saved: %2")
                  .arg(download->downloadFileName(), download->interruptReasonString()),
-            platform::MB_ICONEXCLAMATION, FailedTitle);
+            gui::MB_ICONEXCLAMATION, FailedTitle);
         break;
     default:
         // Stopped by the player: nothing to say.

@@ -164,7 +164,7 @@ void fpopBrowser::wbrTarvel_TitleChange(const QString &text)
             return;
         }
         setWindowTitle(text);
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         modStuff::ReportError(error, QStringLiteral("Error in wbrTarvel_TitleChange()"));
     }
 }
@@ -179,7 +179,7 @@ void fpopBrowser::showEmptyTitleBox()
     QTimer::singleShot(0, this, [this] {
         // The window can be closed while its box is open.
         const QPointer<fpopBrowser> self(this);
-        modStuff::MsgBox(QStringLiteral("bob"), platform::MB_OK, QStringLiteral("Message"));
+        modStuff::MsgBox(QStringLiteral("bob"), gui::MB_OK, QStringLiteral("Message"));
         if (self)
             m_emptyTitleBoxDue = false;
     });

@@ -140,7 +140,7 @@ void frmTarvelBrowser::ResizeIt()
     // Reading the client size cannot fail here; a failing move is ignored.
     try {
         wbrTarvel->Move(0, 0, width(), height());
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
 }
 
@@ -266,7 +266,7 @@ void frmTarvelBrowser::wbrTarvel_TitleChange(const QString &text)
         if (text.contains(QStringLiteral("http://")))
             return;
         setWindowTitle(text);
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         modStuff::ReportError(error, QStringLiteral("Error in wbrTarvel_TitleChange()"));
     }
 }

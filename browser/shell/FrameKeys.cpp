@@ -137,7 +137,7 @@ void FrameKeys::history(int buttonId)
         return;
     try {
         buttonId == ControlId::Back ? page->wbrTarvel->GoBack() : page->wbrTarvel->GoForward();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
 }
 

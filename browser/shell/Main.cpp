@@ -23,13 +23,13 @@ void Main()
         if (lock.outcome == platform::SingleInstance::Outcome::HeldByOther) {
             modStuff::MsgBox(QStringLiteral("You already have an instance of Tarvel Browser running, check your System "
                                             "Tray or Start Bar."),
-                             platform::MB_ICONINFORMATION, QStringLiteral("Failed to Load"));
+                             gui::MB_ICONINFORMATION, QStringLiteral("Failed to Load"));
             return;
         }
         // A runtime folder that cannot hold the lock is no other instance: its fault is reported as
         // it is, and no window is made.
         if (lock.outcome == platform::SingleInstance::Outcome::FolderRefused)
-            throw platform::RuntimeError(lock.errorNumber, lock.description);
+            throw basic::RuntimeError(lock.errorNumber, lock.description);
         ActualStyle = ToLong(BrowserSettings::ActualStyle.read());
         CaptionText = BrowserSettings::Caption.read(CommandLine);
         if (CommandLine == QStringLiteral("-wait")) {
@@ -41,8 +41,8 @@ void Main()
         if (!frmStatus::Load())
             return;
         frmBrowser::Load()->NewPage(HomePage());
-    } catch (const platform::RuntimeError &error) {
-        modStuff::MsgBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in Main"));
+    } catch (const basic::RuntimeError &error) {
+        modStuff::MsgBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in Main"));
     }
 }
 

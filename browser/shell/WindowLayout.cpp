@@ -21,7 +21,7 @@ void step(const std::function<void()> &action)
 {
     try {
         action();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
 }
 
@@ -37,7 +37,7 @@ int pixelsFrom(const QString &text)
     bool ok = false;
     const double twips = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(twips) || std::abs(twips) > 1e9)
-        throw platform::RuntimeError(platform::ErrTypeMismatch, QStringLiteral("Type mismatch"));
+        throw basic::RuntimeError(basic::ErrTypeMismatch, QStringLiteral("Type mismatch"));
     return int(std::nearbyint(twips / TwipsPerPixel));
 }
 
@@ -46,7 +46,7 @@ int sizeFrom(const QString &text)
 {
     const int pixels = pixelsFrom(text);
     if (pixels < 1)
-        throw platform::RuntimeError(platform::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+        throw basic::RuntimeError(basic::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
     return pixels;
 }
 

@@ -158,7 +158,7 @@ void frmBrowser::Form_Load()
     CommandBars->AddKeyBinding(commandbars::FCONTROL, 'T', ControlId::New);
     m_keys = new FrameKeys(this, m_findBar);
     if (!IconPath.isEmpty())
-        platform::ApplyWindowIcon(this, QIcon(), IconPath, 0);
+        gui::ApplyWindowIcon(this, QIcon(), IconPath, 0);
     ApplyThemeImages(CommandBars);
 }
 
@@ -167,7 +167,7 @@ void frmBrowser::Form_Unload()
     using namespace basExplorer;
     SaveWindowLayout();
     hide();
-    platform::UnloadAllButFirst(this);
+    gui::UnloadAllButFirst(this);
     FrameRef = nullptr;
     // Standalone, the tray icon brings the frame back; where the desktop refused it nothing could,
     // and the browser ends as it does for the launcher.
@@ -179,20 +179,20 @@ void frmBrowser::Form_Unload()
 
 void frmBrowser::resizeEvent(QResizeEvent *event)
 {
-    platform::Form::resizeEvent(event);
+    gui::Form::resizeEvent(event);
     keepOuterSize();
     Form_Resize();
 }
 
 void frmBrowser::moveEvent(QMoveEvent *event)
 {
-    platform::Form::moveEvent(event);
+    gui::Form::moveEvent(event);
     keepOuterSize();
 }
 
 void frmBrowser::showEvent(QShowEvent *event)
 {
-    platform::Form::showEvent(event);
+    gui::Form::showEvent(event);
     if (!(windowState() & Qt::WindowMinimized))
         m_wasMaximised = windowState() & Qt::WindowMaximized;
     keepOuterSize();
@@ -200,7 +200,7 @@ void frmBrowser::showEvent(QShowEvent *event)
 
 void frmBrowser::changeEvent(QEvent *event)
 {
-    platform::Form::changeEvent(event);
+    gui::Form::changeEvent(event);
     // Minimising changes the state but not the size: the frame still hears of it.
     if (event->type() == QEvent::WindowStateChange) {
         if (!(windowState() & Qt::WindowMinimized))
@@ -316,7 +316,7 @@ void frmBrowser::CommandBars_Execute(CommandBarControl *control)
         try {
             if (frmTarvelBrowser *page = ActivePage())
                 id == ControlId::Back ? page->wbrTarvel->GoBack() : page->wbrTarvel->GoForward();
-        } catch (const platform::RuntimeError &) {
+        } catch (const basic::RuntimeError &) {
         }
         break;
     case ControlId::Go:
@@ -340,7 +340,7 @@ void frmBrowser::CommandBars_Execute(CommandBarControl *control)
         ApplyThemeImages(CommandBars);
         try {
             BrowserSettings::ActualStyle.write(QString::number(basExplorer::ActualStyle));
-        } catch (const platform::RuntimeError &) {
+        } catch (const basic::RuntimeError &) {
         }
         break;
     default:
@@ -400,26 +400,26 @@ void frmBrowser::GotoURL(const QString &strurl, const QString &strPostData)
                                    QString(), postData, headers);
         step = 110;
         if (!page)
-            throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+            throw basic::RuntimeError(basic::ErrObjectRequired, QStringLiteral("Object required"));
         page->show();
         step = 115;
         page = nullptr;
-    } catch (const platform::RuntimeError &error) {
-        modStuff::MsgBox(platform::ErrTextAtLine(error, step), platform::MB_ICONSTOP, QStringLiteral("Error in GotoURL()"));
+    } catch (const basic::RuntimeError &error) {
+        modStuff::MsgBox(basic::ErrTextAtLine(error, step), gui::MB_ICONSTOP, QStringLiteral("Error in GotoURL()"));
     }
 }
 
 void frmBrowser::CheckForms()
 {
-    for (const platform::Form *form : platform::Form::Forms()) {
+    for (const gui::Form *form : gui::Form::Forms()) {
         if (IsBrowser(form))
             return;
     }
     const int answer = modStuff::MsgBox(
         QStringLiteral("You have closed all your browser windows, do you wish to open a new one?\r\n\r\n"
                        "If you click YES a new browser window will open, if you click NO this application will close."),
-        platform::MB_YESNO | platform::MB_ICONQUESTION, QStringLiteral("Open new Window"));
-    if (answer == platform::IDYES) {
+        gui::MB_YESNO | gui::MB_ICONQUESTION, QStringLiteral("Open new Window"));
+    if (answer == gui::IDYES) {
         NewPage(QString());
     } else {
         Unload();

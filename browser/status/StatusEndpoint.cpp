@@ -79,8 +79,8 @@ void StatusEndpoint::GotData(platform::WPARAM code, platform::LPARAM recordAddre
             m_status.listMessages, QStringLiteral("Data recieved! (") + QString::number(code) + QStringLiteral(") : "));
         const auto *record = reinterpret_cast<const platform::COPYDATASTRUCT *>(recordAddress);
         if (!record)
-            throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
-        const QString text = platform::TrimBlanks(protocol::DecodeCopyDataText(*record));
+            throw basic::RuntimeError(basic::ErrObjectRequired, QStringLiteral("Object required"));
+        const QString text = basic::TrimBlanks(protocol::DecodeCopyDataText(*record));
         switch (code) {
         case protocol::CopyDataCode::Restore:
             m_status.mnuOpen_Click();
@@ -101,7 +101,7 @@ void StatusEndpoint::GotData(platform::WPARAM code, platform::LPARAM recordAddre
             gui::StatusForm::AddMessageLine(m_status.listMessages, text);
             break;
         }
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         modStuff::ReportError(error, QStringLiteral("Error in GotData"));
     }
 }
@@ -121,7 +121,7 @@ void StatusEndpoint::openPage(const QString &text)
     const QString address = protocol::FieldPiece(text, 0);
     const QString formData = protocol::FieldPiece(text, 1);
     if (!IsWebAddress(address))
-        throw platform::RuntimeError(platform::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+        throw basic::RuntimeError(basic::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
     QByteArray postData;
     webbrowser::BuildPostData(postData, formData, [](const QString &prompt, int style, const QString &title) {
         modStuff::MsgBox(prompt, style, title);
@@ -129,7 +129,7 @@ void StatusEndpoint::openPage(const QString &text)
     // A default page window made for this command is navigated here, not by its own load first.
     QPointer<frmTarvelBrowser> page = frmTarvelBrowser::DefaultPageWindow();
     if (!page)
-        throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+        throw basic::RuntimeError(basic::ErrObjectRequired, QStringLiteral("Object required"));
     page->wbrTarvel->Navigate2(address, NoCacheFlags, QString(), postData, webbrowser::FormPostHeader);
     if (page)
         page->show();
@@ -140,7 +140,7 @@ void StatusEndpoint::toggleToolbar()
     PageFrame *frame = Frame();
     commandbars::CommandBar *toolbar = frame->CommandBars->Item(StandardToolbarIndex);
     if (!toolbar)
-        throw platform::RuntimeError(platform::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        throw basic::RuntimeError(basic::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     toolbar->SetVisible(!toolbar->Visible());
     basServer::SendResponse(toolbar->Visible() ? protocol::MessageCode::ToolbarShown
                                                : protocol::MessageCode::ToolbarHidden);
@@ -164,7 +164,7 @@ void StatusEndpoint::SetBrowserIcon(QWidget *window, const QString &path)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     basExplorer::IconPath = path;
-    platform::SetWindowIcon(window, path, 0);
+    gui::SetWindowIcon(window, path, 0);
 }
 
 } // namespace browser

@@ -20,7 +20,7 @@ void SendResponse(int code)
 {
     const platform::WindowHandle launcher = platform::FindWindow(protocol::LauncherStatusTitle);
     if (launcher.isNull()) {
-        modStuff::MsgBox(protocol::TargetMissingText, platform::MB_ICONINFORMATION, protocol::ResponseFailureTitle);
+        modStuff::MsgBox(protocol::TargetMissingText, gui::MB_ICONINFORMATION, protocol::ResponseFailureTitle);
         return;
     }
     // The result is not looked at.
@@ -32,7 +32,7 @@ void SendStringResponse(const QString &text, int code)
     OutgoingText = text;
     const platform::WindowHandle launcher = platform::FindWindow(protocol::LauncherStatusTitle);
     if (launcher.isNull()) {
-        modStuff::MsgBox(protocol::TargetMissingText, platform::MB_ICONINFORMATION,
+        modStuff::MsgBox(protocol::TargetMissingText, gui::MB_ICONINFORMATION,
                          protocol::StringResponseFailureTitle);
         return;
     }

@@ -113,12 +113,12 @@ void frmStatus::Form_Load()
         ApplyStyle(nullptr, this);
         if (!basExplorer::WaitMode) {
             basExplorer::CaptionText = BrowserSettings::Caption.read();
-            basExplorer::IconPath = platform::LoadIconSetting(this, BrowserSettings::Icon.application);
+            basExplorer::IconPath = gui::LoadIconSetting(this, BrowserSettings::Icon.application);
             AddIcon();
         }
         // In both modes: the launcher commands a browser it started with "-wait" as well.
         m_endpoint->HookStatusWindow();
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         modStuff::ReportError(error, QStringLiteral("Error in Form_Load()"));
     }
 }
@@ -127,11 +127,11 @@ void frmStatus::Form_Unload()
 {
     try {
         DeleteIcon();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     try {
         m_endpoint->UnhookStatusWindow();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
 }
 
@@ -148,7 +148,7 @@ void frmStatus::mnuOpen_Click()
 {
     using namespace basExplorer;
     try {
-        if (!platform::IsFormLoaded(QStringLiteral("frmBrowser"))) {
+        if (!gui::IsFormLoaded(QStringLiteral("frmBrowser"))) {
             frmTarvelBrowser *page = Frame()->NewPage(SkipMarker);
             page->Navigate2(HomePage(), 0);
             page->show();
@@ -156,19 +156,19 @@ void frmStatus::mnuOpen_Click()
         }
         if (PageFrame *frame = FrameRef)
             frame->Restore();
-        if (!platform::IsFormLoaded(QStringLiteral("frmTarvelBrowser"))) {
+        if (!gui::IsFormLoaded(QStringLiteral("frmTarvelBrowser"))) {
             frmTarvelBrowser *page = Frame()->NewPage(SkipMarker);
             page->Navigate2(HomePage(), 0);
             page->show();
         }
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         modStuff::ReportError(error, QStringLiteral("Error in mnuOpen_Click"));
     }
 }
 
 void frmStatus::mnuExit_Click()
 {
-    platform::UnloadAllButFirst(this);
+    gui::UnloadAllButFirst(this);
     Unload();
 }
 

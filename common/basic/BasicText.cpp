@@ -1,6 +1,6 @@
 #include "common/basic/BasicText.h"
 
-namespace platform {
+namespace basic {
 
 QString TrimBlanks(const QString &text)
 {
@@ -13,4 +13,4 @@ QString TrimBlanks(const QString &text)
     return text.mid(first, last - first);
 }
 
-} // namespace platform
+} // namespace basic

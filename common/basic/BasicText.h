@@ -2,9 +2,9 @@
 
 #include <QString>
 
-namespace platform {
+namespace basic {
 
 // Basic's Trim: removes leading and trailing blanks (U+0020) only; tabs and other white space stay.
 QString TrimBlanks(const QString &text);
 
-} // namespace platform
+} // namespace basic

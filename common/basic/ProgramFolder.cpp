@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 
-namespace platform {
+namespace basic {
 
 QString ProgramFolder()
 {
     return QCoreApplication::applicationDirPath();
 }
 
-} // namespace platform
+} // namespace basic

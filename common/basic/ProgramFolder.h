@@ -2,10 +2,10 @@
 
 #include <QString>
 
-namespace platform {
+namespace basic {
 
 // The folder of the running program, without a trailing "/" (except the root itself). Files kept
 // beside the program are named by appending "/name" to it.
 QString ProgramFolder();
 
-} // namespace platform
+} // namespace basic

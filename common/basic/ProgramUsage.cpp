@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace platform {
+namespace basic {
 
 bool AnswerUsageOptions(int argc, char *argv[], const char *usage, const char *versionedName)
 {
@@ -20,4 +20,4 @@ bool AnswerUsageOptions(int argc, char *argv[], const char *usage, const char *v
     return false;
 }
 
-} // namespace platform
+} // namespace basic

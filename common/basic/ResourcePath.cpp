@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace platform {
+namespace basic {
 
 QString InstalledDataFolder()
 {
@@ -22,4 +22,4 @@ QString ResourcePath(const QString &name)
     return QFileInfo::exists(installed) ? installed : beside;
 }
 
-} // namespace platform
+} // namespace basic

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace platform {
+namespace basic {
 
 // The folder the installed data files live in, seen from the program folder: "<prefix>/share/tarvel"
 // for a program in "<prefix>/bin". Named whether or not it exists.
@@ -13,4 +13,4 @@ QString InstalledDataFolder();
 // neither has it, the name beside the program, so that what is reported names the usual place.
 QString ResourcePath(const QString &name);
 
-} // namespace platform
+} // namespace basic

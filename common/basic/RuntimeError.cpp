@@ -1,6 +1,6 @@
 #include "common/basic/RuntimeError.h"
 
-namespace platform {
+namespace basic {
 
 QString ErrText(const RuntimeError &error)
 {
@@ -13,4 +13,4 @@ QString ErrTextAtLine(const RuntimeError &error, int step)
         + QString::number(step) + QStringLiteral("\r\n") + error.description();
 }
 
-} // namespace platform
+} // namespace basic

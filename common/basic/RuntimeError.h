@@ -4,7 +4,7 @@
 
 #include <exception>
 
-namespace platform {
+namespace basic {
 
 // Run-time error numbers, the familiar Basic ones where one fits.
 enum ErrorNumber : int {
@@ -46,4 +46,4 @@ QString ErrText(const RuntimeError &error);
 // Step-numbered procedures: "Err - " + number + " at Line " + step + CR LF + description.
 QString ErrTextAtLine(const RuntimeError &error, int step);
 
-} // namespace platform
+} // namespace basic

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-namespace platform {
+namespace basic {
 
 bool FolderIsWritable(const QString &folder)
 {
@@ -58,4 +58,4 @@ QString WritablePicturesFolder()
     return ChooseWritableFolder(ProgramFolder(), UserPicturesFolder(), RunsInstalled());
 }
 
-} // namespace platform
+} // namespace basic

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace basic {
 
 // Whether this process may create files in the folder (a missing folder is not writable).
 bool FolderIsWritable(const QString &folder);
@@ -37,4 +37,4 @@ QString WritableDataFolder();
 // only a screenshot that is saved makes it).
 QString WritablePicturesFolder();
 
-} // namespace platform
+} // namespace basic

@@ -24,17 +24,17 @@ constexpr std::uint32_t RecordSize = 88;
 int show(const QString &prompt, int style, const QString &title)
 {
     const TrayHost &h = host();
-    return h.showMessage ? h.showMessage(prompt, style, title) : platform::ShowMessageBox(prompt, style, title);
+    return h.showMessage ? h.showMessage(prompt, style, title) : gui::ShowMessageBox(prompt, style, title);
 }
 
 void reportRefused()
 {
-    show(QStringLiteral("Unable to add icon to system tray!"), platform::MB_OK, host().refusedTitle);
+    show(QStringLiteral("Unable to add icon to system tray!"), gui::MB_OK, host().refusedTitle);
 }
 
-void reportError(const platform::RuntimeError &error, const char *procedure)
+void reportError(const basic::RuntimeError &error, const char *procedure)
 {
-    show(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in %1()").arg(QLatin1String(procedure)));
+    show(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in %1()").arg(QLatin1String(procedure)));
 }
 
 // The custom icon's first picture when one is set, else the status window's own icon. A custom file
@@ -78,7 +78,7 @@ bool AddIconToTray()
         if (platform::Shell_NotifyIcon(platform::NIM_ADD, data))
             return true;
         reportRefused();
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         reportError(error, "AddIconToTray");
     }
     return false;
@@ -93,7 +93,7 @@ void UpdateIcon()
         platform::SetNotifyIconTip(data, caption());
         if (!platform::Shell_NotifyIcon(platform::NIM_MODIFY, data))
             reportRefused();
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         reportError(error, "UpdateIcon");
     }
 }
@@ -111,7 +111,7 @@ void DeleteIconFromTray()
 {
     try {
         platform::Shell_NotifyIcon(platform::NIM_DELETE, record());
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         reportError(error, "DeleteIconFromTray");
     }
 }

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "common/platform/shell/NotifyIcon.h"
+#include "common/platform/windows/StatusWindow.h"
 
 #include <QIcon>
 #include <QString>
 
 #include <functional>
-
-namespace platform {
-class StatusWindow;
-}
 
 // The program's one notification-area icon record and the three operations on it. Both programs
 // carry it; each says once, through SetHost, who owns the icon and how its messages are shown.

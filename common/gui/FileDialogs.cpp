@@ -74,7 +74,7 @@ bool choose(QString &path, FileDialogRequest request)
 {
     // The file buffer holds MaxPathBuffer characters: a longer path does not fit.
     if (path.size() > MaxPathBuffer)
-        throw platform::RuntimeError(platform::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+        throw basic::RuntimeError(basic::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
     request.path = path;
     const std::optional<QString> chosen = presenter() ? presenter()(request) : showDialog(request);
     path = chosen.value_or(QString());

@@ -5,7 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-namespace platform {
+namespace gui {
 namespace {
 
 QList<Form *> &loadedForms()
@@ -71,4 +71,4 @@ void UnloadAllButFirst(const Form *except)
     }
 }
 
-} // namespace platform
+} // namespace gui

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-namespace platform {
+namespace gui {
 
 // A window of the program in the Basic sense: loaded when created, unloaded once, after which it is
 // gone. The program keeps its loaded forms in load order and ends when the last one is unloaded.
@@ -58,4 +58,4 @@ bool IsFormLoaded(const QString &name);
 // program's first form is its status window, which closes last.
 void UnloadAllButFirst(const Form *except = nullptr);
 
-} // namespace platform
+} // namespace gui

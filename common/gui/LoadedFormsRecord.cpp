@@ -4,7 +4,7 @@
 
 #include <QSaveFile>
 
-namespace platform {
+namespace gui {
 
 void RecordLoadedForms(const QList<Form *> &forms)
 {
@@ -22,4 +22,4 @@ void RecordLoadedForms(const QList<Form *> &forms)
     }
 }
 
-} // namespace platform
+} // namespace gui

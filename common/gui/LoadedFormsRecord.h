@@ -2,7 +2,7 @@
 
 #include <QList>
 
-namespace platform {
+namespace gui {
 
 class Form;
 
@@ -11,4 +11,4 @@ class Form;
 // line, oldest first.
 void RecordLoadedForms(const QList<Form *> &forms);
 
-} // namespace platform
+} // namespace gui

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace platform {
+namespace gui {
 namespace {
 
 struct ButtonSpec
@@ -160,4 +160,4 @@ MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter)
     return std::exchange(currentPresenter(), std::move(presenter));
 }
 
-} // namespace platform
+} // namespace gui

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace gui {
 
 // Win32 message box styles: buttons in the low nibble, the icon in the next.
 enum MessageBoxStyle : int {
@@ -58,4 +58,4 @@ MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);
 // first button (OK, Abort, Yes, Retry).
 int DefaultAnswer(int style);
 
-} // namespace platform
+} // namespace gui

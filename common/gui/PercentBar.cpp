@@ -111,7 +111,7 @@ ColourRef TranslateSysColor(ColourRef colour)
 void FillGradient(PictureBox *box, ColourRef topColour, ColourRef bottomColour, int percent)
 {
     if (!box)
-        throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+        throw basic::RuntimeError(basic::ErrObjectRequired, QStringLiteral("Object required"));
     const Channels top = channelsOf(TranslateSysColor(topColour));
     const Channels bottom = channelsOf(TranslateSysColor(bottomColour));
     const int width = box->ScaleWidth();
@@ -138,7 +138,7 @@ void ShowPercentBar(PictureBox *box, int percent, ColourRef topColour, ColourRef
 {
     try {
         if (!box)
-            throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+            throw basic::RuntimeError(basic::ErrObjectRequired, QStringLiteral("Object required"));
         const bool blackOnWhite = look == PercentBarLook::BlackOnWhite;
         if (blackOnWhite)
             box->Cls();
@@ -183,12 +183,12 @@ void ShowPercentBar(PictureBox *box, int percent, ColourRef topColour, ColourRef
         }
         painter.end();
         box->update();
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         const QString title = QStringLiteral("Error in ShowPercentBar()");
         if (report)
-            report(platform::ErrText(error), platform::MB_ICONSTOP, title);
+            report(basic::ErrText(error), gui::MB_ICONSTOP, title);
         else
-            platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, title);
+            gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, title);
     }
 }
 

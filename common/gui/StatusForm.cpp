@@ -15,7 +15,7 @@ const QString EndpointFailureTitle = QStringLiteral("Failed to Load");
 } // namespace
 
 StatusForm::StatusForm(const QString &formName, const QString &title, BasTray::TrayHost tray)
-    : platform::Form(formName), m_tray(std::move(tray))
+    : gui::Form(formName), m_tray(std::move(tray))
 {
     setWindowTitle(title);
     m_statusWindow = new platform::StatusWindow(
@@ -28,9 +28,9 @@ StatusForm::StatusForm(const QString &formName, const QString &title, BasTray::T
     // A settings file that cannot be read is told like every other box of the program, once.
     platform::SetSettingsReporter([show = m_tray.showMessage](const QString &prompt) {
         if (show)
-            show(prompt, platform::MB_ICONEXCLAMATION, platform::SettingsProblemTitle);
+            show(prompt, gui::MB_ICONEXCLAMATION, platform::SettingsProblemTitle);
         else
-            platform::ShowMessageBox(prompt, platform::MB_ICONEXCLAMATION, platform::SettingsProblemTitle);
+            gui::ShowMessageBox(prompt, gui::MB_ICONEXCLAMATION, platform::SettingsProblemTitle);
     });
 }
 
@@ -55,7 +55,7 @@ bool StatusForm::EndpointListens() const
                     + QStringLiteral("\" cannot be reached by other programs at \"") + m_statusWindow->endpointPath()
                     + QStringLiteral("\":\r\n") + m_statusWindow->publishError()
                     + QStringLiteral("\r\n\r\nThe program ends."),
-                platform::MB_ICONSTOP, EndpointFailureTitle);
+                gui::MB_ICONSTOP, EndpointFailureTitle);
     return false;
 }
 
@@ -63,7 +63,7 @@ StatusForm::~StatusForm() = default;
 
 StatusForm *StatusForm::Loaded()
 {
-    for (platform::Form *form : platform::Form::Forms()) {
+    for (gui::Form *form : gui::Form::Forms()) {
         if (auto *status = qobject_cast<StatusForm *>(form))
             return status;
     }
@@ -89,7 +89,7 @@ void StatusForm::DeleteIcon()
 int StatusForm::showMessage(const QString &prompt, int style, const QString &title) const
 {
     return m_tray.showMessage ? m_tray.showMessage(prompt, style, title)
-                              : platform::ShowMessageBox(prompt, style, title);
+                              : gui::ShowMessageBox(prompt, style, title);
 }
 
 platform::LRESULT StatusForm::ownWindowProc(platform::UINT message, platform::WPARAM, platform::LPARAM lParam)
@@ -107,8 +107,8 @@ void StatusForm::Form_MouseMove(int x)
     m_mouseBusy = true;
     try {
         trayMouseMessage(x);
-    } catch (const platform::RuntimeError &error) {
-        showMessage(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in Form_MouseMove()"));
+    } catch (const basic::RuntimeError &error) {
+        showMessage(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in Form_MouseMove()"));
     }
     m_mouseBusy = false;
 }

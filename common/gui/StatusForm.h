@@ -1,16 +1,13 @@
 #pragma once
 
 #include "common/gui/BasTray.h"
+#include "common/platform/windows/StatusWindow.h"
 #include "common/gui/Form.h"
 #include "common/platform/windows/WindowTypes.h"
 
 #include <QString>
 
 class QListWidget;
-
-namespace platform {
-class StatusWindow;
-}
 
 namespace gui {
 
@@ -19,7 +16,7 @@ namespace gui {
 // Both programs' frmStatus derive from it and say what the tray's mouse actions do. Being the
 // program's first window, it also has the settings store tell its problems through the program's
 // box routine.
-class StatusForm : public platform::Form
+class StatusForm : public gui::Form
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatusForm)

@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-namespace platform {
+namespace gui {
 namespace {
 
 // The last window of the owner chain: the owner of a top-level window is its parent widget.
@@ -33,7 +33,7 @@ QIcon inheritedIcon(const QWidget *window)
 QIcon ApplyWindowIcon(QWidget *window, QIcon icon, const QString &iconFile, int iconIndex)
 {
     if (icon.isNull())
-        icon = ExtractIcon(iconFile, iconIndex);
+        icon = platform::ExtractIcon(iconFile, iconIndex);
     if (window)
         window->setWindowIcon(icon.isNull() ? inheritedIcon(window) : icon);
     return icon;
@@ -51,7 +51,7 @@ void SetWindowIcon(QWidget *window, const QString &iconFile, int iconIndex)
 
 QString LoadIconSetting(QWidget *window, const QString &application)
 {
-    const QString path = ReadSetting(application, QStringLiteral("Settings"), QStringLiteral("Icon"));
+    const QString path = platform::ReadSetting(application, QStringLiteral("Settings"), QStringLiteral("Icon"));
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
     if (window)
@@ -59,4 +59,4 @@ QString LoadIconSetting(QWidget *window, const QString &application)
     return path;
 }
 
-} // namespace platform
+} // namespace gui

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace gui {
 
 // The window-icon routines both programs carry. A window's icon serves as its big and its small
 // icon at once (a QIcon holds every size).
@@ -27,4 +27,4 @@ void SetWindowIcon(QWidget *window, const QString &iconFile, int iconIndex);
 // no icon changes. Callers assign the result to their program-wide IconPath.
 QString LoadIconSetting(QWidget *window, const QString &application);
 
-} // namespace platform
+} // namespace gui

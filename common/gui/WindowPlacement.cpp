@@ -106,7 +106,7 @@ QMargins FrameMarginsOf(const QWidget *window, const QWidget *model)
 
 QWidget *ProgramWindowUnder(const QWidget *window)
 {
-    for (platform::Form *form : platform::Form::Forms()) {
+    for (gui::Form *form : gui::Form::Forms()) {
         if (form != window && form->isVisible() && !form->isMinimized())
             return form;
     }

@@ -2,7 +2,7 @@
 
 #include "common/http/HttpRequest.h"
 
-namespace platform {
+namespace http {
 
 bool IsPasswordField(QByteArrayView decodedName)
 {
@@ -33,4 +33,4 @@ QByteArray MaskFormPasswords(QByteArrayView formData)
     return masked;
 }
 
-} // namespace platform
+} // namespace http

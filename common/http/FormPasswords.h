@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-namespace platform {
+namespace http {
 
 // What a log writes in place of a password.
 inline constexpr char MaskedPassword[] = "********";
@@ -16,4 +16,4 @@ bool IsPasswordField(QByteArrayView decodedName);
 // becomes "********"; every other byte stays as it was, pairs without "=" included.
 QByteArray MaskFormPasswords(QByteArrayView formData);
 
-} // namespace platform
+} // namespace http

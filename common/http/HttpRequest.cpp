@@ -1,6 +1,6 @@
 #include "common/http/HttpRequest.h"
 
-namespace platform {
+namespace http {
 namespace {
 
 bool isTokenChar(char c)
@@ -240,4 +240,4 @@ QList<std::pair<QByteArray, QByteArray>> ParseFormData(QByteArrayView data)
     return pairs;
 }
 
-} // namespace platform
+} // namespace http

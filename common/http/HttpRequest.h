@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace http {
 
 // One HTTP/1.x request as it arrived. Header names keep their spelling; look-ups ignore case.
 struct HttpRequest
@@ -51,4 +51,4 @@ QByteArray FormUrlDecode(QByteArrayView value);
 // The pairs of application/x-www-form-urlencoded data, decoded, in order.
 QList<std::pair<QByteArray, QByteArray>> ParseFormData(QByteArrayView data);
 
-} // namespace platform
+} // namespace http

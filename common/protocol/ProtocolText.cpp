@@ -51,7 +51,7 @@ QString FieldPiece(const QString &text, int index)
 {
     const QStringList pieces = SplitFields(text);
     if (index < 0 || index >= pieces.size())
-        throw platform::RuntimeError(platform::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        throw basic::RuntimeError(basic::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     return pieces.at(index);
 }
 

@@ -8,9 +8,9 @@
 
 namespace webbrowser {
 
-using platform::ParseFormData;
-using platform::HttpLimits;
-using platform::HttpParseResult;
+using http::ParseFormData;
+using http::HttpLimits;
+using http::HttpParseResult;
 namespace {
 
 constexpr int RequestTimeoutMs = 5000;

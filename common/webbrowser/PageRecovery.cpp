@@ -23,7 +23,7 @@ PageRecovery::PageRecovery(WebBrowser *browser, MessageBoxShower showMessage)
 {
     if (!m_showMessage)
         m_showMessage = [](const QString &prompt, int style, const QString &title) {
-            return platform::ShowMessageBox(prompt, style, title);
+            return gui::ShowMessageBox(prompt, style, title);
         };
     QWebEnginePage *page = browser->page();
     connect(page, &QWebEnginePage::loadingChanged, this, &PageRecovery::loadingChanged);
@@ -112,10 +112,10 @@ void PageRecovery::askToResend(const QString &address, const WebBrowser::SentFor
     const int answer = m_showMessage(QStringLiteral("This page was made from information you sent in a form. "
                                                    "Showing it again sends the form again.\r\n\r\n"
                                                    "Send the form again?"),
-                                    platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2,
+                                    gui::MB_YESNO | gui::MB_ICONQUESTION | gui::MB_DEFBUTTON2,
                                     QStringLiteral("Send Form Again"));
     m_asking = false;
-    if (answer != platform::IDYES)
+    if (answer != gui::IDYES)
         return;
     if (form.dataKnown)
         m_browser->Navigate2(address, 0, QString(), form.postData, form.headers);

@@ -7,10 +7,10 @@
 
 namespace webbrowser {
 
-using platform::RuntimeError;
-using platform::ErrOverflow;
-using platform::MB_ICONSTOP;
-using platform::ShowMessageBox;
+using basic::RuntimeError;
+using basic::ErrOverflow;
+using gui::MB_ICONSTOP;
+using gui::ShowMessageBox;
 namespace {
 
 // The steps are numbered as the failure report names them. Counters are signed 16-bit numbers,

@@ -27,7 +27,7 @@
 
 namespace webbrowser {
 
-using platform::RuntimeError;
+using basic::RuntimeError;
 namespace {
 
 constexpr int E_FAIL = int(0x80004005);
@@ -292,7 +292,7 @@ void WebBrowser::openInDefaultBrowser(const QUrl &address, const QByteArray &pos
     const auto open = [this](const QUrl &page) {
         return m_defaultBrowser ? m_defaultBrowser(page.toString()) : platform::OpenAddress(page.toString());
     };
-    const RuntimeError nothingStarted(platform::ErrFileNotFound,
+    const RuntimeError nothingStarted(basic::ErrFileNotFound,
                                       QStringLiteral("File not found: no web browser could be started for ")
                                           + address.toString());
     if (postData.isEmpty()) {

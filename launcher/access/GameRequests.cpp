@@ -11,7 +11,7 @@ namespace {
 
 QString pair(const char *key, const QString &value)
 {
-    return QLatin1String(key) + QLatin1Char('=') + webbrowser::FormUrlEncode(platform::TrimBlanks(value));
+    return QLatin1String(key) + QLatin1Char('=') + webbrowser::FormUrlEncode(basic::TrimBlanks(value));
 }
 
 } // namespace
@@ -32,7 +32,7 @@ QString AccountFormData(const QString &accountName, const QString &accountPasswo
 QString MaskPasswords(const QString &formData)
 {
     // The game site's log masks with the same rule.
-    return QString::fromUtf8(platform::MaskFormPasswords(formData.toUtf8()));
+    return QString::fromUtf8(http::MaskFormPasswords(formData.toUtf8()));
 }
 
 } // namespace launcher::GameRequests

@@ -34,15 +34,15 @@ void LoadUrl(const QString &address)
         case BrowserStart::Started:
             break;
         case BrowserStart::NoBrowserCommand:
-            throw platform::RuntimeError(platform::ErrInvalidProcedureCall,
+            throw basic::RuntimeError(basic::ErrInvalidProcedureCall,
                                          QStringLiteral("Invalid procedure call or argument"));
         case BrowserStart::NotStarted:
-            throw platform::RuntimeError(platform::ErrFileNotFound,
+            throw basic::RuntimeError(basic::ErrFileNotFound,
                                          QStringLiteral("File not found: no web browser could be started for ")
                                              + address);
         }
-    } catch (const platform::RuntimeError &error) {
-        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in LoadUrl()"));
+    } catch (const basic::RuntimeError &error) {
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in LoadUrl()"));
     }
 }
 

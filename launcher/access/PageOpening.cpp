@@ -55,14 +55,14 @@ WaitOutcome waitForBrowserWindow(const platform::StartedProgram &browser)
 
 void reportBrowserNotStarted(const QString &why)
 {
-    platform::ShowMessageBox(BrowserNotStartedText + why + BrowserCheckText, platform::MB_ICONINFORMATION,
+    gui::ShowMessageBox(BrowserNotStartedText + why + BrowserCheckText, gui::MB_ICONINFORMATION,
                              BrowserNotStartedTitle);
 }
 
 bool sendBrowser(BrowserLink *link, const QString &text, int code)
 {
     if (!link)
-        throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+        throw basic::RuntimeError(basic::ErrObjectRequired, QStringLiteral("Object required"));
     return link->SendBrowser(text, code);
 }
 
@@ -83,7 +83,7 @@ bool LoadUrlInBrowser(BrowserLink *link, const QString &address, int, const QStr
 {
     try {
         if (!platform::FindWindow(protocol::BrowserStatusTitle)) {
-            const QString program = platform::ProgramFolder() + QStringLiteral("/tvb");
+            const QString program = basic::ProgramFolder() + QStringLiteral("/tvb");
             // Nothing to wait for when it is missing or does not start.
             if (!QFileInfo(program).isFile()) {
                 reportBrowserNotStarted(program + QStringLiteral(" is missing."));
@@ -110,8 +110,8 @@ bool LoadUrlInBrowser(BrowserLink *link, const QString &address, int, const QStr
         // A browser that did not take the caption will not take the page: one box says so.
         if (sendBrowser(link, CaptionAndIconText(), protocol::CopyDataCode::CaptionAndIcon))
             sendBrowser(link, address + QLatin1Char(';') + postData, protocol::CopyDataCode::OpenPage);
-    } catch (const platform::RuntimeError &error) {
-        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in LoadUrl()"));
+    } catch (const basic::RuntimeError &error) {
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in LoadUrl()"));
     }
     return true;
 }
@@ -126,12 +126,12 @@ void WriteLog(const QString &text)
 {
     if (!DebugMode)
         return;
-    QFile file(platform::WritableDataFolder() + QStringLiteral("/logged.log"));
+    QFile file(basic::WritableDataFolder() + QStringLiteral("/logged.log"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw platform::RuntimeError(platform::ErrPathFileAccess, QStringLiteral("Path/File access error"));
+        throw basic::RuntimeError(basic::ErrPathFileAccess, QStringLiteral("Path/File access error"));
     const QByteArray entry = LogEntry(text).toUtf8();
     if (file.write(entry) != entry.size() || !file.flush())
-        throw platform::RuntimeError(platform::ErrDeviceIo, QStringLiteral("Device I/O error"));
+        throw basic::RuntimeError(basic::ErrDeviceIo, QStringLiteral("Device I/O error"));
 }
 
 } // namespace launcher::basExplorer

@@ -37,7 +37,7 @@
 namespace launcher {
 namespace {
 
-using platform::RuntimeError;
+using basic::RuntimeError;
 
 // After a login handed over: the window stays until a running browser has usually shown the game
 // (briefly, and it takes no more input), and its object until even a browser that had to start has.
@@ -52,7 +52,7 @@ constexpr int KeyEnter = 13;
 
 void report(const RuntimeError &error, const QString &title)
 {
-    platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, title);
+    gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, title);
 }
 
 // A check box takes the number as its value: 0 clear, 1 ticked, 2 greyed; others are refused.
@@ -100,7 +100,7 @@ QString communityDomain()
 } // namespace
 
 frmLauncher::frmLauncher(LauncherHost *host)
-    : platform::Form(QStringLiteral("frmLauncher"), nullptr,
+    : gui::Form(QStringLiteral("frmLauncher"), nullptr,
                      Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_host(host)
 {
@@ -135,7 +135,7 @@ frmLauncher::~frmLauncher() = default;
 void frmLauncher::Form_Load()
 {
     try {
-        platform::ApplyWindowIcon(this, QIcon(), basExplorer::IconPath, 0);
+        gui::ApplyWindowIcon(this, QIcon(), basExplorer::IconPath, 0);
         wbrNew->Navigate(platform::Sites::current().game + QStringLiteral("/launcher.asp"),
                          webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache);
         setWindowTitle(QStringLiteral("Emberhold"));
@@ -143,7 +143,7 @@ void frmLauncher::Form_Load()
         setValue(chkIE, LauncherSettings::IE.read());
         if (chkremember->checkState() != Qt::Checked)
             return;
-        txtName->setText(platform::TrimBlanks(LauncherSettings::AccountName.read()).left(20));
+        txtName->setText(basic::TrimBlanks(LauncherSettings::AccountName.read()).left(20));
         // A returning player has only the password to type.
         if (!txtName->text().isEmpty())
             txtPassword->setFocus(Qt::OtherFocusReason);
@@ -182,7 +182,7 @@ int frmLauncher::OnlyNumbers(int KeyAscii)
 bool frmLauncher::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
-        return platform::Form::eventFilter(watched, event);
+        return gui::Form::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     if (watched == txtReferrer) {
         // Only keys that type a character reach the filter, as with a key-press event: Tab and
@@ -206,7 +206,7 @@ bool frmLauncher::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return platform::Form::eventFilter(watched, event);
+    return gui::Form::eventFilter(watched, event);
 }
 
 void frmLauncher::contextMenuEvent(QContextMenuEvent *event)
@@ -222,7 +222,7 @@ void frmLauncher::contextMenuEvent(QContextMenuEvent *event)
 void frmLauncher::closeEvent(QCloseEvent *event)
 {
     if (!m_menuOnWindow) {
-        platform::Form::closeEvent(event);
+        gui::Form::closeEvent(event);
         return;
     }
     event->accept();
@@ -232,7 +232,7 @@ void frmLauncher::closeEvent(QCloseEvent *event)
 void frmLauncher::DisposeUnloaded()
 {
     if (!m_handedOver) {
-        platform::Form::DisposeUnloaded();
+        gui::Form::DisposeUnloaded();
         return;
     }
     QTimer::singleShot(HideAfterHandOverMs, this, &QWidget::hide);
@@ -294,12 +294,12 @@ void frmLauncher::Browse()
     const QString &folder = basExplorer::InstallPath;
     const QFileInfo info(folder);
     if (!info.exists())
-        throw RuntimeError(platform::ErrPathNotFound, QStringLiteral("Path not found: ") + folder);
+        throw RuntimeError(basic::ErrPathNotFound, QStringLiteral("Path not found: ") + folder);
     if (!info.isDir())
-        throw RuntimeError(platform::ErrPathFileAccess,
+        throw RuntimeError(basic::ErrPathFileAccess,
                            QStringLiteral("Path/File access error: ") + folder + QStringLiteral(" is not a folder"));
     if (!platform::OpenFolder(folder))
-        throw RuntimeError(platform::ErrFileNotFound,
+        throw RuntimeError(basic::ErrFileNotFound,
                            QStringLiteral("File not found: no file manager could be started for ") + folder);
 }
 
@@ -376,7 +376,7 @@ void frmLauncher::GotoURL(const QString &strurl, const QString &strPostData)
     } catch (const RuntimeError &error) {
         if (self)
             m_waitingForBrowser = false;
-        platform::ShowMessageBox(platform::ErrTextAtLine(error, step), platform::MB_ICONSTOP,
+        gui::ShowMessageBox(basic::ErrTextAtLine(error, step), gui::MB_ICONSTOP,
                                  QStringLiteral("Error in GotoURL()"));
     }
 }
@@ -390,9 +390,9 @@ void frmLauncher::wbrNew_NavigateError(const QString &url, int statusCode)
             + QStringLiteral("\r\n\r\nThis may mean the game server is down, click on OK to be redirected to the ")
             + communityDomain() + QStringLiteral(" where you can check for recent announcements.");
         const int answer
-            = platform::ShowMessageBox(prompt, platform::MB_OKCANCEL | platform::MB_ICONINFORMATION,
+            = gui::ShowMessageBox(prompt, gui::MB_OKCANCEL | gui::MB_ICONINFORMATION,
                                        QStringLiteral("Page not Found"));
-        if (answer == platform::IDOK)
+        if (answer == gui::IDOK)
             basExplorer::LoadUrl(platform::Sites::current().community + QStringLiteral("/"));
     } catch (const RuntimeError &error) {
         report(error, QStringLiteral("Error in wbrNew_NavigateError()"));

@@ -21,7 +21,7 @@ class LauncherHost;
 // The login window: log in or create an account on the game site, the site's news below, and the
 // buttons Screenshot, Browse, Options and Quit. A fixed tool window; constructing it runs its load
 // sequence (news page, title, check boxes, remembered name), and the hub then shows it.
-class frmLauncher final : public platform::Form
+class frmLauncher final : public gui::Form
 {
     Q_OBJECT
 

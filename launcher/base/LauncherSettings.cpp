@@ -7,7 +7,7 @@ namespace launcher::LauncherSettings {
 
 QString DefaultPlayListPath()
 {
-    return platform::WritableDataFolder() + QStringLiteral("/PlayList.txt");
+    return basic::WritableDataFolder() + QStringLiteral("/PlayList.txt");
 }
 
 QString PlayListPath()

@@ -14,8 +14,8 @@ QVariant QueryValue(platform::HKEY root, const QString &keyPath, const QString &
         platform::RegOpenKeyEx(root, keyPath, 0, platform::KEY_ALL_SPECIFIC, &key);
         QueryValueEx(key, valueName, value);
         platform::RegCloseKey(key);
-    } catch (const platform::RuntimeError &error) {
-        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in QueryValue()"));
+    } catch (const basic::RuntimeError &error) {
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in QueryValue()"));
         return {};
     }
     return value;

@@ -74,12 +74,12 @@ void BrowserLink::AddToList(const QString &text)
 {
     try {
         if (!listMessages)
-            throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+            throw basic::RuntimeError(basic::ErrObjectRequired, QStringLiteral("Object required"));
         gui::StatusForm::AddMessageLine(listMessages, text);
-    } catch (const platform::RuntimeError &error) {
-        platform::ShowMessageBox(QStringLiteral("Zenta Encountered an Error, the error code is ZNT2100 (")
+    } catch (const basic::RuntimeError &error) {
+        gui::ShowMessageBox(QStringLiteral("Zenta Encountered an Error, the error code is ZNT2100 (")
                 + QString::number(error.number()) + QStringLiteral(")\r\n") + error.description(),
-            platform::MB_ICONSTOP, QStringLiteral("Error in AddToList()"));
+            gui::MB_ICONSTOP, QStringLiteral("Error in AddToList()"));
     }
 }
 
@@ -95,8 +95,8 @@ bool BrowserLink::SendBrowser(const QString &text, int code)
         case platform::SendStatus::Delivered: // the browser answers even code 9 before it ends
             return true;
         case platform::SendStatus::BadMessage:
-            throw platform::RuntimeError(
-                platform::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+            throw basic::RuntimeError(
+                basic::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
         case platform::SendStatus::NoWindow:
         case platform::SendStatus::TimedOut:
         case platform::SendStatus::Failed:
@@ -105,7 +105,7 @@ bool BrowserLink::SendBrowser(const QString &text, int code)
             break;
         }
     }
-    platform::ShowMessageBox(protocol::TargetMissingText, platform::MB_ICONINFORMATION, protocol::SendFailureTitle);
+    gui::ShowMessageBox(protocol::TargetMissingText, gui::MB_ICONINFORMATION, protocol::SendFailureTitle);
     return false;
 }
 

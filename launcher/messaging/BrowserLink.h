@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/platform/windows/WindowTypes.h"
+#include "common/platform/windows/StatusWindow.h"
 #include "common/protocol/ProtocolHook.h"
 
 #include <QObject>
@@ -9,10 +10,6 @@
 class QListWidget;
 class QTimer;
 class QWidget;
-
-namespace platform {
-class StatusWindow;
-}
 
 namespace launcher {
 

@@ -77,7 +77,7 @@ MP3Class::~MP3Class()
 QString MP3Class::DeviceName() const
 {
     // A quote in the file name is doubled, as the command strings read it.
-    QString name = platform::TrimBlanks(MP3File);
+    QString name = basic::TrimBlanks(MP3File);
     name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
@@ -167,16 +167,16 @@ bool MP3Class::ReportProgress()
         qint32 position = MP3PositionInMS();
         if (duration == -1 || position == -1) {
             MP3Stop();
-            platform::ShowMessageBox(QStringLiteral("The current music file ") + m_deviceName
+            gui::ShowMessageBox(QStringLiteral("The current music file ") + m_deviceName
                     + QStringLiteral(" seems to be incompatible with this player. The player will now stop to allow "
                                      "you to remove the file from your play list."),
-                platform::MB_ICONINFORMATION, QStringLiteral("Invalid file format"));
+                gui::MB_ICONINFORMATION, QStringLiteral("Invalid file format"));
             return false;
         }
         QString filename = m_deviceName;
         emit TrackInfo(filename, position, duration);
-    } catch (const platform::RuntimeError &error) {
-        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in Info()"));
+    } catch (const basic::RuntimeError &error) {
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in Info()"));
     }
     return true;
 }

@@ -15,7 +15,7 @@ namespace {
 void requireList(QListWidget *list)
 {
     if (!list)
-        throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+        throw basic::RuntimeError(basic::ErrObjectRequired, QStringLiteral("Object required"));
 }
 
 } // namespace
@@ -25,8 +25,8 @@ void MP3Class::MP3OpenPlayList(const QString &TheFile, QListWidget *TheListBox)
     try {
         requireList(TheListBox);
         TheListBox->clear();
-    } catch (const platform::RuntimeError &error) {
-        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP,
+    } catch (const basic::RuntimeError &error) {
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP,
                                  QStringLiteral("Error in MP3OpenPlayList()"));
         return;
     }
@@ -41,8 +41,8 @@ void MP3Class::MP3SavePlayList(const QString &TheFile, QListWidget *TheListBox)
     QStringList entries;
     try {
         requireList(TheListBox);
-    } catch (const platform::RuntimeError &error) {
-        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP,
+    } catch (const basic::RuntimeError &error) {
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP,
                                  QStringLiteral("Error in MP3SavePlayList()"));
         return;
     }

@@ -129,7 +129,7 @@ void MusicControl::Play(const QString &strfile)
 {
     try {
         if (!m_mp3)
-            throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+            throw basic::RuntimeError(basic::ErrObjectRequired, QStringLiteral("Object required"));
         if (strfile.isEmpty()) {
             m_mp3->MP3Stop();
             return;
@@ -150,8 +150,8 @@ void MusicControl::Play(const QString &strfile)
         m_trackLength = m_mp3->MP3DurationInMs();
         m_timer1->SetInterval(m_trackLength);
         m_timer1->SetEnabled(true);
-    } catch (const platform::RuntimeError &error) {
-        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in Play()"));
+    } catch (const basic::RuntimeError &error) {
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in Play()"));
     }
 }
 
@@ -260,7 +260,7 @@ void MusicControl::ShowPlayer()
         m_player->show();
         m_player->raise();
         m_player->activateWindow();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
 }
 

@@ -10,7 +10,7 @@ namespace launcher::PlayListFile {
 
 QString AppPathPrefix()
 {
-    const QString folder = platform::ProgramFolder();
+    const QString folder = basic::ProgramFolder();
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 

@@ -73,15 +73,15 @@ QPixmap topPicture(QSize size)
     return picture;
 }
 
-void reportError(const platform::RuntimeError &error, const QString &title)
+void reportError(const basic::RuntimeError &error, const QString &title)
 {
-    platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, title);
+    gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, title);
 }
 
 } // namespace
 
 frmQelPlayer::frmQelPlayer(MusicControl &music, QWidget *owner)
-    : platform::Form(QStringLiteral("frmQelPlayer"), owner,
+    : gui::Form(QStringLiteral("frmQelPlayer"), owner,
                      Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                          | Qt::MSWindowsFixedSizeDialogHint),
       m_music(music)
@@ -211,9 +211,9 @@ void frmQelPlayer::cmdButton_Click(int Index)
             m_music.StopMP3();
             break;
         default:
-            throw platform::RuntimeError(platform::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+            throw basic::RuntimeError(basic::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
         }
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         reportError(error, QStringLiteral("Error in cmdButton_Click()"));
     }
 }
@@ -237,7 +237,7 @@ void frmQelPlayer::lstPlayer_OLEDragDrop(const QStringList &paths)
     try {
         for (const QString &path : paths)
             lstPlayer->addItem(path);
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         reportError(error, QStringLiteral("Error in lstPlayer_OLEDragDrop()"));
     }
 }
@@ -246,7 +246,7 @@ void frmQelPlayer::DoPerc(const QString &Message, qint32 Min, qint32 Max, const 
 {
     lblPlaying->setText(withoutQuotes(Message));
     if (Max == 0)
-        throw platform::RuntimeError(11, QStringLiteral("Division by zero"));
+        throw basic::RuntimeError(11, QStringLiteral("Division by zero"));
     const int percent = int(std::nearbyint(100.0 / Max * Min));
     gui::ShowPercentBar(picProgress, percent, BarTopColour, BarBottomColour, MEssage2, gui::PercentBarLook::WhiteOnBlack);
 }

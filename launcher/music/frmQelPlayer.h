@@ -20,7 +20,7 @@ class PlayerList;
 // The player window "Qel Player": edits a copy of the hub's play list (Add, Open, Save, Clear, Delete,
 // files dropped on the list) and steers the music (Play, Pause, Resume, Stop, double-click), showing
 // the playing file and its progress. Closing it hands its list back to the hub.
-class frmQelPlayer final : public platform::Form
+class frmQelPlayer final : public gui::Form
 {
     Q_OBJECT
 

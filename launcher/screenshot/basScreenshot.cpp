@@ -29,11 +29,11 @@ QImage CaptureWindow(const QWidget *window)
 {
     QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
-        throw platform::RuntimeError(platform::ErrObjectRequired, QStringLiteral("Object required"));
+        throw basic::RuntimeError(basic::ErrObjectRequired, QStringLiteral("Object required"));
 
     // Asking a compositor that keeps the screen to itself would give a null or black picture.
     if (!gui::DesktopLimits::CanGrabScreen())
-        throw platform::RuntimeError(platform::ErrPermissionDenied, QStringLiteral("Permission denied: ")
+        throw basic::RuntimeError(basic::ErrPermissionDenied, QStringLiteral("Permission denied: ")
                                                                         + gui::DesktopLimits::ScreenGrabRefusedText());
     QPixmap captured;
     if (!window) {
@@ -44,7 +44,7 @@ QImage CaptureWindow(const QWidget *window)
         captured = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     }
     if (captured.isNull())
-        throw platform::RuntimeError(platform::ErrDeviceIo, QStringLiteral("Device I/O error: ")
+        throw basic::RuntimeError(basic::ErrDeviceIo, QStringLiteral("Device I/O error: ")
                                                                 + gui::DesktopLimits::ScreenGrabRefusedText());
     return captured.toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -88,7 +88,7 @@ void TakeScreenshot(QImage &picScreenshot)
         // screenshot would otherwise be chosen again and again, and nothing would ever be saved.
         // The user's pictures folder is made by the first screenshot kept there; any other folder
         // is the user's choice and must exist.
-        if (basExplorer::InstallPath == platform::UserPicturesFolder())
+        if (basExplorer::InstallPath == basic::UserPicturesFolder())
             QDir().mkpath(basExplorer::InstallPath);
         int number = 1;
         while (!jpeg::NameIsFree(ScreenshotPath(number))) {
@@ -104,7 +104,7 @@ void TakeScreenshot(QImage &picScreenshot)
         jpeg.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
         // A screenshot that is not saved is said so, never lost in silence.
         if (jpeg.SampleHDC(picScreenshot, picScreenshot.width(), picScreenshot.height(), 0, 0) != 0)
-            throw platform::RuntimeError(platform::ErrInvalidProcedureCall,
+            throw basic::RuntimeError(basic::ErrInvalidProcedureCall,
                                          QStringLiteral("Invalid procedure call or argument: the screen picture "
                                                         "cannot be sampled"));
         switch (jpeg.SaveFile(path)) {
@@ -114,15 +114,15 @@ void TakeScreenshot(QImage &picScreenshot)
             break;
         case 2:
             // Taken between the name search and the save.
-            throw platform::RuntimeError(platform::ErrFileAlreadyExists, QStringLiteral("File already exists: ") + path);
+            throw basic::RuntimeError(basic::ErrFileAlreadyExists, QStringLiteral("File already exists: ") + path);
         default:
-            throw platform::RuntimeError(platform::ErrInvalidProcedureCall,
+            throw basic::RuntimeError(basic::ErrInvalidProcedureCall,
                                          QStringLiteral("Invalid procedure call or argument: ") + path);
         }
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         qWarning("No screenshot: %s", error.what());
-        platform::ShowMessageBox(
-            platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in TakeScreenshot()"));
+        gui::ShowMessageBox(
+            basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in TakeScreenshot()"));
     }
 }
 

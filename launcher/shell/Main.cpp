@@ -29,7 +29,7 @@ std::optional<QByteArray> readDebugFile(const QString &path)
     case platform::RegularFileContent::Missing:
         return std::nullopt;
     case platform::RegularFileContent::Refused:
-        throw platform::RuntimeError(platform::ErrPathFileAccess,
+        throw basic::RuntimeError(basic::ErrPathFileAccess,
                                      QStringLiteral("Path/File access error: ") + path + QStringLiteral(": ")
                                          + content.problem);
     case platform::RegularFileContent::Read:
@@ -49,9 +49,9 @@ QString firstLine(const QByteArray &bytes)
 
 StartupFolders DefaultStartupFolders()
 {
-    const QString program = platform::ProgramFolder();
-    StartupFolders folders{{program}, platform::WritablePicturesFolder()};
-    if (const QString data = platform::WritableDataFolder(); data != program)
+    const QString program = basic::ProgramFolder();
+    StartupFolders folders{{program}, basic::WritablePicturesFolder()};
+    if (const QString data = basic::WritableDataFolder(); data != program)
         folders.debugFileFolders << data;
     return folders;
 }
@@ -96,25 +96,25 @@ bool Main()
     static platform::SingleInstance instance(QStringLiteral("qellauncher"));
     const platform::SingleInstance::Result lock = instance.Acquire();
     if (lock.outcome == platform::SingleInstance::Outcome::HeldByOther) {
-        platform::ShowMessageBox(QStringLiteral("You already have an instance of Tarvel Explorer running, check your "
+        gui::ShowMessageBox(QStringLiteral("You already have an instance of Tarvel Explorer running, check your "
                                                 "System Tray or Start Bar."),
-                                 platform::MB_ICONINFORMATION, QStringLiteral("Failed to Load"));
+                                 gui::MB_ICONINFORMATION, QStringLiteral("Failed to Load"));
         return false;
     }
     try {
         // A runtime folder that cannot be used is no running instance: its reason is reported.
         if (lock.outcome == platform::SingleInstance::Outcome::FolderRefused)
-            throw platform::RuntimeError(lock.errorNumber, lock.description);
+            throw basic::RuntimeError(lock.errorNumber, lock.description);
         const StartupValues values = ReadStartupValues(DefaultStartupFolders(), CommandLine());
         InstallPath = values.installPath;
         DebugMode = values.debugMode;
         SafeMode = values.safeMode;
         auto *hub = new frmStatus();
         hub->Form_Load();
-    } catch (const platform::RuntimeError &error) {
-        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in Main"));
+    } catch (const basic::RuntimeError &error) {
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in Main"));
     }
-    return !platform::Form::Forms().isEmpty();
+    return !gui::Form::Forms().isEmpty();
 }
 
 } // namespace launcher::basExplorer

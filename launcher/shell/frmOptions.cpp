@@ -74,7 +74,7 @@ void colourField(QWidget *field)
 } // namespace
 
 frmOptions::frmOptions(frmStatus &hub)
-    : platform::Form(QStringLiteral("frmOptions"), &hub,
+    : gui::Form(QStringLiteral("frmOptions"), &hub,
                      Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                          | Qt::MSWindowsFixedSizeDialogHint),
       m_hub(hub)
@@ -196,7 +196,7 @@ void frmOptions::Form_Load()
     bool musicOn = false;
     try {
         musicOn = LauncherSettings::MusicSwitch();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     if (musicOn) {
         chkMusic->setChecked(true);
@@ -240,7 +240,7 @@ void frmOptions::chkMusic_Click()
 {
     try {
         LauncherSettings::Music.write(chkMusic->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
         // The store reports its own failures.
     }
 }
@@ -259,10 +259,10 @@ void frmOptions::cmdButton_Click(int Index)
             basURL::PurgeCache(platform::Sites::current().gameDomain, true);
             break;
         default:
-            throw platform::RuntimeError(platform::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+            throw basic::RuntimeError(basic::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
         }
-    } catch (const platform::RuntimeError &error) {
-        platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, QStringLiteral("Error in cmdButton_Click()"));
+    } catch (const basic::RuntimeError &error) {
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in cmdButton_Click()"));
     }
 }
 
@@ -296,16 +296,16 @@ void frmOptions::chooseIcon()
     const QPointer<frmOptions> self(this);
     QString path;
     basDialogs::ChooseFileToOpen(path, QStringLiteral("Browser Icon"), true, false, true, true, IconFilter, 1,
-                                 platform::ProgramFolder(), QString());
+                                 basic::ProgramFolder(), QString());
     if (!self || self->isUnloaded())
         return;
     // A cancelled dialog clears the custom icon.
     LauncherSettings::Icon.write(path);
-    if (!platform::IsFormLoaded(QStringLiteral("frmstatus")))
+    if (!gui::IsFormLoaded(QStringLiteral("frmstatus")))
         return;
-    basExplorer::IconPath = platform::LoadIconSetting(&m_hub, LauncherSettings::Application);
-    if (frmLauncher *launcherWindow = platform::LoadedForm<frmLauncher>())
-        platform::ApplyWindowIcon(launcherWindow, QIcon(), basExplorer::IconPath, 0);
+    basExplorer::IconPath = gui::LoadIconSetting(&m_hub, LauncherSettings::Application);
+    if (frmLauncher *launcherWindow = gui::LoadedForm<frmLauncher>())
+        gui::ApplyWindowIcon(launcherWindow, QIcon(), basExplorer::IconPath, 0);
     if (BrowserLink::BrowserRunning())
         m_hub.browserLink()->SendBrowser(basExplorer::CaptionAndIconText(), protocol::CopyDataCode::CaptionAndIcon);
     BasTray::UpdateIcon();

@@ -15,7 +15,7 @@ class frmStatus;
 
 // The options window: the launcher's caption, its custom icon, music and random play, and the purge
 // of the game site's pages from the web caches. A fixed tool window owned by the hub, shown modally.
-class frmOptions final : public platform::Form
+class frmOptions final : public gui::Form
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmOptions)

@@ -41,9 +41,9 @@ static void initLauncherResources()
 namespace launcher {
 namespace {
 
-void reportError(const platform::RuntimeError &error, const QString &title)
+void reportError(const basic::RuntimeError &error, const QString &title)
 {
-    platform::ShowMessageBox(platform::ErrText(error), platform::MB_ICONSTOP, title);
+    gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, title);
 }
 
 const QString SafeModeQuestion = QStringLiteral(
@@ -165,9 +165,9 @@ void frmStatus::Form_Load()
         basExplorer::CaptionText = LauncherSettings::Caption.read();
         completed("caption");
         if (LauncherSettings::Loading.read() == QLatin1String("1") && !basExplorer::SafeMode) {
-            if (platform::ShowMessageBox(SafeModeQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION,
+            if (gui::ShowMessageBox(SafeModeQuestion, gui::MB_YESNO | gui::MB_ICONQUESTION,
                                          QStringLiteral("Confirmation"))
-                == platform::IDYES)
+                == gui::IDYES)
                 basExplorer::SafeMode = true;
         }
         completed("safe mode question");
@@ -176,13 +176,13 @@ void frmStatus::Form_Load()
         completed("loading 1");
         LauncherSettings::Loading.write(QStringLiteral("0"));
         completed("loading 0");
-        basExplorer::IconPath = platform::LoadIconSetting(this, LauncherSettings::Application);
+        basExplorer::IconPath = gui::LoadIconSetting(this, LauncherSettings::Application);
         completed("icon setting");
         AddIcon();
         completed("tray icon");
         m_music->CreateEngine();
         m_music->OpenPlayList();
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         reportError(error, QStringLiteral("Error in Form_Load()"));
         // A hub without its tray icon or window would only hold the single-instance lock, unseen
         // and unreachable: the launcher ends instead, and the next start can run.
@@ -193,28 +193,28 @@ void frmStatus::Form_Load()
     // From here on a failure is ignored and the sequence goes on.
     try {
         m_music->MusicSwitch = LauncherSettings::MusicSwitch();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     completed("music switch");
     try {
         m_music->RandomSwitch = false;
         m_music->RandomSwitch = LauncherSettings::RandomSwitch();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     completed("random switch");
     try {
         m_music->CheckMusic();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     try {
         m_browserLink->Hook();
         completed("hook");
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     try {
         showLauncherWindow();
         completed("launcher window");
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
 }
 
@@ -223,33 +223,33 @@ void frmStatus::Form_Unload()
     // Every step ignores failures and the next one runs.
     try {
         m_music->SavePlayListFile();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     try {
         m_music->ReleaseEngine();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     try {
         DeleteIcon();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     try {
         m_music->ReleaseTrackTimer();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     try {
         m_music->UnloadPlayer();
-        if (frmOptions *options = platform::LoadedForm<frmOptions>())
+        if (frmOptions *options = gui::LoadedForm<frmOptions>())
             options->Unload();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     try {
         basURL::PurgeCache(platform::Sites::current().gameDomain, false);
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     try {
         m_browserLink->Unhook();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
 }
 
@@ -290,9 +290,9 @@ void frmStatus::mnuLink_Click(int index)
             basExplorer::LoadUrl(sites.community + QStringLiteral("/"));
             break;
         default:
-            throw platform::RuntimeError(platform::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+            throw basic::RuntimeError(basic::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
         }
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         reportError(error, QStringLiteral("Error in mnuLink_Click()"));
     }
 }
@@ -314,7 +314,7 @@ void frmStatus::mnuBrowserBar_Click()
     try {
         if (BrowserLink::BrowserRunning())
             m_browserLink->SendBrowser(protocol::ToggleToolbarText, protocol::CopyDataCode::ToggleToolbar);
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         reportError(error, QStringLiteral("Error in mnuBrowserBar_Click"));
     }
 }
@@ -323,13 +323,13 @@ void frmStatus::mnuO_Click()
 {
     try {
         // Modal: while it is open, nothing else of the launcher takes input.
-        if (frmOptions *open = platform::LoadedForm<frmOptions>()) {
+        if (frmOptions *open = gui::LoadedForm<frmOptions>()) {
             open->raise();
             open->activateWindow();
             return;
         }
         (new frmOptions(*this))->ShowModal();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
 }
 
@@ -340,7 +340,7 @@ void frmStatus::mnuOpen_Click()
             m_browserLink->SendBrowser(protocol::RestoreText, protocol::CopyDataCode::Restore);
         else
             showLauncherWindow();
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
 }
 
@@ -349,10 +349,10 @@ void frmStatus::mnuExit_Click()
     try {
         if (BrowserLink::BrowserRunning())
             m_browserLink->SendBrowser(protocol::ExitText, protocol::CopyDataCode::Exit);
-    } catch (const platform::RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
     }
     // Newest first, down to the second form loaded; the hub, loaded first, goes last.
-    const QList<platform::Form *> forms = platform::Form::Forms();
+    const QList<gui::Form *> forms = gui::Form::Forms();
     for (qsizetype i = forms.size() - 1; i >= 0; --i) {
         if (forms[i] != this)
             forms[i]->Unload();
@@ -363,7 +363,7 @@ void frmStatus::mnuExit_Click()
 void frmStatus::showLauncherWindow()
 {
     // Loaded anew when it had been closed: its load sequence runs again.
-    frmLauncher *window = platform::LoadedForm<frmLauncher>();
+    frmLauncher *window = gui::LoadedForm<frmLauncher>();
     if (!window)
         window = new frmLauncher(this);
     window->show();

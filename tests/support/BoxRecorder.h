@@ -16,12 +16,12 @@ class BoxRecorder
 public:
     BoxRecorder()
     {
-        m_previous = platform::SetMessageBoxPresenter([this](const platform::MessageBoxRequest &request) {
+        m_previous = gui::SetMessageBoxPresenter([this](const gui::MessageBoxRequest &request) {
             m_boxes.append(request);
-            return m_answers.value(request.title, platform::DefaultAnswer(request.style));
+            return m_answers.value(request.title, gui::DefaultAnswer(request.style));
         });
     }
-    ~BoxRecorder() { platform::SetMessageBoxPresenter(std::move(m_previous)); }
+    ~BoxRecorder() { gui::SetMessageBoxPresenter(std::move(m_previous)); }
     BoxRecorder(const BoxRecorder &) = delete;
     BoxRecorder &operator=(const BoxRecorder &) = delete;
 
@@ -38,19 +38,19 @@ public:
     // The boxes so far, oldest first: prompt, style and title as the program passed them.
     qsizetype size() const { return m_boxes.size(); }
     bool isEmpty() const { return m_boxes.isEmpty(); }
-    const platform::MessageBoxRequest &operator[](qsizetype i) const { return m_boxes.at(i); }
-    const platform::MessageBoxRequest &last() const { return m_boxes.last(); }
+    const gui::MessageBoxRequest &operator[](qsizetype i) const { return m_boxes.at(i); }
+    const gui::MessageBoxRequest &last() const { return m_boxes.last(); }
 
     QStringList titles() const
     {
         QStringList list;
-        for (const platform::MessageBoxRequest &box : m_boxes)
+        for (const gui::MessageBoxRequest &box : m_boxes)
             list << box.title;
         return list;
     }
 
 private:
-    QList<platform::MessageBoxRequest> m_boxes;
+    QList<gui::MessageBoxRequest> m_boxes;
     QHash<QString, int> m_answers; // by title
-    platform::MessageBoxPresenter m_previous;
+    gui::MessageBoxPresenter m_previous;
 };

@@ -12,7 +12,7 @@
 inline QStringList LoadedFormNames()
 {
     QStringList names;
-    for (const platform::Form *form : platform::Form::Forms())
+    for (const gui::Form *form : gui::Form::Forms())
         names << form->objectName();
     return names;
 }
@@ -21,9 +21,9 @@ inline QStringList LoadedFormNames()
 // one took with it is not unloaded twice.
 inline void UnloadAllForms()
 {
-    const QList<platform::Form *> forms = platform::Form::Forms();
+    const QList<gui::Form *> forms = gui::Form::Forms();
     for (qsizetype i = forms.size() - 1; i >= 0; --i) {
-        if (platform::Form::Forms().contains(forms[i]))
+        if (gui::Form::Forms().contains(forms[i]))
             forms[i]->Unload();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -72,8 +72,8 @@ void tst_WaylandScreenshot::captureWindow_throwsInsteadOfEmptyPicture()
     try {
         const QImage picture = basScreenshot::CaptureWindow(ofWindow ? &window : nullptr);
         QFAIL(qPrintable(QStringLiteral("a picture of %1x%2").arg(picture.width()).arg(picture.height())));
-    } catch (const platform::RuntimeError &error) {
-        QCOMPARE(error.number(), int(platform::ErrPermissionDenied));
+    } catch (const basic::RuntimeError &error) {
+        QCOMPARE(error.number(), int(basic::ErrPermissionDenied));
         QVERIFY(error.description().contains(gui::DesktopLimits::ScreenGrabRefusedText()));
     }
 }
@@ -88,7 +88,7 @@ void tst_WaylandScreenshot::takeScreenshot_boxSaysWhy_nothingSaved()
 
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].title, QStringLiteral("Error in TakeScreenshot()"));
-    QCOMPARE(boxes[0].style, int(platform::MB_ICONSTOP));
+    QCOMPARE(boxes[0].style, int(gui::MB_ICONSTOP));
     QCOMPARE(boxes[0].prompt, QStringLiteral("Err - 70Permission denied: ") + gui::DesktopLimits::ScreenGrabRefusedText());
     QVERIFY(boxes[0].prompt.contains(QLatin1String("screenshot tool")));
     QVERIFY(QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());

@@ -8,7 +8,7 @@
 namespace gamesite {
 namespace {
 
-using platform::HttpRequest;
+using http::HttpRequest;
 
 QString escaped(const QByteArray &utf8)
 {
@@ -17,7 +17,7 @@ QString escaped(const QByteArray &utf8)
 
 QByteArray formValue(const QByteArray &body, const char *key)
 {
-    for (const auto &[name, value] : platform::ParseFormData(body)) {
+    for (const auto &[name, value] : http::ParseFormData(body)) {
         if (name == key)
             return value;
     }
@@ -224,7 +224,7 @@ HttpResponse vote(const HttpRequest &request)
 HttpResponse search(const HttpRequest &request)
 {
     QByteArray query;
-    for (const auto &[name, value] : platform::ParseFormData(request.query())) {
+    for (const auto &[name, value] : http::ParseFormData(request.query())) {
         if (name == "q")
             query = value;
     }
@@ -279,7 +279,7 @@ HttpResponse checkPages(const HttpRequest &request)
         // Opens the window at load; features come from the query ("features=width=400,height=300").
         QByteArray features;
         QByteArray target = "/tests/small.asp";
-        for (const auto &[name, value] : platform::ParseFormData(query)) {
+        for (const auto &[name, value] : http::ParseFormData(query)) {
             if (name == "features")
                 features = value;
             if (name == "target" && value.startsWith('/'))
@@ -303,7 +303,7 @@ HttpResponse checkPages(const HttpRequest &request)
     }
     if (path == "/tests/title.asp") {
         QString to = QStringLiteral("Title changed");
-        for (const auto &[name, value] : platform::ParseFormData(query)) {
+        for (const auto &[name, value] : http::ParseFormData(query)) {
             if (name == "to")
                 to = QString::fromUtf8(value);
         }
@@ -321,7 +321,7 @@ HttpResponse checkPages(const HttpRequest &request)
         // to a short address.
         qint64 hops = 0;
         qint64 length = 0;
-        for (const auto &[name, value] : platform::ParseFormData(query)) {
+        for (const auto &[name, value] : http::ParseFormData(query)) {
             if (name == "hops")
                 hops = std::clamp<qint64>(value.toLongLong(), 0, 10000);
             if (name == "length")
@@ -344,7 +344,7 @@ HttpResponse checkPages(const HttpRequest &request)
         // and tells the site how many of the windows that window.open gave back are open.
         qint64 count = 0;
         QByteArray features;
-        for (const auto &[name, value] : platform::ParseFormData(query)) {
+        for (const auto &[name, value] : http::ParseFormData(query)) {
             if (name == "count")
                 count = std::clamp<qint64>(value.toLongLong(), 0, 1000);
             if (name == "features")
@@ -363,7 +363,7 @@ HttpResponse checkPages(const HttpRequest &request)
         // window.open of whatever address the query gives (a script, a data or file address); the site
         // hears whether the page was given a window and whether it is open.
         QByteArray address;
-        for (const auto &[name, value] : platform::ParseFormData(query)) {
+        for (const auto &[name, value] : http::ParseFormData(query)) {
             if (name == "address")
                 address = value;
         }
@@ -391,7 +391,7 @@ HttpResponse checkPages(const HttpRequest &request)
 // The query's value for a name, or empty.
 QByteArray queryValue(const HttpRequest &request, const char *key)
 {
-    for (const auto &[name, value] : platform::ParseFormData(request.query())) {
+    for (const auto &[name, value] : http::ParseFormData(request.query())) {
         if (name == key)
             return value;
     }

@@ -8,6 +8,6 @@ namespace gamesite {
 
 // The answer of the game site (with its community, vote and search pages under /community/,
 // /vote/ and /search) to one request. Pure: the same request gives the same page.
-HttpResponse Respond(const platform::HttpRequest &request);
+HttpResponse Respond(const http::HttpRequest &request);
 
 } // namespace gamesite

@@ -92,12 +92,12 @@ void GameSiteServer::readFrom(QTcpSocket *socket)
     if (wasEmpty && !it->buffer.isEmpty())
         it->timer->start(RequestTimeoutMs);
     while (!it->closing) {
-        const platform::HttpParseResult parsed = platform::ParseHttpRequest(it->buffer, m_limits);
-        if (parsed.status == platform::HttpParseResult::Failed) {
+        const http::HttpParseResult parsed = http::ParseHttpRequest(it->buffer, m_limits);
+        if (parsed.status == http::HttpParseResult::Failed) {
             fail(socket, parsed.errorStatus);
             return;
         }
-        if (parsed.status == platform::HttpParseResult::Incomplete) {
+        if (parsed.status == http::HttpParseResult::Incomplete) {
             if (it->buffer.size() > m_limits.maxHeaderBytes + m_limits.maxBodyBytes)
                 fail(socket, 413);
             return;
@@ -111,7 +111,7 @@ void GameSiteServer::readFrom(QTcpSocket *socket)
     }
 }
 
-void GameSiteServer::answer(QTcpSocket *socket, const platform::HttpRequest &request)
+void GameSiteServer::answer(QTcpSocket *socket, const http::HttpRequest &request)
 {
     log(request);
     const bool keepAlive = request.keepAlive();
@@ -146,7 +146,7 @@ void GameSiteServer::closeAfterWrite(QTcpSocket *socket)
     });
 }
 
-void GameSiteServer::log(const platform::HttpRequest &request)
+void GameSiteServer::log(const http::HttpRequest &request)
 {
     if (!m_log.isOpen())
         return;
@@ -159,13 +159,13 @@ void GameSiteServer::log(const platform::HttpRequest &request)
     // Typed passwords never reach the log, whether posted or in a query.
     QByteArray target = request.target;
     if (const qsizetype query = target.indexOf('?'); query >= 0)
-        target = target.left(query + 1) + platform::MaskFormPasswords(QByteArrayView(target).sliced(query + 1));
+        target = target.left(query + 1) + http::MaskFormPasswords(QByteArrayView(target).sliced(query + 1));
     const QJsonObject line{{"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
                            {"method", QString::fromLatin1(request.method)},
                            {"target", QString::fromLatin1(target)},
                            {"path", QString::fromLatin1(request.path())},
                            {"headers", headers},
-                           {"body", QString::fromLatin1(platform::MaskFormPasswords(request.body))}};
+                           {"body", QString::fromLatin1(http::MaskFormPasswords(request.body))}};
     m_log.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     m_log.flush();
 }

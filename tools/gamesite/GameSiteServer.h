@@ -52,15 +52,15 @@ private:
     // none has.
     bool closeQuietest();
     void readFrom(QTcpSocket *socket);
-    void answer(QTcpSocket *socket, const platform::HttpRequest &request);
+    void answer(QTcpSocket *socket, const http::HttpRequest &request);
     void fail(QTcpSocket *socket, int status);
     void closeAfterWrite(QTcpSocket *socket);
-    void log(const platform::HttpRequest &request);
+    void log(const http::HttpRequest &request);
 
     QTcpServer m_server;
     QHash<QTcpSocket *, Connection> m_connections;
     QFile m_log;
-    platform::HttpLimits m_limits;
+    http::HttpLimits m_limits;
     QElapsedTimer m_clock;
 };
 

@@ -57,8 +57,8 @@ extern "C" Q_DECL_EXPORT int jpegenc_qtgui_encode(const jpegenc::Options *option
 {
     try {
         return jpegenc::Encode(*options);
-    } catch (const platform::RuntimeError &error) {
-        jpegenc::PrintError(platform::ErrText(error));
+    } catch (const basic::RuntimeError &error) {
+        jpegenc::PrintError(basic::ErrText(error));
         return jpegenc::ExitFailure;
     }
 }

@@ -28,7 +28,7 @@ bool NeedsDrawnPlanes(const Options &options, int width, int height)
         const int *f = options.sampling;
         try {
             probe.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
-        } catch (const platform::RuntimeError &) {
+        } catch (const basic::RuntimeError &) {
             return false;
         }
     }
@@ -80,7 +80,7 @@ int Encode(int argc, char *argv[], const Options &options)
 
 int main(int argc, char *argv[])
 {
-    if (platform::AnswerUsageOptions(argc, argv, jpegenc::UsageText))
+    if (basic::AnswerUsageOptions(argc, argv, jpegenc::UsageText))
         return 0;
     // No QCoreApplication unless QtGui is needed: the arguments are decoded as it would.
     QStringList arguments;
@@ -92,8 +92,8 @@ int main(int argc, char *argv[])
         return jpegenc::Usage(problem);
     try {
         return jpegenc::Encode(argc, argv, options);
-    } catch (const platform::RuntimeError &error) {
-        jpegenc::PrintError(platform::ErrText(error));
+    } catch (const basic::RuntimeError &error) {
+        jpegenc::PrintError(basic::ErrText(error));
         return jpegenc::ExitFailure;
     }
 }

@@ -16,7 +16,7 @@ struct SettingKey
     QString read() const;
     // For a default that is known only at run time (a path beside the program, the command line).
     QString read(const QString &runtimeDefault) const;
-    // A failure is a RuntimeError.
+    // A failure is a basic::RuntimeError.
     void write(const QString &text) const;
 };
 

@@ -101,7 +101,7 @@ QString ReadSetting(const QString &application, const QString &section, const QS
 void WriteSetting(const QString &application, const QString &section, const QString &key, const QString &text)
 {
     if (!isSafeApplicationName(application))
-        throw RuntimeError(ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+        throw basic::RuntimeError(basic::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
     const QString path = SettingsFilePath(application);
     IniDocument *inMemory = nullptr;
     IniDocument doc = load(path, &inMemory);
@@ -115,12 +115,12 @@ void WriteSetting(const QString &application, const QString &section, const QStr
     if (doc.value(section, key) == text && QFileInfo(path).isFile())
         return;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw RuntimeError(ErrPathNotFound, QStringLiteral("Path not found"));
+        throw basic::RuntimeError(basic::ErrPathNotFound, QStringLiteral("Path not found"));
     doc.setValue(section, key, text);
     // Written whole to a new file and renamed over the old one: a crash leaves one or the other.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(doc.serialize()) < 0 || !file.commit())
-        throw RuntimeError(ErrPathFileAccess, QStringLiteral("Path/File access error"));
+        throw basic::RuntimeError(basic::ErrPathFileAccess, QStringLiteral("Path/File access error"));
 }
 
 SettingsReporter SetSettingsReporter(SettingsReporter reporter)
@@ -180,7 +180,7 @@ bool ReadAsTruthValue(const QString &text)
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (number.match(trimmed).hasMatch())
         return trimmed.toDouble() != 0;
-    throw RuntimeError(ErrTypeMismatch, QStringLiteral("Type mismatch"));
+    throw basic::RuntimeError(basic::ErrTypeMismatch, QStringLiteral("Type mismatch"));
 }
 
 } // namespace platform

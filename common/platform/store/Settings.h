@@ -23,7 +23,7 @@ constexpr qint64 MaxSettingsFileSize = 16 * 1024 * 1024;
 QString ReadSetting(const QString &application, const QString &section, const QString &key,
                     const QString &defaultValue = {});
 // Stores the text, creating the file, section and key as needed. A failure to write is a
-// RuntimeError; a file that cannot be read is left alone and the text is kept in memory instead.
+// basic::RuntimeError; a file that cannot be read is left alone and the text is kept in memory instead.
 void WriteSetting(const QString &application, const QString &section, const QString &key, const QString &text);
 
 // Tells the user about a settings file that cannot be used, with the whole text of the message.
@@ -43,7 +43,7 @@ QString SettingsFilePath(const QString &application);
 // fraction allowed), 0 when the text does not begin with one.
 double ReadAsNumber(const QString &text);
 // "Read as a truth value": "True"/"False" in any letter case, or a number (0 false, else true).
-// Anything else throws RuntimeError 13 (Type mismatch).
+// Anything else throws basic::RuntimeError 13 (Type mismatch).
 bool ReadAsTruthValue(const QString &text);
 
 } // namespace platform

@@ -27,7 +27,7 @@ Sites Sites::load()
                 QStringLiteral("http://www.topgamevotes.net"), QStringLiteral("http://www.google.com/search?q=")};
     QString path = qEnvironmentVariable("TARVEL_SITES");
     if (path.isEmpty())
-        path = ResourcePath(QStringLiteral("sites.ini"));
+        path = basic::ResourcePath(QStringLiteral("sites.ini"));
     if (const RegularFileContent content = ReadRegularFile(path, 1024 * 1024 - 1);
         content.status == RegularFileContent::Read) {
         const IniDocument doc = IniDocument::parse(content.bytes);

@@ -29,7 +29,7 @@ void EnsurePrivateFolder(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw RuntimeError(ErrPathNotFound, QStringLiteral("Path not found: ") + path);
+        throw basic::RuntimeError(basic::ErrPathNotFound, QStringLiteral("Path not found: ") + path);
     struct stat info {};
     // lstat: a symlink planted by someone else must not redirect our sockets.
     QString why;
@@ -44,7 +44,7 @@ void EnsurePrivateFolder(const QString &path)
     else if ((info.st_mode & 0077) != 0)
         why = QStringLiteral("it is open to others (mode %1)").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
     if (!why.isEmpty())
-        throw RuntimeError(ErrPathFileAccess, QStringLiteral("Path/File access error: ") + path
+        throw basic::RuntimeError(basic::ErrPathFileAccess, QStringLiteral("Path/File access error: ") + path
                                                   + QStringLiteral(" is not a private folder of this user: ") + why);
 }
 

@@ -18,7 +18,7 @@ SingleInstance::Result SingleInstance::Acquire()
     QString folder;
     try {
         folder = RuntimeFolder();
-    } catch (const RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         m_lock.reset();
         return {Outcome::FolderRefused, error.number(), error.description()};
     }
@@ -32,11 +32,11 @@ SingleInstance::Result SingleInstance::Acquire()
     case QLockFile::LockFailedError:
         return {Outcome::HeldByOther, 0, {}};
     case QLockFile::PermissionError:
-        return {Outcome::FolderRefused, ErrPermissionDenied,
+        return {Outcome::FolderRefused, basic::ErrPermissionDenied,
                 QStringLiteral("Permission denied: the lock file ") + path + QStringLiteral(" cannot be created in ")
                     + folder};
     default:
-        return {Outcome::FolderRefused, ErrPathFileAccess,
+        return {Outcome::FolderRefused, basic::ErrPathFileAccess,
                 QStringLiteral("Path/File access error: the lock file ") + path
                     + QStringLiteral(" cannot be created or read")};
     }
@@ -48,7 +48,7 @@ bool SingleInstance::tryLock()
     // Only a refused folder throws here (no lock file was tried); a lock file that cannot be made
     // counts as not taken.
     if (result.outcome == Outcome::FolderRefused && !m_lock)
-        throw RuntimeError(result.errorNumber, result.description);
+        throw basic::RuntimeError(result.errorNumber, result.description);
     return result.outcome == Outcome::Held;
 }
 

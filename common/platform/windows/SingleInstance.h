@@ -38,7 +38,7 @@ public:
     Result Acquire();
 
     // True when this process now holds the lock (or already did). A refused runtime folder throws
-    // its RuntimeError; a lock file that cannot be made counts as not taken.
+    // its basic::RuntimeError; a lock file that cannot be made counts as not taken.
     bool tryLock();
 
 private:

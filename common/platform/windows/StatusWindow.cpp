@@ -26,7 +26,7 @@ StatusWindow::StatusWindow(const QString &title, WindowProc ownProcedure, QObjec
     liveWindows().append(this);
     try {
         WindowServer::instance().Publish(this, std::make_unique<WindowEndpoint>(m_title));
-    } catch (const RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         m_publishError = error.description();
         qWarning("Status window \"%s\" cannot be reached by other programs: %s", qPrintable(m_title),
             qPrintable(m_publishError));

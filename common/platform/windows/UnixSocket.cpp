@@ -62,12 +62,12 @@ QString WindowsFolder()
 QByteArray WindowEndpointPath(const QString &title)
 {
     if (!IsEndpointTitle(title))
-        throw RuntimeError(ErrInvalidProcedureCall,
+        throw basic::RuntimeError(basic::ErrInvalidProcedureCall,
             QStringLiteral("Invalid procedure call or argument: \"") + title
                 + QStringLiteral("\" cannot name a window endpoint"));
     const QByteArray path = QFile::encodeName(WindowsFolder() + QLatin1Char('/') + title);
     if (path.size() >= qsizetype(sizeof(sockaddr_un::sun_path)))
-        throw RuntimeError(ErrPathFileAccess,
+        throw basic::RuntimeError(basic::ErrPathFileAccess,
             QStringLiteral("Path/File access error: the endpoint path of \"") + title
                 + QStringLiteral("\" is too long"));
     return path;

@@ -40,12 +40,12 @@ uid_t PeerUid(int fd);
 // and its path fits a socket address.
 bool IsEndpointTitle(const QString &title);
 
-// <RuntimeFolder()>/windows, created 0700 and refused (RuntimeError 75) when it is a symlink, not a
+// <RuntimeFolder()>/windows, created 0700 and refused (basic::RuntimeError 75) when it is a symlink, not a
 // folder, not this user's or open to others.
 QString WindowsFolder();
 
 // The endpoint of a title: <WindowsFolder()>/<title> in the file system's encoding. Throws
-// RuntimeError when the folder is refused or the title cannot name an endpoint.
+// basic::RuntimeError when the folder is refused or the title cannot name an endpoint.
 QByteArray WindowEndpointPath(const QString &title);
 
 enum class ConnectOutcome {

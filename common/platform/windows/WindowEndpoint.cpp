@@ -28,7 +28,7 @@ WindowEndpoint::WindowEndpoint(const QString &title)
     if (::listen(m_socket.fd(), Backlog) != 0) {
         const QString reason = systemError();
         ::unlink(m_path.constData());
-        throw RuntimeError(ErrPathFileAccess, QStringLiteral("Path/File access error: ") + reason);
+        throw basic::RuntimeError(basic::ErrPathFileAccess, QStringLiteral("Path/File access error: ") + reason);
     }
     struct stat info
     {
@@ -54,12 +54,12 @@ void WindowEndpoint::bindOrReplaceStale(const QString &title)
     if (tryBind())
         return;
     if (errno != EADDRINUSE)
-        throw RuntimeError(ErrPathFileAccess, QStringLiteral("Path/File access error: ") + systemError());
+        throw basic::RuntimeError(basic::ErrPathFileAccess, QStringLiteral("Path/File access error: ") + systemError());
 
     SocketHandle probe;
     const ConnectOutcome outcome = ConnectToEndpoint(m_path, probe);
     if (outcome == ConnectOutcome::Connected || outcome == ConnectOutcome::Busy)
-        throw RuntimeError(ErrFileAlreadyExists,
+        throw basic::RuntimeError(basic::ErrFileAlreadyExists,
             QStringLiteral("File already exists: a window titled \"") + title + QStringLiteral("\" is running"));
     // Nobody listens there: the file of a program that was killed. Only a socket file is replaced.
     struct stat info
@@ -75,7 +75,7 @@ void WindowEndpoint::bindOrReplaceStale(const QString &title)
     else if (::unlink(m_path.constData()) != 0 || !tryBind())
         why = systemError();
     if (!why.isEmpty())
-        throw RuntimeError(ErrPathFileAccess,
+        throw basic::RuntimeError(basic::ErrPathFileAccess,
             QStringLiteral("Path/File access error: cannot replace ") + QString::fromLocal8Bit(m_path)
                 + QStringLiteral(": ") + why);
 }
@@ -84,7 +84,7 @@ bool WindowEndpoint::tryBind()
 {
     m_socket.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!m_socket.isValid())
-        throw RuntimeError(ErrPathFileAccess, QStringLiteral("Path/File access error: ") + systemError());
+        throw basic::RuntimeError(basic::ErrPathFileAccess, QStringLiteral("Path/File access error: ") + systemError());
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, m_path.constData(), std::size_t(m_path.size()));

@@ -12,7 +12,7 @@ namespace platform {
 class WindowEndpoint final
 {
 public:
-    // Throws RuntimeError when the folder is refused, the title is taken or the socket fails.
+    // Throws basic::RuntimeError when the folder is refused, the title is taken or the socket fails.
     explicit WindowEndpoint(const QString &title);
     // Closes the socket and removes its file, unless another program's endpoint has replaced it.
     ~WindowEndpoint();

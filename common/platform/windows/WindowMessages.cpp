@@ -120,7 +120,7 @@ SendResult sendOverWire(const QString &title, const QByteArray &request, Clock::
     QByteArray path;
     try {
         path = endpointPath(title);
-    } catch (const RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
         return { SendStatus::NoWindow, 0 };
     }
     SocketHandle socket;
@@ -184,7 +184,7 @@ WindowHandle FindWindow(const QString &title)
         SocketHandle probe;
         const ConnectOutcome outcome = ConnectToEndpoint(endpointPath(title), probe);
         handle.m_found = outcome == ConnectOutcome::Connected || outcome == ConnectOutcome::Busy;
-    } catch (const RuntimeError &) {
+    } catch (const basic::RuntimeError &) {
         handle.m_found = false; // no usable runtime folder, or a title no endpoint can have
     }
     return handle;

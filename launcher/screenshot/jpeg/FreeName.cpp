@@ -11,7 +11,7 @@ namespace launcher::jpeg {
 
 bool NameIsFree(const QString &fileName)
 {
-    using platform::RuntimeError;
+    using basic::RuntimeError;
     struct stat info {};
     // lstat: the name itself, not what a link at it points to.
     if (::lstat(QFile::encodeName(fileName).constData(), &info) == 0)
@@ -23,11 +23,11 @@ bool NameIsFree(const QString &fileName)
     switch (error) {
     case EACCES:
     case EPERM:
-        throw RuntimeError(platform::ErrPermissionDenied, QStringLiteral("Permission denied: ") + reason);
+        throw RuntimeError(basic::ErrPermissionDenied, QStringLiteral("Permission denied: ") + reason);
     case ENOTDIR:
-        throw RuntimeError(platform::ErrPathNotFound, QStringLiteral("Path not found: ") + reason);
+        throw RuntimeError(basic::ErrPathNotFound, QStringLiteral("Path not found: ") + reason);
     default:
-        throw RuntimeError(platform::ErrPathFileAccess, QStringLiteral("Path/File access error: ") + reason);
+        throw RuntimeError(basic::ErrPathFileAccess, QStringLiteral("Path/File access error: ") + reason);
     }
 }
 

@@ -25,7 +25,7 @@ void RaiseJpegError(JpegError error)
         text = "Bad Huffman Table";
         break;
     }
-    throw platform::RuntimeError(JpegErrorNumber, QString::fromLatin1(text));
+    throw basic::RuntimeError(JpegErrorNumber, QString::fromLatin1(text));
 }
 
 } // namespace launcher::jpeg

@@ -13,7 +13,7 @@ enum class JpegError {
 
 inline constexpr int JpegErrorNumber = 1;
 
-// Throws platform::RuntimeError(1, text of the error).
+// Throws basic::RuntimeError(1, text of the error).
 [[noreturn]] void RaiseJpegError(JpegError error);
 
 } // namespace launcher::jpeg

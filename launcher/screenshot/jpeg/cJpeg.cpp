@@ -31,22 +31,22 @@ bool IsValidFactor(int factor)
 
 [[noreturn]] void RaiseFileError(QFileDevice::FileError error, const QString &fileName)
 {
-    using platform::RuntimeError;
+    using basic::RuntimeError;
     switch (error) {
     case QFileDevice::PermissionsError:
-        throw RuntimeError(platform::ErrPermissionDenied, QStringLiteral("Permission denied"));
+        throw RuntimeError(basic::ErrPermissionDenied, QStringLiteral("Permission denied"));
     case QFileDevice::OpenError:
         if (!QFileInfo(fileName).absoluteDir().exists())
-            throw RuntimeError(platform::ErrPathNotFound, QStringLiteral("Path not found"));
-        throw RuntimeError(platform::ErrPathFileAccess, QStringLiteral("Path/File access error"));
+            throw RuntimeError(basic::ErrPathNotFound, QStringLiteral("Path not found"));
+        throw RuntimeError(basic::ErrPathFileAccess, QStringLiteral("Path/File access error"));
     default:
-        throw RuntimeError(platform::ErrDeviceIo, QStringLiteral("Device I/O error"));
+        throw RuntimeError(basic::ErrDeviceIo, QStringLiteral("Device I/O error"));
     }
 }
 
 [[noreturn]] void RaiseOutOfMemory()
 {
-    throw platform::RuntimeError(ErrOutOfMemory, QStringLiteral("Out of memory"));
+    throw basic::RuntimeError(ErrOutOfMemory, QStringLiteral("Out of memory"));
 }
 
 // The components made from one plane: all those of the same plane size.
@@ -201,7 +201,7 @@ QByteArray cJpeg::CommentBytes() const
     bytes.reserve(m_comment.size());
     for (const QChar ch : m_comment) {
         if (ch.unicode() > 0x7F)
-            throw platform::RuntimeError(platform::ErrOverflow, QStringLiteral("Overflow"));
+            throw basic::RuntimeError(basic::ErrOverflow, QStringLiteral("Overflow"));
         bytes.append(static_cast<char>(ch.unicode()));
     }
     return bytes;
@@ -210,7 +210,7 @@ QByteArray cJpeg::CommentBytes() const
 QByteArray cJpeg::EncodeFile() const
 {
     if (m_frame.isEmpty())
-        throw platform::RuntimeError(platform::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        throw basic::RuntimeError(basic::ErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     const QByteArray comment = CommentBytes();
     const bool colour = m_frame.components.size() > 1;
     const std::vector<JpegScan> scans = GroupScans(m_frame);

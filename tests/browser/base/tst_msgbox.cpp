@@ -63,7 +63,7 @@ void tst_MsgBox::record()
     QFETCH(QString, extra);
     QFETCH(QByteArray, expected);
     BoxRecorder boxes;
-    QCOMPARE(MsgBox(prompt, platform::MB_OK, title, extra), int(platform::IDOK));
+    QCOMPARE(MsgBox(prompt, gui::MB_OK, title, extra), int(gui::IDOK));
     QCOMPARE(log(), expected);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].prompt, prompt);
@@ -72,10 +72,10 @@ void tst_MsgBox::record()
 void tst_MsgBox::yesAnswer_returnedAfterTheRecordIsWritten()
 {
     BoxRecorder boxes;
-    boxes.answer(QStringLiteral("Open new Window"), platform::IDYES);
-    const int answer = MsgBox(QStringLiteral("Open one?"), platform::MB_YESNO | platform::MB_ICONQUESTION,
+    boxes.answer(QStringLiteral("Open new Window"), gui::IDYES);
+    const int answer = MsgBox(QStringLiteral("Open one?"), gui::MB_YESNO | gui::MB_ICONQUESTION,
                               QStringLiteral("Open new Window"));
-    QCOMPARE(answer, int(platform::IDYES));
+    QCOMPARE(answer, int(gui::IDYES));
     QCOMPARE(log(), QByteArray("Open one? Open new Window\r\n\r\n\r\n"));
     QCOMPARE(boxes[0].style, 36);
 }
@@ -83,8 +83,8 @@ void tst_MsgBox::yesAnswer_returnedAfterTheRecordIsWritten()
 void tst_MsgBox::repeatedMessage_addsARecordEachTime()
 {
     BoxRecorder boxes;
-    MsgBox(QStringLiteral("bob"), platform::MB_OK, QStringLiteral("Message"));
-    MsgBox(QStringLiteral("bob"), platform::MB_OK, QStringLiteral("Message"));
+    MsgBox(QStringLiteral("bob"), gui::MB_OK, QStringLiteral("Message"));
+    MsgBox(QStringLiteral("bob"), gui::MB_OK, QStringLiteral("Message"));
     QCOMPARE(log(), QByteArray("bob Message\r\n\r\n\r\nbob Message\r\n\r\n\r\n"));
 }
 
@@ -93,10 +93,10 @@ void tst_MsgBox::unwritableFolder_showsSecondBox_andReturnsFirstAnswer()
     // Not even root can create a file in /proc.
     browser::modStuff::SetMessageLogFolder(QStringLiteral("/proc"));
     BoxRecorder boxes;
-    boxes.answer(QStringLiteral("Open new Window"), platform::IDNO);
-    const int answer = MsgBox(QStringLiteral("Open one?"), platform::MB_YESNO | platform::MB_ICONQUESTION,
+    boxes.answer(QStringLiteral("Open new Window"), gui::IDNO);
+    const int answer = MsgBox(QStringLiteral("Open one?"), gui::MB_YESNO | gui::MB_ICONQUESTION,
                               QStringLiteral("Open new Window"));
-    QCOMPARE(answer, int(platform::IDNO));
+    QCOMPARE(answer, int(gui::IDNO));
     QCOMPARE(boxes.titles(), (QStringList{QStringLiteral("Open new Window"), QStringLiteral("Error in MsgBox()")}));
     QCOMPARE(boxes[1].style, 16);
     QVERIFY2(boxes[1].prompt.startsWith(QLatin1String("Err - ")), qPrintable(boxes[1].prompt));

@@ -354,7 +354,7 @@ void tst_BrowserSession::scriptWindowWithASize_becomesAPopup()
     startStandalone();
     frame()->GotoURL(game(QStringLiteral("/tests/open.asp?features=width=400,height=300")), QString());
     fpopBrowser *popup = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((popup = platform::LoadedForm<fpopBrowser>()) != nullptr, LoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT((popup = gui::LoadedForm<fpopBrowser>()) != nullptr, LoadMs);
     QTRY_COMPARE_WITH_TIMEOUT(popup->windowTitle(), QStringLiteral("Small Window"), LoadMs);
     QCOMPARE(popup->wbrTarvel->size(), QSize(400, 300));
     // The hidden page window that asked for it handed over and went: the home page and the opener stay.
@@ -396,7 +396,7 @@ void tst_BrowserSession::emptyFrameClicked_asksOpenNewWindow()
     m_boxes->answer(QStringLiteral("Open new Window"), answer);
     QTest::mouseClick(frame()->Workspace->viewport(), Qt::LeftButton);
     QCOMPARE(m_boxes->titles().count(QStringLiteral("Open new Window")), 1);
-    const platform::MessageBoxRequest &box = m_boxes->last();
+    const gui::MessageBoxRequest &box = m_boxes->last();
     QCOMPARE(box.style, 36);
     QCOMPARE(box.prompt, QStringLiteral("You have closed all your browser windows, do you wish to open a new one?\r\n\r\n"
                                         "If you click YES a new browser window will open, if you click NO this "

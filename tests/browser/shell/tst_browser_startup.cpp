@@ -93,7 +93,7 @@ void tst_BrowserStartup::commandLine_decidesWaitMode()
     }
     QCOMPARE(LoadedFormNames(), (QStringList{QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"), QStringLiteral("frmTarvelBrowser")}));
     // The first page opens the home page, whatever the command line holds.
-    auto *page = qobject_cast<frmTarvelBrowser *>(platform::Form::Forms().last());
+    auto *page = qobject_cast<frmTarvelBrowser *>(gui::Form::Forms().last());
     QTRY_COMPARE(page->Tag, m_home);
     QVERIFY(page->isVisible());
     QVERIFY(basExplorer::PendingUrl.isEmpty());
@@ -131,7 +131,7 @@ void tst_BrowserStartup::actualStyleNotANumber_reportsErrorInMain_andLeavesNoWin
     QCOMPARE(boxes[0].prompt, QStringLiteral("Err - 13Type mismatch"));
     QCOMPARE(boxes[0].style, 16);
     // The program then has no window and ends.
-    QVERIFY(platform::Form::Forms().isEmpty());
+    QVERIFY(gui::Form::Forms().isEmpty());
 }
 
 void tst_BrowserStartup::trayMenu_showsOnlyExit_andExitClosesEveryWindow()
@@ -150,10 +150,10 @@ void tst_BrowserStartup::trayMenu_showsOnlyExit_andExitClosesEveryWindow()
     // A left double-click does nothing.
     status->Form_MouseMove(515);
     QVERIFY(!status->mnuFile->isVisible());
-    QCOMPARE(platform::Form::Forms().size(), 3);
+    QCOMPARE(gui::Form::Forms().size(), 3);
 
     status->mnuExit->trigger();
-    QVERIFY(platform::Form::Forms().isEmpty());
+    QVERIFY(gui::Form::Forms().isEmpty());
     QVERIFY(!basExplorer::FrameRef);
 }
 
@@ -164,7 +164,7 @@ void tst_BrowserStartup::open_withoutFrame_opensHomePage_withFrame_showsItAsItWa
     Main();
     frmStatus::Current()->mnuOpen_Click();
     QCOMPARE(LoadedFormNames(), (QStringList{QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"), QStringLiteral("frmTarvelBrowser")}));
-    auto *page = qobject_cast<frmTarvelBrowser *>(platform::Form::Forms().last());
+    auto *page = qobject_cast<frmTarvelBrowser *>(gui::Form::Forms().last());
     QVERIFY(page->isVisible());
     QTRY_COMPARE(page->Tag, m_home);
 

@@ -116,7 +116,7 @@ private slots:
         QTest::addColumn<QString>("title");
         // The frame's own question, asked as it asks it.
         QTest::newRow("all tabs closed") << true << QString() << 0 << QString();
-        QTest::newRow("an error") << false << QStringLiteral("Err - 53File not found") << int(platform::MB_ICONSTOP)
+        QTest::newRow("an error") << false << QStringLiteral("Err - 53File not found") << int(gui::MB_ICONSTOP)
                                   << QStringLiteral("Error in ApplyStyle()");
     }
 
@@ -144,7 +144,7 @@ private slots:
         if (allTabsClosed)
             frmBrowser::Load()->CheckForms();
         else
-            platform::ShowMessageBox(prompt, style, title);
+            gui::ShowMessageBox(prompt, style, title);
         QVERIFY(seen);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }

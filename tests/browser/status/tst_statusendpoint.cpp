@@ -241,7 +241,7 @@ void tst_StatusEndpoint::openPage_usesOneDefaultPageWindow()
     const QString address = m_home + QStringLiteral("tqchar.asp");
     send(protocol::CopyDataCode::OpenPage, address + QStringLiteral(";name=Hero&password=a+b&Browser=QMB"));
     QCOMPARE(LoadedFormNames(), (QStringList{"frmStatus", "frmBrowser", "frmTarvelBrowser"}));
-    auto *page = qobject_cast<frmTarvelBrowser *>(platform::Form::Forms().last());
+    auto *page = qobject_cast<frmTarvelBrowser *>(gui::Form::Forms().last());
     QVERIFY(page->isVisible());
     QTRY_COMPARE(page->Tag, address);
     QCOMPARE(page->LastPostData, QByteArray("name=Hero&password=a+b&Browser=QMB"));
@@ -281,7 +281,7 @@ void tst_StatusEndpoint::restoreWithoutFrame_opensTheHomePage()
 {
     send(protocol::CopyDataCode::Restore, protocol::RestoreText);
     QCOMPARE(LoadedFormNames(), (QStringList{"frmStatus", "frmBrowser", "frmTarvelBrowser"}));
-    auto *page = qobject_cast<frmTarvelBrowser *>(platform::Form::Forms().last());
+    auto *page = qobject_cast<frmTarvelBrowser *>(gui::Form::Forms().last());
     QTRY_COMPARE(page->Tag, m_home);
 }
 
@@ -297,7 +297,7 @@ void tst_StatusEndpoint::exitOverTheWire_isAnsweredBeforeTheBrowserEnds()
                            + text));
     QCOMPARE(launcher.waitForEnd(3000).reply, platform::EncodeFrameReply(0));
     QVERIFY(!frmStatus::Current());
-    QVERIFY(platform::Form::Forms().isEmpty());
+    QVERIFY(gui::Form::Forms().isEmpty());
 }
 
 void tst_StatusEndpoint::messageList_keepsABoundedTail_data()
@@ -354,7 +354,7 @@ void tst_StatusEndpoint::endpointThatCannotListen_saysWhereAndWhy_andTheBrowserE
     QFile::remove(QFile::decodeName(path));
 
     QVERIFY(!frmStatus::Current());
-    QVERIFY(platform::Form::Forms().isEmpty());
+    QVERIFY(gui::Form::Forms().isEmpty());
     QCOMPARE(m_boxes->titles(), QStringList{"Failed to Load"});
     QCOMPARE((*m_boxes)[0].style, 16);
     QVERIFY2((*m_boxes)[0].prompt.contains(QFile::decodeName(path)), qPrintable((*m_boxes)[0].prompt));

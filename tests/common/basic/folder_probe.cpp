@@ -9,8 +9,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    out << "resource=" << platform::ResourcePath(app.arguments().value(1)) << '\n'
-        << "data=" << platform::WritableDataFolder() << '\n'
-        << "pictures=" << platform::WritablePicturesFolder() << '\n';
+    out << "resource=" << basic::ResourcePath(app.arguments().value(1)) << '\n'
+        << "data=" << basic::WritableDataFolder() << '\n'
+        << "pictures=" << basic::WritablePicturesFolder() << '\n';
     return 0;
 }

@@ -61,7 +61,7 @@ void tst_WindowIcon::applyWindowIcon_givenIcon_winsOverFile()
 {
     QWidget window;
     const QIcon green = platform::ExtractIcon(fixture("green.png"), 0);
-    const QIcon applied = platform::ApplyWindowIcon(&window, green, fixture("red.ico"), 0);
+    const QIcon applied = gui::ApplyWindowIcon(&window, green, fixture("red.ico"), 0);
     QCOMPARE(iconColour(window), QColor(Qt::green));
     QCOMPARE(applied.cacheKey(), green.cacheKey());
 }
@@ -69,7 +69,7 @@ void tst_WindowIcon::applyWindowIcon_givenIcon_winsOverFile()
 void tst_WindowIcon::applyWindowIcon_nullIcon_takesFileIcon()
 {
     QWidget window;
-    platform::ApplyWindowIcon(&window, QIcon(), fixture("red.ico"), 0);
+    gui::ApplyWindowIcon(&window, QIcon(), fixture("red.ico"), 0);
     QCOMPARE(iconColour(window), QColor(Qt::red));
 }
 
@@ -77,7 +77,7 @@ void tst_WindowIcon::applyWindowIcon_nothingToExtract_removesOwnIcon()
 {
     QWidget window;
     window.setWindowIcon(platform::ExtractIcon(fixture("blue.ico"), 0));
-    QVERIFY(platform::ApplyWindowIcon(&window, QIcon(), QString(), 0).isNull());
+    QVERIFY(gui::ApplyWindowIcon(&window, QIcon(), QString(), 0).isNull());
     QCOMPARE(iconColour(window), QColor());
 }
 
@@ -86,8 +86,8 @@ void tst_WindowIcon::applyWindowIcon_nothingToExtract_showsTheOwnersOrTheProgram
     const QIcon before = QGuiApplication::windowIcon();
     QGuiApplication::setWindowIcon(platform::ExtractIcon(fixture("green.png"), 0));
     OwnerChain chain;
-    platform::ApplyWindowIcon(&chain.top, QIcon(), QString(), 0);
-    platform::ApplyWindowIcon(&chain.bottom, QIcon(), QString(), 0);
+    gui::ApplyWindowIcon(&chain.top, QIcon(), QString(), 0);
+    gui::ApplyWindowIcon(&chain.bottom, QIcon(), QString(), 0);
     QGuiApplication::setWindowIcon(before);
     QCOMPARE(iconColour(chain.top), QColor(Qt::green));
     QCOMPARE(iconColour(chain.bottom), QColor(Qt::blue));
@@ -96,7 +96,7 @@ void tst_WindowIcon::applyWindowIcon_nothingToExtract_showsTheOwnersOrTheProgram
 void tst_WindowIcon::setWindowIcon_setsWindowAndTopMostOwnerOnly()
 {
     OwnerChain chain;
-    platform::SetWindowIcon(&chain.bottom, fixture("red.ico"), 0);
+    gui::SetWindowIcon(&chain.bottom, fixture("red.ico"), 0);
     QCOMPARE(iconColour(chain.bottom), QColor(Qt::red));
     QCOMPARE(iconColour(chain.top), QColor(Qt::red));
     QCOMPARE(iconColour(chain.middle), QColor(Qt::blue));
@@ -105,7 +105,7 @@ void tst_WindowIcon::setWindowIcon_setsWindowAndTopMostOwnerOnly()
 void tst_WindowIcon::setWindowIcon_windowWithoutOwner_setsItself()
 {
     OwnerChain chain;
-    platform::SetWindowIcon(&chain.top, fixture("red.ico"), 0);
+    gui::SetWindowIcon(&chain.top, fixture("red.ico"), 0);
     QCOMPARE(iconColour(chain.top), QColor(Qt::red));
     QCOMPARE(iconColour(chain.middle), QColor(Qt::blue));
     QCOMPARE(iconColour(chain.bottom), QColor(Qt::blue));
@@ -116,7 +116,7 @@ void tst_WindowIcon::loadIconSetting_existingFile_setsIconPathAndIcons()
     const QString path = fixture("red.ico");
     platform::WriteSetting(Application, "Settings", "Icon", path);
     OwnerChain chain;
-    QCOMPARE(platform::LoadIconSetting(&chain.middle, Application), path);
+    QCOMPARE(gui::LoadIconSetting(&chain.middle, Application), path);
     QCOMPARE(iconColour(chain.middle), QColor(Qt::red));
     QCOMPARE(iconColour(chain.top), QColor(Qt::red));
     QCOMPARE(iconColour(chain.bottom), QColor(Qt::blue));
@@ -126,7 +126,7 @@ void tst_WindowIcon::loadIconSetting_existingFileWithoutWindow_setsIconPathOnly(
 {
     const QString path = fixture("green.png");
     platform::WriteSetting(Application, "Settings", "Icon", path);
-    QCOMPARE(platform::LoadIconSetting(nullptr, Application), path);
+    QCOMPARE(gui::LoadIconSetting(nullptr, Application), path);
 }
 
 void tst_WindowIcon::loadIconSetting_noUsableFile_leavesIconPathEmptyAndIcons_data()
@@ -150,7 +150,7 @@ void tst_WindowIcon::loadIconSetting_noUsableFile_leavesIconPathEmptyAndIcons()
         platform::WriteSetting(other, "Settings", "Icon", setting);
 
     OwnerChain chain;
-    QCOMPARE(platform::LoadIconSetting(&chain.bottom, other), QString());
+    QCOMPARE(gui::LoadIconSetting(&chain.bottom, other), QString());
     QCOMPARE(iconColour(chain.bottom), QColor(Qt::blue));
     QCOMPARE(iconColour(chain.top), QColor(Qt::blue));
 }

@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-using platform::HttpParseResult;
+using http::HttpParseResult;
 
 class tst_HttpRequest : public QObject
 {
@@ -53,7 +53,7 @@ void tst_HttpRequest::parse_wholeRequest()
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, query);
     QFETCH(QByteArray, body);
-    const HttpParseResult result = platform::ParseHttpRequest(raw);
+    const HttpParseResult result = http::ParseHttpRequest(raw);
     QCOMPARE(result.status, HttpParseResult::Complete);
     QCOMPARE(result.consumed, raw.size());
     QCOMPARE(result.request.method, method);
@@ -74,7 +74,7 @@ void tst_HttpRequest::parse_partialRequest_isIncomplete_data()
 void tst_HttpRequest::parse_partialRequest_isIncomplete()
 {
     QFETCH(QByteArray, raw);
-    QCOMPARE(platform::ParseHttpRequest(raw).status, HttpParseResult::Incomplete);
+    QCOMPARE(http::ParseHttpRequest(raw).status, HttpParseResult::Incomplete);
 }
 
 void tst_HttpRequest::parse_badRequest_isRefusedWithStatus_data()
@@ -112,7 +112,7 @@ void tst_HttpRequest::parse_badRequest_isRefusedWithStatus()
 {
     QFETCH(QByteArray, raw);
     QFETCH(int, status);
-    const HttpParseResult result = platform::ParseHttpRequest(raw);
+    const HttpParseResult result = http::ParseHttpRequest(raw);
     QCOMPARE(result.status, HttpParseResult::Failed);
     QCOMPARE(result.errorStatus, status);
 }
@@ -120,7 +120,7 @@ void tst_HttpRequest::parse_badRequest_isRefusedWithStatus()
 void tst_HttpRequest::parse_pipelined_consumesFirstOnly()
 {
     const QByteArray first = "POST /a HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n\r\nxyz";
-    const HttpParseResult result = platform::ParseHttpRequest(first + "GET /b HTTP/1.1\r\nHost: a\r\n\r\n");
+    const HttpParseResult result = http::ParseHttpRequest(first + "GET /b HTTP/1.1\r\nHost: a\r\n\r\n");
     QCOMPARE(result.status, HttpParseResult::Complete);
     QCOMPARE(result.consumed, first.size());
     QCOMPARE(result.request.body, QByteArray("xyz"));
@@ -140,12 +140,12 @@ void tst_HttpRequest::keepAlive_followsVersionAndConnection()
 {
     QFETCH(QByteArray, raw);
     QFETCH(bool, keepAlive);
-    QCOMPARE(platform::ParseHttpRequest(raw).request.keepAlive(), keepAlive);
+    QCOMPARE(http::ParseHttpRequest(raw).request.keepAlive(), keepAlive);
 }
 
 void tst_HttpRequest::parseFormData_decodesPairs()
 {
-    const auto pairs = platform::ParseFormData("name=John+Smith&password=a%26b%3D%2&&flag&Browser=QMB");
+    const auto pairs = http::ParseFormData("name=John+Smith&password=a%26b%3D%2&&flag&Browser=QMB");
     QCOMPARE(pairs.size(), 4);
     QCOMPARE(pairs[0], (std::pair<QByteArray, QByteArray>("name", "John Smith")));
     QCOMPARE(pairs[1], (std::pair<QByteArray, QByteArray>("password", "a&b=%2")));
@@ -177,7 +177,7 @@ void tst_HttpRequest::maskFormPasswords()
 {
     QFETCH(QByteArray, data);
     QFETCH(QByteArray, masked);
-    QCOMPARE(platform::MaskFormPasswords(data), masked);
+    QCOMPARE(http::MaskFormPasswords(data), masked);
 }
 
 QTEST_GUILESS_MAIN(tst_HttpRequest)

@@ -77,9 +77,9 @@ private slots:
             const QString got = FieldPiece(text, index);
             QVERIFY(!raises);
             QCOMPARE(got, piece);
-        } catch (const platform::RuntimeError &error) {
+        } catch (const basic::RuntimeError &error) {
             QVERIFY(raises);
-            QCOMPARE(error.number(), int(platform::ErrSubscriptOutOfRange));
+            QCOMPARE(error.number(), int(basic::ErrSubscriptOutOfRange));
         }
     }
 
@@ -91,10 +91,10 @@ private slots:
 
     void trimBlanks_removesOnlyBlanksAtTheEnds()
     {
-        QCOMPARE(platform::TrimBlanks(QStringLiteral("  Restore ")), QStringLiteral("Restore"));
-        QCOMPARE(platform::TrimBlanks(QStringLiteral("\tRestore\t")), QStringLiteral("\tRestore\t"));
-        QCOMPARE(platform::TrimBlanks(QStringLiteral("   ")), QString());
-        QCOMPARE(platform::TrimBlanks(QStringLiteral("a  b")), QStringLiteral("a  b"));
+        QCOMPARE(basic::TrimBlanks(QStringLiteral("  Restore ")), QStringLiteral("Restore"));
+        QCOMPARE(basic::TrimBlanks(QStringLiteral("\tRestore\t")), QStringLiteral("\tRestore\t"));
+        QCOMPARE(basic::TrimBlanks(QStringLiteral("   ")), QString());
+        QCOMPARE(basic::TrimBlanks(QStringLiteral("a  b")), QStringLiteral("a  b"));
     }
 };
 

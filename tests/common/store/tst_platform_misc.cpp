@@ -15,6 +15,8 @@
 #include <QUrl>
 
 using namespace platform;
+using namespace basic;
+using namespace gui;
 
 namespace {
 void writeFile(const QString &path, const QByteArray &content)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 using namespace platform;
+using namespace basic;
 
 class tst_Settings : public QObject
 {

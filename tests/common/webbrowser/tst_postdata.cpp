@@ -66,7 +66,7 @@ void tst_PostData::buildPostData_nonAscii_failsAtStep110WithBytesBefore()
     QCOMPARE(bytes, QByteArray("pw=a+b\0\0\0", 9));
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].title, QStringLiteral("Error in BuildPostData()"));
-    QCOMPARE(m_boxes[0].style, int(platform::MB_ICONSTOP));
+    QCOMPARE(m_boxes[0].style, int(gui::MB_ICONSTOP));
     QCOMPARE(m_boxes[0].prompt, QStringLiteral("Err - 6 at Line 110\r\nOverflow"));
 }
 

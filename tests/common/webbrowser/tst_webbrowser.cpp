@@ -165,7 +165,7 @@ void tst_WebBrowser::navigate2_formPost_carriesBodyAndHeaders()
     QCOMPARE(posts.size(), 1);
     QCOMPARE(posts[0][QLatin1String("method")].toString(), QStringLiteral("POST"));
     // The site logs the body with its passwords masked.
-    QCOMPARE(posts[0][QLatin1String("body")].toString().toLatin1(), platform::MaskFormPasswords(body));
+    QCOMPARE(posts[0][QLatin1String("body")].toString().toLatin1(), http::MaskFormPasswords(body));
     QCOMPARE(posts[0][QLatin1String("headers")][QLatin1String("Content-Length")].toString(), QString::number(body.size()));
     QCOMPARE(posts[0][QLatin1String("headers")][QLatin1String("Content-Type")].toString(),
              QStringLiteral("application/x-www-form-urlencoded"));
@@ -242,8 +242,8 @@ void tst_WebBrowser::history_commandStateAndSteps()
     QMap<int, bool> state;
     connect(control.get(), &WebBrowser::CommandStateChange, this,
             [&](int command, bool enable) { state[command] = enable; });
-    QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, control->GoBack());
-    QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, control->GoForward());
+    QVERIFY_THROWS_EXCEPTION(basic::RuntimeError, control->GoBack());
+    QVERIFY_THROWS_EXCEPTION(basic::RuntimeError, control->GoForward());
     const QString first = m_site.url(QStringLiteral("/"));
     const QString second = m_site.url(QStringLiteral("/community/"));
 
@@ -468,7 +468,7 @@ void tst_WebBrowser::openInNewWindow_postGoesThroughOneShotPage()
     browser->Navigate2(again.toString());
     QVERIFY(waitForComplete(log, target));
     QCOMPARE(m_site.requestsFor(QStringLiteral("/tqchar.asp")).last()[QLatin1String("body")].toString().toLatin1(),
-             platform::MaskFormPasswords(body));
+             http::MaskFormPasswords(body));
 }
 
 // The opener a program sets decides; when it starts nothing, the navigation fails and the form data
@@ -489,7 +489,7 @@ void tst_WebBrowser::openInNewWindow_nothingStarted_raisesAndTakesPageDown()
     try {
         control->Navigate2(target, webbrowser::navOpenInNewWindow, QString(), "name=Ann&password=secret",
                            QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n"));
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         number = error.number();
         description = error.description();
     }

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 using namespace platform;
+using namespace basic;
 
 namespace {
 

@@ -147,7 +147,7 @@ void tst_frmLauncher::window_isFixedToolWindowTitledEmberhold()
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QCOMPARE(window->size(), QSize(frmLauncher::ClientWidth, frmLauncher::ClientHeight));
-    QVERIFY(platform::IsFormLoaded(QStringLiteral("FRMLAUNCHER")));
+    QVERIFY(gui::IsFormLoaded(QStringLiteral("FRMLAUNCHER")));
     QCOMPARE(window->wbrNew->parentWidget(), window->picBox);
     QCOMPARE(window->wbrNew->geometry(), QRect(-2, -2, 604, 245));
     QCOMPARE(window->picBox->geometry(), QRect(12, 201, 600, 243));
@@ -319,8 +319,8 @@ void tst_frmLauncher::newsPanel_missingPage_asksPageNotFound_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("communityOpened");
-    QTest::newRow("Cancel leaves the window") << int(platform::IDCANCEL) << false;
-    QTest::newRow("OK opens the community site") << int(platform::IDOK) << true;
+    QTest::newRow("Cancel leaves the window") << int(gui::IDCANCEL) << false;
+    QTest::newRow("OK opens the community site") << int(gui::IDOK) << true;
 }
 
 void tst_frmLauncher::newsPanel_missingPage_asksPageNotFound()
@@ -341,7 +341,7 @@ void tst_frmLauncher::newsPanel_missingPage_asksPageNotFound()
              QStringLiteral("There was an error while trying to connect to the URL - ") + missing
                  + QStringLiteral("\r\n\r\nThis may mean the game server is down, click on OK to be redirected to the "
                                   "127.0.0.1 where you can check for recent announcements."));
-    QVERIFY(platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    QVERIFY(gui::IsFormLoaded(QStringLiteral("frmLauncher")));
     QVERIFY(window->isVisible());
     if (communityOpened) {
         QCOMPARE(m_env.shell.size(), 1);
@@ -393,7 +393,7 @@ void tst_frmLauncher::login_enterInName_postsAndCloses()
     QCOMPARE(m_env.shell[0].kind, platform::ShellRequest::OpenAddress);
     QVERIFY(m_env.shell[0].target.startsWith(QStringLiteral("http://127.0.0.1:")));
     QVERIFY(m_env.boxes.isEmpty());
-    QVERIFY(!platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    QVERIFY(!gui::IsFormLoaded(QStringLiteral("frmLauncher")));
     // The window leaves the screen a moment after the hand-over; Enter meanwhile sends nothing more.
     QVERIFY(guard);
     QTest::keyClick(window->txtName, Qt::Key_Return);
@@ -433,7 +433,7 @@ void tst_frmLauncher::account_keyOnButton_posts()
     QVERIFY(page.contains("name=\"AccountName\" value=\"New Hero\""));
     QVERIFY(page.contains("name=\"AccountEmail\" value=\"hero@example.com\""));
     QVERIFY(page.contains("name=\"Ref\" value=\"\""));
-    QVERIFY(!platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    QVERIFY(!gui::IsFormLoaded(QStringLiteral("frmLauncher")));
 }
 
 void tst_frmLauncher::enterInAccountField_doesNothing()
@@ -443,7 +443,7 @@ void tst_frmLauncher::enterInAccountField_doesNothing()
     QTest::keyClick(window->txtAccountName, Qt::Key_Return);
     QTest::keyClick(window->txtAccountEmail, Qt::Key_Return);
     QVERIFY(m_env.shell.isEmpty());
-    QVERIFY(platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    QVERIFY(gui::IsFormLoaded(QStringLiteral("frmLauncher")));
 }
 
 void tst_frmLauncher::browse_opensInstallFolder()
@@ -558,7 +558,7 @@ void tst_frmLauncher::login_useIE_nothingStarted_saysSoKeepsWindow()
                                                    "started for ")
                                         + m_env.site.url(QStringLiteral("/tqchar.asp")));
     runFor(300);
-    QVERIFY(platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    QVERIFY(gui::IsFormLoaded(QStringLiteral("frmLauncher")));
     QVERIFY(window->isVisible());
     QCOMPARE(window->txtName->text(), QStringLiteral("Hero"));
     QCOMPARE(window->txtPassword->text(), QStringLiteral("secret"));

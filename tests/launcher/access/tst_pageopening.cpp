@@ -336,7 +336,7 @@ void tst_PageOpening::child_login()
     QTest::mouseClick(m_window->cmdButton[0], Qt::LeftButton);
 
     QVERIFY(m_boxes.isEmpty());
-    QVERIFY(!platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    QVERIFY(!gui::IsFormLoaded(QStringLiteral("frmLauncher")));
 }
 
 void tst_PageOpening::child_loginLongCaption()
@@ -350,7 +350,7 @@ void tst_PageOpening::child_loginLongCaption()
     QTest::mouseClick(m_window->cmdButton[0], Qt::LeftButton);
 
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.titles().join(" | ") + " " + (m_boxes.isEmpty() ? QString() : m_boxes[0].prompt.left(300))));
-    QVERIFY(!platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    QVERIFY(!gui::IsFormLoaded(QStringLiteral("frmLauncher")));
 }
 
 void tst_PageOpening::child_loginTimesOut()
@@ -367,9 +367,9 @@ void tst_PageOpening::child_loginTimesOut()
     QVERIFY(clock.elapsed() < 40000);
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].title, QStringLiteral("Tarvel Browser"));
-    QCOMPARE(m_boxes[0].style, int(platform::MB_ICONINFORMATION));
+    QCOMPARE(m_boxes[0].style, int(gui::MB_ICONINFORMATION));
     QVERIFY(m_boxes[0].prompt.startsWith(QStringLiteral("The game browser could not be started")));
-    QVERIFY(m_window && platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    QVERIFY(m_window && gui::IsFormLoaded(QStringLiteral("frmLauncher")));
     QCOMPARE(m_window->txtPassword->text(), QStringLiteral("a;b&c d"));
 }
 
@@ -389,9 +389,9 @@ void tst_PageOpening::child_loginBrowserDoesNotCome()
     QVERIFY(clock.elapsed() < 10000);
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].title, QStringLiteral("Tarvel Browser"));
-    QCOMPARE(m_boxes[0].style, int(platform::MB_ICONINFORMATION));
+    QCOMPARE(m_boxes[0].style, int(gui::MB_ICONINFORMATION));
     QCOMPARE(m_boxes[0].prompt, QString::fromUtf8(QByteArray::fromBase64(qgetenv("TARVEL_CHILD_PROMPT"))));
-    QVERIFY(m_window && platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    QVERIFY(m_window && gui::IsFormLoaded(QStringLiteral("frmLauncher")));
     QCOMPARE(m_window->txtPassword->text(), QStringLiteral("a;b&c d"));
 }
 
@@ -400,7 +400,7 @@ void tst_PageOpening::child_debugLog()
     if (!inChild())
         QSKIP("child case");
     const QString mode = qEnvironmentVariable("TARVEL_CHILD_LOG_MODE");
-    const QString log = platform::ProgramFolder() + QStringLiteral("/logged.log");
+    const QString log = basic::ProgramFolder() + QStringLiteral("/logged.log");
     launcher::basExplorer::DebugMode = mode != QLatin1String("off");
     if (mode == QLatin1String("unwritable"))
         QVERIFY(QDir().mkdir(log));
@@ -417,13 +417,13 @@ void tst_PageOpening::child_debugLog()
         QCOMPARE(m_boxes[0].title, QStringLiteral("Error in GotoURL()"));
         QCOMPARE(m_boxes[0].style, 16);
         QCOMPARE(m_boxes[0].prompt, QStringLiteral("Err - 75 at Line 15\r\nPath/File access error"));
-        QVERIFY(platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+        QVERIFY(gui::IsFormLoaded(QStringLiteral("frmLauncher")));
         return;
     }
     QVERIFY(m_boxes.isEmpty());
     QCOMPARE(m_shell.size(), 1);
     QCOMPARE(m_shell[0].kind, platform::ShellRequest::OpenAddress);
-    QVERIFY(!platform::IsFormLoaded(QStringLiteral("frmLauncher")));
+    QVERIFY(!gui::IsFormLoaded(QStringLiteral("frmLauncher")));
     if (mode == QLatin1String("off")) {
         QVERIFY(!QFileInfo::exists(log));
         return;

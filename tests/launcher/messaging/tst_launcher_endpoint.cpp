@@ -333,7 +333,7 @@ private slots:
         ::chmod(folder.constData(), 0700);
         QFile::remove(QFile::decodeName(path));
 
-        QVERIFY(platform::Form::Forms().isEmpty());
+        QVERIFY(gui::Form::Forms().isEmpty());
         QCOMPARE(m_boxes.titles(), QStringList { QStringLiteral("Failed to Load") });
         QCOMPARE(m_boxes[0].style, 16);
         QVERIFY2(m_boxes[0].prompt.contains(QFile::decodeName(path)), qPrintable(m_boxes[0].prompt));

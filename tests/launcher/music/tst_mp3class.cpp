@@ -308,7 +308,7 @@ private slots:
         QVERIFY(mci.results().at(1) != 0 && mci.results().at(1) != media::MCIERR_INTERNAL);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].prompt, incompatibleText(device));
-        QCOMPARE(boxes[0].style, int(platform::MB_ICONINFORMATION));
+        QCOMPARE(boxes[0].style, int(gui::MB_ICONINFORMATION));
         QCOMPARE(boxes[0].title, QStringLiteral("Invalid file format"));
         QCOMPARE(log.events, QStringList { "StopPlay" });
         QCOMPARE(engine.State, MP3Class::Started);
@@ -359,13 +359,13 @@ private slots:
         BoxRecorder boxes;
         MP3Class engine;
         connect(&engine, &MP3Class::TrackInfo, this, [](QString &, qint32 &, qint32 &) {
-            throw platform::RuntimeError(platform::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call"));
+            throw basic::RuntimeError(basic::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call"));
         });
         engine.MP3File = m_track;
         engine.MP3Play();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].prompt, QStringLiteral("Err - 5Invalid procedure call"));
-        QCOMPARE(boxes[0].style, int(platform::MB_ICONSTOP));
+        QCOMPARE(boxes[0].style, int(gui::MB_ICONSTOP));
         QCOMPARE(boxes[0].title, QStringLiteral("Error in Info()"));
         engine.MP3Stop();
     }

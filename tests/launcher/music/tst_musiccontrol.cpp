@@ -178,11 +178,11 @@ private slots:
         MusicControl music(&list, nullptr);
         music.CreateEngine();
         int boxes = 0;
-        auto previous = platform::SetMessageBoxPresenter([&](const platform::MessageBoxRequest &request) {
+        auto previous = gui::SetMessageBoxPresenter([&](const gui::MessageBoxRequest &request) {
             ++boxes;
             if (request.title == QLatin1String("Invalid file format"))
                 music.ReleaseEngine();
-            return platform::DefaultAnswer(request.style);
+            return gui::DefaultAnswer(request.style);
         });
         if (fromProgress) {
             music.Play(m_a);
@@ -192,7 +192,7 @@ private slots:
         } else {
             music.Play(text);
         }
-        platform::SetMessageBoxPresenter(std::move(previous));
+        gui::SetMessageBoxPresenter(std::move(previous));
         QCOMPARE(boxes, 1);
         QVERIFY(!music.MP3());
         music.ReleaseTrackTimer();
@@ -222,13 +222,13 @@ private slots:
         QFETCH(QString, reached);
         QFETCH(int, readingMs);
         file = m_dir.filePath(file);
-        QList<platform::MessageBoxRequest> boxes;
-        auto previous = platform::SetMessageBoxPresenter([&](const platform::MessageBoxRequest &request) {
+        QList<gui::MessageBoxRequest> boxes;
+        auto previous = gui::SetMessageBoxPresenter([&](const gui::MessageBoxRequest &request) {
             boxes << request;
             // A box shown for real runs the event loop while it is read.
             if (readingMs > 0)
                 soundcheck::run(readingMs);
-            return platform::DefaultAnswer(request.style);
+            return gui::DefaultAnswer(request.style);
         });
         QListWidget list;
         if (reached != QLatin1String("first"))
@@ -248,7 +248,7 @@ private slots:
         QVERIFY(soundcheck::runUntil([&] { return !boxes.isEmpty(); }, 5000));
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].title, QStringLiteral("Invalid file format"));
-        QCOMPARE(boxes[0].style, int(platform::MB_ICONINFORMATION));
+        QCOMPARE(boxes[0].style, int(gui::MB_ICONINFORMATION));
         QCOMPARE(boxes[0].prompt,
             "The current music file \"" + file
                 + "\" seems to be incompatible with this player. The player will now stop to allow you to remove "
@@ -262,7 +262,7 @@ private slots:
         soundcheck::run(1200); // longer than a progress report's second and the tracks' length
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(log.files, played);
-        platform::SetMessageBoxPresenter(std::move(previous));
+        gui::SetMessageBoxPresenter(std::move(previous));
         music.ReleaseEngine();
         music.ReleaseTrackTimer();
     }
@@ -561,7 +561,7 @@ private slots:
         player.DoPerc("\"/m/a.mp3\"", 30, 60, "00:30 of 01:00");
         QCOMPARE(player.lblPlaying->text(), QString("/m/a.mp3"));
         QCOMPARE(player.picProgress->toolTip(), QString("00:30 of 01:00"));
-        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, player.DoPerc("\"x\"", 0, 0, "00:00 of 00:00"));
+        QVERIFY_THROWS_EXCEPTION(basic::RuntimeError, player.DoPerc("\"x\"", 0, 0, "00:00 of 00:00"));
     }
 };
 

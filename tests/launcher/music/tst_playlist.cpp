@@ -91,7 +91,7 @@ private slots:
         const QString path = dir.filePath("list.txt");
         const QString app = PlayListFile::AppPathPrefix();
         QVERIFY(app.endsWith('/'));
-        QCOMPARE(app, platform::ProgramFolder() + '/');
+        QCOMPARE(app, basic::ProgramFolder() + '/');
         MP3Class engine;
         QListWidget list;
         list.addItems({app + "music/a.mp3", "/elsewhere/b.mid", ""});

@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(dialogs.requests.size(), 3);
         QCOMPARE(dialogs.requests[2].path, QString(260, 'x'));
         path = QString(261, 'x');
-        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError,
+        QVERIFY_THROWS_EXCEPTION(basic::RuntimeError,
                                  basDialogs::ChooseFileToSave(path, "T", true, "", 1, QString(), QString()));
         QCOMPARE(dialogs.requests.size(), 3);
     }

@@ -19,7 +19,7 @@ QString ErrorOf(const std::function<void()> &call)
 {
     try {
         call();
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         return QString::number(error.number()) + QLatin1Char(' ') + error.description();
     }
     return QStringLiteral("none");

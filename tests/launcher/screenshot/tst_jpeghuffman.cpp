@@ -45,7 +45,7 @@ bool RaisesBadHuffmanTable(const HuffmanSpec &spec, int maxSymbol)
 {
     try {
         CheckHuffmanSpec(spec, maxSymbol);
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         return error.number() == 1 && error.description() == QLatin1String("Bad Huffman Table");
     }
     return false;

@@ -119,7 +119,7 @@ QString ErrorOfEncodeFile(const cJpeg &jpeg)
 {
     try {
         jpeg.EncodeFile();
-    } catch (const platform::RuntimeError &error) {
+    } catch (const basic::RuntimeError &error) {
         return QString::number(error.number()) + QLatin1Char(' ') + error.description();
     }
     return QStringLiteral("none");

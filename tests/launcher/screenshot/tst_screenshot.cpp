@@ -74,7 +74,7 @@ private slots:
 
 private:
     QTemporaryDir m_folder;
-    QList<platform::MessageBoxRequest> m_boxes;
+    QList<gui::MessageBoxRequest> m_boxes;
 };
 
 void tst_Screenshot::init()
@@ -82,9 +82,9 @@ void tst_Screenshot::init()
     QVERIFY(m_folder.isValid());
     basExplorer::InstallPath = m_folder.path();
     m_boxes.clear();
-    platform::SetMessageBoxPresenter([this](const platform::MessageBoxRequest &request) {
+    gui::SetMessageBoxPresenter([this](const gui::MessageBoxRequest &request) {
         m_boxes.append(request);
-        return platform::IDOK;
+        return gui::IDOK;
     });
     QDir folder(m_folder.path());
     // System: FIFOs and dangling links too.
@@ -96,7 +96,7 @@ void tst_Screenshot::init()
 
 void tst_Screenshot::cleanup()
 {
-    platform::SetMessageBoxPresenter({});
+    gui::SetMessageBoxPresenter({});
 }
 
 void tst_Screenshot::numbersInUse_takesFirstFreeThenNext()
@@ -202,9 +202,9 @@ void tst_Screenshot::nameThatCannotBeLookedUp_errorBoxNoFile()
     if (setUp == QLatin1String("closed"))
         ::chmod(native.constData(), 0700);
     QCOMPARE(m_boxes.size(), 2);
-    for (const platform::MessageBoxRequest &box : std::as_const(m_boxes)) {
+    for (const gui::MessageBoxRequest &box : std::as_const(m_boxes)) {
         QCOMPARE(box.title, QStringLiteral("Error in TakeScreenshot()"));
-        QCOMPARE(box.style, int(platform::MB_ICONSTOP));
+        QCOMPARE(box.style, int(gui::MB_ICONSTOP));
         QVERIFY2(box.prompt.startsWith(prompt), qPrintable(box.prompt));
         // The box names the screenshot's path and what the system said of it.
         QVERIFY2(box.prompt.contains(basScreenshot::ScreenshotPath(1) + QStringLiteral(": ")), qPrintable(box.prompt));
@@ -220,7 +220,7 @@ void tst_Screenshot::unwritableFolder_errorBox()
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].title, QStringLiteral("Error in TakeScreenshot()"));
     QCOMPARE(m_boxes[0].prompt, QStringLiteral("Err - 76Path not found"));
-    QCOMPARE(m_boxes[0].style, int(platform::MB_ICONSTOP));
+    QCOMPARE(m_boxes[0].style, int(gui::MB_ICONSTOP));
 }
 
 // The launcher window's "Screenshot" button hides the window, takes the screenshot and shows the

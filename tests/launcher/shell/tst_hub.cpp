@@ -52,10 +52,10 @@ QString getSetting(const QString &key)
 }
 
 // A form that notes when it is unloaded.
-class RecordingForm : public platform::Form
+class RecordingForm : public gui::Form
 {
 public:
-    RecordingForm(const QString &name, QStringList *log) : platform::Form(name), m_log(log) {}
+    RecordingForm(const QString &name, QStringList *log) : gui::Form(name), m_log(log) {}
 
 protected:
     void Form_Unload() override { *m_log << objectName(); }
@@ -112,7 +112,7 @@ private slots:
     {
         frmStatus *hub = loadHub();
         QCOMPARE(basExplorer::CaptionText, App);
-        QCOMPARE(hub->playListPath(), platform::ProgramFolder() + "/PlayList.txt");
+        QCOMPARE(hub->playListPath(), basic::ProgramFolder() + "/PlayList.txt");
         QCOMPARE(hub->musicSwitch(), false);
         QCOMPARE(hub->randomSwitch(), true);
         QCOMPARE(basExplorer::IconPath, QString());
@@ -155,8 +155,8 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("safeAfter");
-        QTest::newRow("1, answered Yes") << "1" << false << int(platform::IDYES) << true << true;
-        QTest::newRow("1, answered No") << "1" << false << int(platform::IDNO) << true << false;
+        QTest::newRow("1, answered Yes") << "1" << false << int(gui::IDYES) << true << true;
+        QTest::newRow("1, answered No") << "1" << false << int(gui::IDNO) << true << false;
         QTest::newRow("1 with -safe") << "1" << true << 0 << false << true;
         QTest::newRow("0") << "0" << false << 0 << false << false;
         QTest::newRow("1 with blanks") << " 1" << false << 0 << false << false;
@@ -265,8 +265,8 @@ private slots:
         QVERIFY(!hub->browserLink()->IsHooked());
         // The hub unloaded itself after the box: nothing is left to hold the launcher open.
         QVERIFY(hub->isUnloaded());
-        QVERIFY(!platform::IsFormLoaded("frmStatus"));
-        QVERIFY(platform::Form::Forms().isEmpty());
+        QVERIFY(!gui::IsFormLoaded("frmStatus"));
+        QVERIFY(gui::Form::Forms().isEmpty());
         QVERIFY(QFile::remove(settingsFolder));
     }
 
@@ -319,19 +319,19 @@ private slots:
     void doubleClick_withoutBrowser_showsLauncherWindowAgain()
     {
         frmStatus *hub = loadHub();
-        QVERIFY(platform::IsFormLoaded("frmLauncher"));
-        for (platform::Form *form : platform::Form::Forms()) {
+        QVERIFY(gui::IsFormLoaded("frmLauncher"));
+        for (gui::Form *form : gui::Form::Forms()) {
             if (form != hub)
                 form->Unload();
         }
-        QVERIFY(!platform::IsFormLoaded("frmLauncher"));
+        QVERIFY(!gui::IsFormLoaded("frmLauncher"));
         hub->statusWindow()->Dispatch(platform::WM_MOUSEMOVE, 0, 515);
-        QVERIFY(platform::IsFormLoaded("frmLauncher"));
-        QCOMPARE(platform::Form::Forms().size(), 2);
-        QVERIFY(platform::Form::Forms().last()->isVisible());
+        QVERIFY(gui::IsFormLoaded("frmLauncher"));
+        QCOMPARE(gui::Form::Forms().size(), 2);
+        QVERIFY(gui::Form::Forms().last()->isVisible());
         // While it is loaded, "Open" shows the same window rather than a second one.
         hub->mnuOpen_Click();
-        QCOMPARE(platform::Form::Forms().size(), 2);
+        QCOMPARE(gui::Form::Forms().size(), 2);
     }
 
     void noCustomIcon_trayShowsProgramIcon()
@@ -344,15 +344,15 @@ private slots:
     {
         QStringList unloaded;
         frmStatus *hub = loadHub();
-        QVERIFY(platform::IsFormLoaded("frmLauncher"));
+        QVERIFY(gui::IsFormLoaded("frmLauncher"));
         new RecordingForm("frmOlder", &unloaded);
         new RecordingForm("frmNewer", &unloaded);
         QCOMPARE(platform::NotifyIconCount(), 1);
         QSignalSpy hubGone(hub, &QObject::destroyed);
         hub->mnuExit_Click();
         QCOMPARE(unloaded, (QStringList{"frmNewer", "frmOlder"}));
-        QVERIFY(platform::Form::Forms().isEmpty());
-        QVERIFY(!platform::IsFormLoaded("frmLauncher"));
+        QVERIFY(gui::Form::Forms().isEmpty());
+        QVERIFY(!gui::IsFormLoaded("frmLauncher"));
         QCOMPARE(platform::NotifyIconCount(), 0);
         // The hook is gone with the hub.
         QVERIFY(!hub->browserLink()->IsHooked());
@@ -406,7 +406,7 @@ private slots:
         taken.uID = 1;
         QVERIFY(platform::Shell_NotifyIcon(platform::NIM_ADD, taken));
         hub->Form_Load();
-        QCOMPARE(m_boxes.titles(), QStringList{platform::ProgramTitle()});
+        QCOMPARE(m_boxes.titles(), QStringList{gui::ProgramTitle()});
         QCOMPARE(m_boxes[0].prompt, QString("Unable to add icon to system tray!"));
         QCOMPARE(m_boxes[0].style, 0);
         QVERIFY(hub->IconShown());

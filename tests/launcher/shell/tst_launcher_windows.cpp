@@ -146,10 +146,10 @@ private slots:
             << QStringLiteral("There was an error while trying to connect to the URL - "
                               "http://127.0.0.1:9/launcher.asp\r\n\r\nThis may mean the game server is down, click on "
                               "OK to be redirected to the 127.0.0.1 where you can check for recent announcements.")
-            << (platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) << QStringLiteral("Page not Found");
-        QTest::newRow("browser gone") << protocol::TargetMissingText << int(platform::MB_ICONINFORMATION)
+            << (gui::MB_OKCANCEL | gui::MB_ICONINFORMATION) << QStringLiteral("Page not Found");
+        QTest::newRow("browser gone") << protocol::TargetMissingText << int(gui::MB_ICONINFORMATION)
                                       << protocol::SendFailureTitle;
-        QTest::newRow("an error") << QStringLiteral("Err - 9Subscript out of range") << int(platform::MB_ICONSTOP)
+        QTest::newRow("an error") << QStringLiteral("Err - 9Subscript out of range") << int(gui::MB_ICONSTOP)
                                   << QStringLiteral("Error in cmdButton_Click()");
     }
 
@@ -173,7 +173,7 @@ private slots:
             box->buttons().constFirst()->click();
         });
         look.start();
-        platform::ShowMessageBox(prompt, style, title);
+        gui::ShowMessageBox(prompt, style, title);
         QVERIFY(seen);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }

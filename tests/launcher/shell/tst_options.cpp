@@ -77,7 +77,7 @@ private slots:
         m_hub = new frmStatus();
         m_hub->Form_Load();
         // The launcher window the load showed is not part of these cases.
-        for (platform::Form *form : platform::Form::Forms()) {
+        for (gui::Form *form : gui::Form::Forms()) {
             if (form != m_hub)
                 form->Unload();
         }
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(requests[0].title, QStringLiteral("Browser Icon"));
         // File must exist, read-only box ticked and hidden.
         QCOMPARE(requests[0].flags, 0x1005);
-        QCOMPARE(requests[0].startFolder, platform::ProgramFolder());
+        QCOMPARE(requests[0].startFolder, basic::ProgramFolder());
     }
 
     void closedWhileItsIconDialogIsOpen_theAnswerIsDropped_data()

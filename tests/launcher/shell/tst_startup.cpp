@@ -62,7 +62,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         file.setPermissions({});
-        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, ReadStartupValues(folder.path(), QString()));
+        QVERIFY_THROWS_EXCEPTION(basic::RuntimeError, ReadStartupValues(folder.path(), QString()));
     }
 
     // Only a regular file is read: anything else at that name fails at once, never blocks or grows.
@@ -95,7 +95,7 @@ private slots:
         try {
             ReadStartupValues(folder.path(), QString());
             QFAIL("the debug file was read");
-        } catch (const platform::RuntimeError &error) {
+        } catch (const basic::RuntimeError &error) {
             QCOMPARE(error.number(), 75);
             QVERIFY2(error.description().startsWith("Path/File access error: " + folder.filePath("debug.txt") + ": "),
                      qPrintable(error.description()));
