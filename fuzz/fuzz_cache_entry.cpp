@@ -15,7 +15,8 @@ namespace {
 const QString &entryFolder()
 {
     static const QString folder = [] {
-        const QString path = QDir::tempPath() + QStringLiteral("/fuzz_cache_entry-") + QString::number(QCoreApplication::applicationPid());
+        const QString path = QDir::tempPath() + QStringLiteral("/fuzz_cache_entry-")
+                             + QString::number(QCoreApplication::applicationPid());
         QDir().mkpath(path);
         return path;
     }();
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     QFile file(entryFolder() + QStringLiteral("/0123456789abcdef_0"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes.data(), bytes.size()) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(bytes.data(), bytes.size()) != bytes.size())
         return 0;
     file.close();
     const QList<webcache::CacheEntry> entries = webcache::ListEntries(entryFolder());

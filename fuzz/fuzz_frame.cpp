@@ -1,9 +1,9 @@
 // Arbitrary bytes into the window-message frame decoder, as a receiver reads them off a connection.
 #include "common/basic/BasicText.h"
-#include <cstdlib>
-#include <cstring>
 #include "common/platform/windows/WindowFrame.h"
 #include "common/protocol/ProtocolText.h"
+#include <cstdlib>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (std::size_t(again.size()) != parse.size || std::memcmp(again.constData(), bytes, parse.size) != 0)
             std::abort();
         if (parse.frame.message == platform::WM_COPYDATA) {
-            const QString text
-                = protocol::DecodeCopyDataText(parse.frame.data.constData(), std::uint32_t(parse.frame.data.size()));
+            const QString text = protocol::DecodeCopyDataText(parse.frame.data.constData(),
+                                                              std::uint32_t(parse.frame.data.size()));
             if (protocol::EncodeCopyDataText(text) != parse.frame.data)
                 std::abort();
             (void)protocol::SplitFields(basic::TrimBlanks(text));

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (info->lengthMicroseconds > media::MidiLengthLimit || info->trackCount < 1 || info->ticksPerQuarter < 1)
         std::abort();
     // The song found is itself a file the reader takes, with the same length.
-    const std::optional<media::MidiFileInfo> again = media::ReadMidiFile(bytes.sliced(info->songOffset, info->songSize));
+    const std::optional<media::MidiFileInfo> again = media::ReadMidiFile(
+        bytes.sliced(info->songOffset, info->songSize));
     if (!again || again->lengthMicroseconds != info->lengthMicroseconds || again->lengthTicks != info->lengthTicks)
         std::abort();
     return 0;

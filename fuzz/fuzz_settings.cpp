@@ -1,8 +1,8 @@
 // Settings files and values as the programs read them: any bytes must parse, rewrite and read back
 // without a crash, a value written must read back as written, and the bytes that a write does not
 // change stay as they were.
-#include "common/platform/store/IniDocument.h"
 #include "common/basic/RuntimeError.h"
+#include "common/platform/store/IniDocument.h"
 #include "common/platform/store/Settings.h"
 
 #include <QByteArray>

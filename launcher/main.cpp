@@ -1,8 +1,8 @@
 #include "launcher/shell/Main.h"
-#include "launcher/shell/frmStatus.h"
 #include "common/basic/ProgramUsage.h"
 #include "common/gui/MessageBox.h"
 #include "common/webbrowser/WebProfile.h"
+#include "launcher/shell/frmStatus.h"
 
 #include <QApplication>
 

@@ -6,8 +6,8 @@
 // The home page is the local game site's, served here with a script that reports its first painted
 // frames (after the second animation frame) by asking for /beacon/shown.
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_browser [runs]
-#include "bench/support/BenchReport.h"
 #include "bench/support/BareEngineView.h"
+#include "bench/support/BenchReport.h"
 #include "bench/support/EngineAsRoot.h"
 
 #include <QApplication>
@@ -41,9 +41,10 @@ public:
         QNetworkAccessManager network;
         m_home = fetch(network, gameSite + QStringLiteral("/"));
         m_crest = fetch(network, gameSite + QStringLiteral("/images/crest.svg"));
-        const QByteArray beacon = "<script>window.addEventListener('load', function () { requestAnimationFrame(function () "
-                                  "{ requestAnimationFrame(function () { new Image().src = '/beacon/shown'; }); }); "
-                                  "});</script></head>";
+        const QByteArray beacon =
+            "<script>window.addEventListener('load', function () { requestAnimationFrame(function () "
+            "{ requestAnimationFrame(function () { new Image().src = '/beacon/shown'; }); }); "
+            "});</script></head>";
         m_home.replace("</head>", beacon);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection())
@@ -98,8 +99,9 @@ private:
         } else {
             status = "404 Not Found";
         }
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body);
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type
+                      + "\r\nContent-Length: " + QByteArray::number(body.size())
+                      + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -138,7 +140,7 @@ QList<qint64> childrenOf(qint64 pid)
 Memory treeMemory(qint64 root)
 {
     Memory memory;
-    QList<qint64> pending{root};
+    QList<qint64> pending {root};
     while (!pending.isEmpty()) {
         const qint64 pid = pending.takeFirst();
         QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
@@ -233,9 +235,10 @@ double median(const std::vector<Run> &runs, Value value)
 
 int main(int argc, char *argv[])
 {
-    bench::AnswerHelp(argc, argv, "usage: bench_browser [RUNS]\n"
-                              "tvb started by itself until its first page is painted, and its memory then, beside a bare\n"
-                              "QWebEngineView process showing the same page (the anchor); RUNS of each (7), medians.\n");
+    bench::AnswerHelp(argc, argv,
+                      "usage: bench_browser [RUNS]\n"
+                      "tvb started by itself until its first page is painted, and its memory then, beside a bare\n"
+                      "QWebEngineView process showing the same page (the anchor); RUNS of each (7), medians.\n");
     if (argc > 2 && qstrcmp(argv[1], "--anchor") == 0)
         return ShowBareEngineView(argc, argv, QString::fromLocal8Bit(argv[2]), QSize(836, 658));
 

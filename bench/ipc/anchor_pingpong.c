@@ -46,7 +46,7 @@ int anchor_pingpong(size_t request_size, size_t count, long long *round_trip_ns)
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
         return -1;
     char *request = calloc(1, request_size);
-    char reply[4] = { 0 };
+    char reply[4] = {0};
     if (!request)
         return -1;
 
@@ -82,7 +82,7 @@ int anchor_connection_per_message(size_t request_size, size_t count, long long *
     snprintf(address.sun_path, sizeof address.sun_path, "%s/anchor", folder);
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     char *request = calloc(1, request_size);
-    char reply[4] = { 0 };
+    char reply[4] = {0};
     int result = -1;
     if (listener >= 0 && request && bind(listener, (struct sockaddr *)&address, sizeof address) == 0
         && listen(listener, 64) == 0) {

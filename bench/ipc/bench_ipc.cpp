@@ -6,9 +6,14 @@
 //
 //   bench_ipc [rounds] [per round]      (default 10 rounds of 2000 round trips each)
 
-#include "bench/support/BenchReport.h"
 #include "bench/ipc/anchor_pingpong.h"
+#include "bench/support/BenchReport.h"
 
+#include "common/platform/windows/StatusWindow.h"
+#include "common/platform/windows/WindowFrame.h"
+#include "common/platform/windows/WindowMessages.h"
+#include "common/protocol/Protocol.h"
+#include "common/protocol/ProtocolText.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -16,11 +21,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include "common/platform/windows/StatusWindow.h"
-#include "common/platform/windows/WindowFrame.h"
-#include "common/platform/windows/WindowMessages.h"
-#include "common/protocol/Protocol.h"
-#include "common/protocol/ProtocolText.h"
 #include <vector>
 
 namespace {
@@ -32,12 +32,13 @@ constexpr int QuitCode = -1;
 int serve(QCoreApplication &app)
 {
     platform::StatusWindow window(ReceiverTitle,
-        [&app](
-            platform::StatusWindow &, platform::UINT, platform::WPARAM wParam, platform::LPARAM) -> platform::LRESULT {
-            if (wParam == QuitCode)
-                QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-            return 0;
-        });
+                                  [&app](platform::StatusWindow &, platform::UINT, platform::WPARAM wParam,
+                                         platform::LPARAM) -> platform::LRESULT {
+                                      if (wParam == QuitCode)
+                                          QMetaObject::invokeMethod(&app, &QCoreApplication::quit,
+                                                                    Qt::QueuedConnection);
+                                      return 0;
+                                  });
     return window.isPublished() ? app.exec() : 1;
 }
 
@@ -50,24 +51,26 @@ struct Figures
 Figures figuresOf(std::vector<long long> ns)
 {
     std::sort(ns.begin(), ns.end());
-    const auto at
-        = [&ns](double fraction) { return double(ns[std::size_t(fraction * double(ns.size() - 1))]) / 1000.0; };
-    return { at(0.5), at(0.99) };
+    const auto at = [&ns](double fraction) {
+        return double(ns[std::size_t(fraction * double(ns.size() - 1))]) / 1000.0;
+    };
+    return {at(0.5), at(0.99)};
 }
 
 void print(const char *name, const Figures &figures, const Figures &anchor, const Figures &floor)
 {
     std::printf("%-38s %8.1f %8.1f %9.2fx %9.2fx\n", name, figures.median, figures.p99, figures.median / anchor.median,
-        figures.median / floor.median);
+                figures.median / floor.median);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    bench::AnswerHelp(argc, argv, "usage: bench_ipc [ROUNDS [PER_ROUND]]\n"
-                              "Round trips of a registered and a 1 KB copy-data window message between two processes,\n"
-                              "beside a plain Unix-socket ping-pong in C (the anchor); ROUNDS (10) of PER_ROUND (2000).\n");
+    bench::AnswerHelp(argc, argv,
+                      "usage: bench_ipc [ROUNDS [PER_ROUND]]\n"
+                      "Round trips of a registered and a 1 KB copy-data window message between two processes,\n"
+                      "beside a plain Unix-socket ping-pong in C (the anchor); ROUNDS (10) of PER_ROUND (2000).\n");
     if (argc > 1 && std::strcmp(argv[1], "--serve") == 0) {
         QCoreApplication app(argc, argv);
         return serve(app);
@@ -78,7 +81,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QProcess receiver;
     receiver.setProcessChannelMode(QProcess::ForwardedChannels);
-    receiver.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--serve") });
+    receiver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
     platform::WindowHandle window;
     QElapsedTimer waited;
     waited.start();

@@ -4,8 +4,8 @@
 //   bench_jpeg_picture OUTPUT [WIDTHxHEIGHT]      (1920x1080 when left out; the format follows
 //                                                  OUTPUT's suffix: .ppm, .png, ...)
 
-#include "bench/support/BenchReport.h"
 #include "bench/jpeg/ScreenshotPicture.h"
+#include "bench/support/BenchReport.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -13,9 +13,10 @@
 
 int main(int argc, char *argv[])
 {
-    bench::AnswerHelp(argc, argv, "usage: bench_jpeg_picture OUTPUT [WIDTHxHEIGHT]\n"
-                              "Writes bench_jpeg's screenshot-like picture (1920x1080) to OUTPUT (PPM or PNG by its\n"
-                              "ending), for timing whole encoder processes (bench/jpeg/whole-process).\n");
+    bench::AnswerHelp(argc, argv,
+                      "usage: bench_jpeg_picture OUTPUT [WIDTHxHEIGHT]\n"
+                      "Writes bench_jpeg's screenshot-like picture (1920x1080) to OUTPUT (PPM or PNG by its\n"
+                      "ending), for timing whole encoder processes (bench/jpeg/whole-process).\n");
     // The picture is drawn into memory: no screen is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -40,12 +40,12 @@ void PaintTextWindow(QPainter &painter, const QRect &area, double scale, int see
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(int(13 * scale));
     painter.setFont(font);
-    painter.drawText(
-        area.left() + int(8 * scale), area.top() + int(17 * scale), QStringLiteral("Emberhold - Tarvel Browser"));
+    painter.drawText(area.left() + int(8 * scale), area.top() + int(17 * scale),
+                     QStringLiteral("Emberhold - Tarvel Browser"));
 
-    static const char *const words[] = { "guild", "quest", "ember", "forge", "tavern", "march", "keep", "the", "of",
-        "and", "north", "gold", "raid", "hold" };
-    QRandomGenerator random { quint32(seed) };
+    static const char *const words[] = {"guild", "quest", "ember", "forge", "tavern", "march", "keep",
+                                        "the",   "of",    "and",   "north", "gold",   "raid",  "hold"};
+    QRandomGenerator random {quint32(seed)};
     painter.setPen(QColor(20, 20, 20));
     const int lineHeight = int(16 * scale);
     for (int y = area.top() + titleHeight + lineHeight; y < area.bottom() - 4; y += lineHeight) {
@@ -73,8 +73,8 @@ QImage MakeScreenshotPicture(QSize size)
 
     // Task bar and a flat side panel.
     painter.fillRect(QRect(0, size.height() - int(40 * scale), size.width(), int(40 * scale)), QColor(32, 32, 36));
-    painter.fillRect(
-        QRect(int(20 * scale), int(20 * scale), int(300 * scale), int(900 * scale)), QColor(228, 228, 224));
+    painter.fillRect(QRect(int(20 * scale), int(20 * scale), int(300 * scale), int(900 * scale)),
+                     QColor(228, 228, 224));
 
     // Two windows of text, one over the other.
     PaintTextWindow(painter, QRect(int(360 * scale), int(40 * scale), int(760 * scale), int(560 * scale)), scale, 1);

@@ -4,15 +4,15 @@
 //
 //   bench_jpeg [RUNS]          (under xvfb-run -a -s "-screen 0 1920x1080x24" for the screenshot)
 
-#include "bench/support/BenchReport.h"
-#include "tests/launcher/screenshot/LibJpegDecoder.h"
 #include "bench/jpeg/LibJpegEncoder.h"
 #include "bench/jpeg/ScreenshotPicture.h"
+#include "bench/support/BenchReport.h"
 #include "common/gui/MessageBox.h"
-#include "launcher/screenshot/jpeg/JpegQuantization.h"
-#include "launcher/screenshot/basScreenshot.h"
-#include "launcher/screenshot/jpeg/cJpeg.h"
 #include "launcher/base/basExplorer.h"
+#include "launcher/screenshot/basScreenshot.h"
+#include "launcher/screenshot/jpeg/JpegQuantization.h"
+#include "launcher/screenshot/jpeg/cJpeg.h"
+#include "tests/launcher/screenshot/LibJpegDecoder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,8 +63,8 @@ QByteArray EncodeScreenshotSettings(const QImage &picture)
 NaturalTables OurTablesForQuality50()
 {
     using namespace launcher::jpeg;
-    const QuantizationTable zigZag[2]
-        = { ScaleQuantizationTable(BaseLuminanceTable(), 50), ScaleQuantizationTable(BaseChrominanceTable(), 50) };
+    const QuantizationTable zigZag[2] = {ScaleQuantizationTable(BaseLuminanceTable(), 50),
+                                         ScaleQuantizationTable(BaseChrominanceTable(), 50)};
     NaturalTables natural {};
     for (size_t t = 0; t < 2; ++t) {
         for (size_t k = 0; k < 64; ++k)
@@ -89,12 +89,16 @@ void Compare(const QSize &size, int runs)
     // encoders are also compared with the same tables.
     const NaturalTables ourTables = OurTablesForQuality50();
     std::vector<Contender> contenders = {
-        { "cJpeg (ours)", [&] { return EncodeScreenshotSettings(picture); }, {}, {} },
-        { "libjpeg-turbo float, optimized", [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::Float); }, {}, {} },
-        { "libjpeg-turbo islow, optimized", [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::IntegerSlow); }, {},
-            {} },
-        { "libjpeg-turbo float, our tables",
-            [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::Float, &ourTables); }, {}, {} },
+        {"cJpeg (ours)", [&] { return EncodeScreenshotSettings(picture); }, {}, {}},
+        {"libjpeg-turbo float, optimized", [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::Float); }, {}, {}},
+        {"libjpeg-turbo islow, optimized",
+         [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::IntegerSlow); },
+         {},
+         {}},
+        {"libjpeg-turbo float, our tables",
+         [&] { return EncodeWithLibJpeg(picture, 50, LibJpegDct::Float, &ourTables); },
+         {},
+         {}},
     };
     // Taking turns run by run spreads the load of a shared machine evenly over the contenders.
     for (Contender &c : contenders)
@@ -111,7 +115,7 @@ void Compare(const QSize &size, int runs)
     const double fileMs = MedianMs(runs, [&] { parts.EncodeFile(); });
 
     std::printf("\n%dx%d screenshot-like picture, quality 50, 1x1 sampling, median of %d runs\n", size.width(),
-        size.height(), runs);
+                size.height(), runs);
     std::printf("  %-32s %10s %11s %10s %9s\n", "encoder", "median ms", "ours/this", "bytes", "PSNR dB");
     const Contender &ours = contenders.front();
     const double oursMs = Median(ours.times);
@@ -120,18 +124,18 @@ void Compare(const QSize &size, int runs)
         c.psnr = decoded.ok() ? jpegcheck::Psnr(picture, decoded.picture) : 0.0;
         const double ms = Median(c.times);
         std::printf("  %-32s %10.2f %11.3f %10lld %9.3f\n", c.name, ms, oursMs / ms,
-            static_cast<long long>(c.file.size()), c.psnr);
+                    static_cast<long long>(c.file.size()), c.psnr);
     }
     std::printf("  ours in parts: SampleHDC %.2f ms, EncodeFile %.2f ms\n", sampleMs, fileMs);
     const std::string what = "cJpeg " + std::to_string(size.width()) + "x" + std::to_string(size.height())
-        + " vs libjpeg-turbo (float DCT, optimized)";
+                             + " vs libjpeg-turbo (float DCT, optimized)";
     bench::PrintSummary(what.c_str(), oursMs, Median(contenders[1].times), "ms", {1.0, 0});
     for (size_t i = 1; i < contenders.size(); ++i) {
         if (i == 2)
             continue; // the integer DCT is there for its time
         const Contender &c = contenders[i];
         std::printf("  ours vs %s: size %+.2f%%, PSNR %+.3f dB\n", c.name,
-            100.0 * (double(ours.file.size()) / double(c.file.size()) - 1.0), ours.psnr - c.psnr);
+                    100.0 * (double(ours.file.size()) / double(c.file.size()) - 1.0), ours.psnr - c.psnr);
     }
 }
 
@@ -155,17 +159,18 @@ void WholeScreenshot(int runs)
         launcher::basScreenshot::TakeScreenshot(picScreenshot);
     });
     std::printf("\nwhole screenshot (capture, encode, write) of the %dx%d primary screen: median %.2f ms, %lld bytes\n",
-        picScreenshot.width(), picScreenshot.height(), ms, static_cast<long long>(QFile(path).size()));
+                picScreenshot.width(), picScreenshot.height(), ms, static_cast<long long>(QFile(path).size()));
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    bench::AnswerHelp(argc, argv, "usage: bench_jpeg [RUNS]\n"
-                              "The screenshot encoder (cJpeg) on 1920x1080 and 3840x2160 screenshot-like pictures in\n"
-                              "memory, beside libjpeg-turbo with the same settings (the anchor), RUNS (15), medians; and\n"
-                              "a whole screenshot of the screen when there is one.\n");
+    bench::AnswerHelp(argc, argv,
+                      "usage: bench_jpeg [RUNS]\n"
+                      "The screenshot encoder (cJpeg) on 1920x1080 and 3840x2160 screenshot-like pictures in\n"
+                      "memory, beside libjpeg-turbo with the same settings (the anchor), RUNS (15), medians; and\n"
+                      "a whole screenshot of the screen when there is one.\n");
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -100,7 +100,7 @@ struct Timing
 class Stopwatch
 {
 public:
-    explicit Stopwatch(const QString &log) : m_log(log), m_before(countIn(log, GameShown)) {}
+    explicit Stopwatch(const QString &log) : m_log(log), m_before(countIn(log, GameShown)) { }
 
     void start()
     {
@@ -127,8 +127,8 @@ private:
         for (const QByteArray &line : file.readAll().split('\n')) {
             if (!line.contains("\"path\":\"/tqchar.asp\"") || !line.contains("\"method\":\"POST\""))
                 continue;
-            posted = QDateTime::fromString(QJsonDocument::fromJson(line).object().value(QLatin1String("time")).toString(),
-                                           Qt::ISODateWithMs);
+            posted = QDateTime::fromString(
+                QJsonDocument::fromJson(line).object().value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
         }
         return posted.isValid() && posted >= m_wall ? double(m_wall.msecsTo(posted)) : -1;
     }
@@ -190,7 +190,7 @@ public:
         for (const QString &file : styles.entryList(QDir::Files))
             QFile::copy(styles.filePath(file), m_folder.filePath(QStringLiteral("Styles/") + file));
         return QFile::copy(Bin + QStringLiteral("/qellauncher"), launcher())
-            && QFile::copy(Bin + QStringLiteral("/tvb"), browser());
+               && QFile::copy(Bin + QStringLiteral("/tvb"), browser());
     }
     QString launcher() const { return m_folder.filePath(QStringLiteral("qellauncher")); }
     QString browser() const { return m_folder.filePath(QStringLiteral("tvb")); }
@@ -224,8 +224,8 @@ QString prepareLogin(const Session &session, QProcess &launcher, const QString &
     clock.start();
     QString window;
     while (window.isEmpty() && clock.elapsed() < TimeoutMs) {
-        for (const QString &candidate : xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                                 QString::number(launcher.processId())})
+        for (const QString &candidate : xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), QString::number(launcher.processId())})
                                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (xdotool({QStringLiteral("getwindowname"), candidate}) == QLatin1String("Emberhold"))
                 window = candidate;
@@ -235,11 +235,11 @@ QString prepareLogin(const Session &session, QProcess &launcher, const QString &
     if (window.isEmpty() || waitFor(clock, log, NewsShown, news) < 0)
         return {};
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("184"), QStringLiteral("49"),
-             QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("184"),
+             QStringLiteral("49"), QStringLiteral("click"), QStringLiteral("1")});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), Name});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("184"), QStringLiteral("73"),
-             QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("184"),
+             QStringLiteral("73"), QStringLiteral("click"), QStringLiteral("1")});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), Password});
     // Let the typing settle, as a player's hand moves to Enter.
     QThread::msleep(500);
@@ -325,7 +325,7 @@ Timing warmAnchor(QProcess &anchor, const QString &log)
     return stopwatch.waitForPage();
 }
 
-template<typename Value>
+template <typename Value>
 double median(const std::vector<Timing> &timings, Value value)
 {
     std::vector<double> values;
@@ -354,10 +354,11 @@ const char *verdict(bool met)
 
 int main(int argc, char *argv[])
 {
-    bench::AnswerHelp(argc, argv, "usage: bench_login [RUNS]\n"
-                              "Enter in the launcher's password box to the game page painted in tvb, with no browser\n"
-                              "running (cold) and with one (warm), beside a bare QWebEngineView started on the same post\n"
-                              "and a running one posting again (the anchors); RUNS of each (7), medians.\n");
+    bench::AnswerHelp(argc, argv,
+                      "usage: bench_login [RUNS]\n"
+                      "Enter in the launcher's password box to the game page painted in tvb, with no browser\n"
+                      "running (cold) and with one (warm), beside a bare QWebEngineView started on the same post\n"
+                      "and a running one posting again (the anchors); RUNS of each (7), medians.\n");
     if (argc > 2 && qstrcmp(argv[1], "--anchor") == 0)
         return runAnchor(argc, argv, QString::fromLocal8Bit(argv[2]), false);
     if (argc > 2 && qstrcmp(argv[1], "--anchor-again") == 0)
@@ -368,7 +369,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.jsonl"));
     QProcess site;
-    site.start(Bin + QStringLiteral("/gamesite"), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"), log});
+    site.start(Bin + QStringLiteral("/gamesite"),
+               {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"), log});
     if (!site.waitForReadyRead(10000)) {
         std::fprintf(stderr, "bench_login: the game site did not start\n");
         return 1;
@@ -391,9 +393,10 @@ int main(int argc, char *argv[])
     for (int run = 0; run < runs; ++run) {
         cold.push_back(coldLogin(programs, sites, log));
         coldBare.push_back(coldAnchor(page, sites, log));
-        std::printf("cold run %d: tvb %.1f ms (post at %.0f ms) | bare engine view started on the post %.1f ms (post at "
-                    "%.0f ms)\n",
-                    run + 1, cold.back().painted, cold.back().posted, coldBare.back().painted, coldBare.back().posted);
+        std::printf(
+            "cold run %d: tvb %.1f ms (post at %.0f ms) | bare engine view started on the post %.1f ms (post at "
+            "%.0f ms)\n",
+            run + 1, cold.back().painted, cold.back().posted, coldBare.back().painted, coldBare.back().posted);
         std::fflush(stdout);
     }
 

@@ -4,8 +4,9 @@
 // own), in turns. Each player is a process of its own; its CPU time (user + system, all threads), as
 // the system counts it, is divided by the time it ran (start-up, the music, and whatever it plays
 // after the song, as fluidsynth's reverb tail). fluidsynth's default period of 64 frames costs it
-// much system time; the same anchor with a period like the engine's (-z 1024) is printed beside. Then, while the engine plays, a registered message is sent to the
-// playing program's status window again and again: the time until its answer, median and p99.
+// much system time; the same anchor with a period like the engine's (-z 1024) is printed beside. Then, while the engine
+// plays, a registered message is sent to the playing program's status window again and again: the time until its
+// answer, median and p99.
 //
 //   bench_music [seconds] [rounds]      (default 15 s files, 3 rounds; medians are printed)
 //   bench_music --play FILE             (the engine's side: a status window that plays FILE)
@@ -44,9 +45,8 @@ const QString PlayerTitle = QStringLiteral("Bench Music Status Bar");
 int play(QCoreApplication &app, const QString &file)
 {
     const platform::StatusWindow window(PlayerTitle,
-        [](platform::StatusWindow &, platform::UINT, platform::WPARAM wParam, platform::LPARAM) -> platform::LRESULT {
-            return wParam;
-        });
+                                        [](platform::StatusWindow &, platform::UINT, platform::WPARAM wParam,
+                                           platform::LPARAM) -> platform::LRESULT { return wParam; });
     const QString device = QLatin1Char('"') + file + QLatin1Char('"');
     if (media::mciSendString(QStringLiteral("open ") + device, nullptr, 0) != 0
         || media::mciSendString(QStringLiteral("play ") + device, nullptr, 0) != 0)
@@ -69,7 +69,7 @@ double childrenCpuSeconds()
     rusage usage {};
     getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Run
@@ -81,7 +81,7 @@ struct Run
 
 // Runs a player to its end (it must end within the bound) and counts its CPU time.
 Run runPlayer(const QString &program, const QStringList &arguments, int boundMs,
-    const std::function<void()> &whilePlaying = {})
+              const std::function<void()> &whilePlaying = {})
 {
     Run run;
     const double before = childrenCpuSeconds();
@@ -121,33 +121,33 @@ QByteArray busySong(int seconds)
     using namespace mediatest::midi;
     std::multimap<quint32, QByteArray> events;
     const auto at = [&events](quint32 tick, std::initializer_list<int> data) { events.emplace(tick, bytes(data)); };
-    at(0, { 0xC0, 0 });
-    at(0, { 0xC1, 48 });
-    at(0, { 0xC2, 33 });
-    const int chords[4][3] = { { 60, 64, 67 }, { 57, 60, 64 }, { 53, 57, 60 }, { 55, 59, 62 } };
+    at(0, {0xC0, 0});
+    at(0, {0xC1, 48});
+    at(0, {0xC2, 33});
+    const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
     const int beats = seconds * 2;
     for (int beat = 0; beat < beats; ++beat) {
         const quint32 t = quint32(beat) * 480;
         const int *chord = chords[(beat / 4) % 4];
         for (int n = 0; n < 3; ++n) {
-            at(t, { 0x90, chord[n], 80 });
-            at(t + 400, { 0x80, chord[n], 0 });
+            at(t, {0x90, chord[n], 80});
+            at(t + 400, {0x80, chord[n], 0});
         }
         if (beat % 4 == 0) {
             for (int n = 0; n < 3; ++n) {
-                at(t, { 0x91, chord[n] - 12, 60 });
-                at(t + 4 * 480 - 10, { 0x81, chord[n] - 12, 0 });
+                at(t, {0x91, chord[n] - 12, 60});
+                at(t + 4 * 480 - 10, {0x81, chord[n] - 12, 0});
             }
         }
-        at(t, { 0x92, chord[0] - 24 + (beat % 2) * 7, 90 });
-        at(t + 460, { 0x82, chord[0] - 24 + (beat % 2) * 7, 0 });
+        at(t, {0x92, chord[0] - 24 + (beat % 2) * 7, 90});
+        at(t + 460, {0x82, chord[0] - 24 + (beat % 2) * 7, 0});
         for (int eighth = 0; eighth < 2; ++eighth) {
             const quint32 e = t + quint32(eighth) * 240;
-            at(e, { 0x99, 42, 70 });
-            at(e + 100, { 0x89, 42, 0 });
+            at(e, {0x99, 42, 70});
+            at(e + 100, {0x89, 42, 0});
         }
-        at(t, { 0x99, beat % 2 ? 38 : 36, 100 });
-        at(t + 200, { 0x89, beat % 2 ? 38 : 36, 0 });
+        at(t, {0x99, beat % 2 ? 38 : 36, 100});
+        at(t + 200, {0x89, beat % 2 ? 38 : 36, 0});
     }
     QByteArray track = tempo(0, 500000);
     quint32 last = 0;
@@ -180,8 +180,8 @@ Latency measureAnswers(int forMs)
     while (window && clock.elapsed() < forMs) {
         QElapsedTimer one;
         one.start();
-        const platform::SendResult sent
-            = platform::TrySendMessage(window, message, protocol::MessageCode::Heartbeat, 0);
+        const platform::SendResult sent = platform::TrySendMessage(window, message, protocol::MessageCode::Heartbeat,
+                                                                   0);
         if (!sent.delivered())
             break;
         ms.push_back(double(one.nsecsElapsed()) / 1e6);
@@ -201,10 +201,11 @@ Latency measureAnswers(int forMs)
 
 int main(int argc, char *argv[])
 {
-    bench::AnswerHelp(argc, argv, "usage: bench_music [SECONDS [ROUNDS]]\n"
-                              "CPU per second of playing an MP3 and a MIDI file of SECONDS (15) through the command\n"
-                              "strings on a PulseAudio null sink, beside ffplay and fluidsynth on the same files (the\n"
-                              "anchors), ROUNDS (3); and how fast a status window answers while the music plays.\n");
+    bench::AnswerHelp(argc, argv,
+                      "usage: bench_music [SECONDS [ROUNDS]]\n"
+                      "CPU per second of playing an MP3 and a MIDI file of SECONDS (15) through the command\n"
+                      "strings on a PulseAudio null sink, beside ffplay and fluidsynth on the same files (the\n"
+                      "anchors), ROUNDS (3); and how fast a status window answers while the music plays.\n");
     QCoreApplication app(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--play") == 0)
         return play(app, QString::fromLocal8Bit(argv[2]));
@@ -225,10 +226,10 @@ int main(int argc, char *argv[])
                                          "+0.05*random(0):s=44100:d=%1")
                               .arg(seconds);
     if (!mediatest::runTool(QStringLiteral("ffmpeg"),
-            { QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), chord, QStringLiteral("-ac"),
-                QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
-                QStringLiteral("192k"), mp3 })
+                            {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                             QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             chord, QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"),
+                             QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("192k"), mp3})
         || !mediatest::writeFile(mid, busySong(seconds))) {
         std::fprintf(stderr, "bench_music: the music files could not be made (ffmpeg?)\n");
         return 1;
@@ -246,22 +247,24 @@ int main(int argc, char *argv[])
         bool failed = false;
     };
     std::vector<Player> players {
-        { "MP3 engine", self, { QStringLiteral("--play"), mp3 }, {} },
-        { "MP3 ffplay -nodisp -autoexit", QStringLiteral("ffplay"),
-            { QStringLiteral("-nodisp"), QStringLiteral("-autoexit"), QStringLiteral("-loglevel"),
-                QStringLiteral("quiet"), mp3 },
-            {} },
-        { "MIDI engine", self, { QStringLiteral("--play"), mid }, {} },
-        { "MIDI fluidsynth -ni", QStringLiteral("fluidsynth"),
-            { QStringLiteral("-ni"), QStringLiteral("-q"), QStringLiteral("-a"), QStringLiteral("pulseaudio"),
-                QStringLiteral("-r"), QStringLiteral("44100"), soundFont, mid },
-            {} },
-        { "MIDI engine", self, { QStringLiteral("--play"), mid }, {} },
-        { "MIDI fluidsynth -ni -z 1024", QStringLiteral("fluidsynth"),
-            { QStringLiteral("-ni"), QStringLiteral("-q"), QStringLiteral("-a"), QStringLiteral("pulseaudio"),
-                QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-z"), QStringLiteral("1024"), soundFont,
-                mid },
-            {} },
+        {"MP3 engine", self, {QStringLiteral("--play"), mp3}, {}},
+        {"MP3 ffplay -nodisp -autoexit",
+         QStringLiteral("ffplay"),
+         {QStringLiteral("-nodisp"), QStringLiteral("-autoexit"), QStringLiteral("-loglevel"), QStringLiteral("quiet"),
+          mp3},
+         {}},
+        {"MIDI engine", self, {QStringLiteral("--play"), mid}, {}},
+        {"MIDI fluidsynth -ni",
+         QStringLiteral("fluidsynth"),
+         {QStringLiteral("-ni"), QStringLiteral("-q"), QStringLiteral("-a"), QStringLiteral("pulseaudio"),
+          QStringLiteral("-r"), QStringLiteral("44100"), soundFont, mid},
+         {}},
+        {"MIDI engine", self, {QStringLiteral("--play"), mid}, {}},
+        {"MIDI fluidsynth -ni -z 1024",
+         QStringLiteral("fluidsynth"),
+         {QStringLiteral("-ni"), QStringLiteral("-q"), QStringLiteral("-a"), QStringLiteral("pulseaudio"),
+          QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-z"), QStringLiteral("1024"), soundFont, mid},
+         {}},
     };
     for (int round = 0; round < rounds; ++round) {
         for (Player &player : players) {
@@ -278,8 +281,8 @@ int main(int argc, char *argv[])
     Latency answers[2];
     for (int i = 0; i < 2; ++i) {
         const QString &file = i == 0 ? mp3 : mid;
-        runPlayer(self, { QStringLiteral("--play"), file }, bound,
-            [&answers, i, seconds] { answers[i] = measureAnswers((seconds - 2) * 1000); });
+        runPlayer(self, {QStringLiteral("--play"), file}, bound,
+                  [&answers, i, seconds] { answers[i] = measureAnswers((seconds - 2) * 1000); });
     }
 
     std::printf("%d s files, null sink, median of %d rounds: CPU seconds per second of playing\n", seconds, rounds);
@@ -291,22 +294,21 @@ int main(int argc, char *argv[])
         const double ours = median(engine.cpuPerSecond);
         const double theirs = median(anchor.cpuPerSecond);
         std::printf("  %-30s %8.4f\n  %-30s %8.4f\n  %-30s %8.2fx (goal: at most 1.2x)\n", engine.name, ours,
-            anchor.name, theirs, "ratio engine / anchor", theirs > 0 ? ours / theirs : 0.0);
-        if (!engine.failed && !anchor.failed)
-        {
+                    anchor.name, theirs, "ratio engine / anchor", theirs > 0 ? ours / theirs : 0.0);
+        if (!engine.failed && !anchor.failed) {
             const std::string what = std::string("music: CPU per second, ") + engine.name + " vs " + anchor.name;
-            bench::PrintSummary(what.c_str(), ours, theirs, "s/s", { 1.2, 0 });
+            bench::PrintSummary(what.c_str(), ours, theirs, "s/s", {1.2, 0});
         }
     }
     for (int i = 0; i < 2; ++i) {
         std::printf("status window answer while playing %s: %d messages, median %.3f ms, p99 %.3f ms (goal: median "
                     "at most 5 ms)\n",
-            i == 0 ? "MP3" : "MIDI", answers[i].count, answers[i].median, answers[i].p99);
+                    i == 0 ? "MP3" : "MIDI", answers[i].count, answers[i].median, answers[i].p99);
         failed = failed || answers[i].count == 0;
         if (answers[i].count > 0)
             bench::PrintSummary(i == 0 ? "launcher answers while playing MP3 (median)"
                                        : "launcher answers while playing MIDI (median)",
-                answers[i].median, 0, "ms", { 0, 5 });
+                                answers[i].median, 0, "ms", {0, 5});
     }
     if (failed)
         std::fprintf(stderr, "bench_music: a player failed (see above)\n");

@@ -3,8 +3,8 @@
 // a QWebEngineView of the same size. The page reports its first painted frames to the local game
 // site, whose request log the benchmark watches.
 // Run on a display with a tray host: scripts/xvfb-session build/bin/bench_news [runs]
-#include "bench/support/BenchReport.h"
 #include "bench/support/BareEngineView.h"
+#include "bench/support/BenchReport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,8 +30,7 @@ qsizetype beaconsIn(const QString &log)
 }
 
 // Milliseconds from the program's start until the page reports itself painted, or -1.
-double timeToNewsShown(const QString &program, const QStringList &arguments, const QString &sites,
-                       const QString &log)
+double timeToNewsShown(const QString &program, const QStringList &arguments, const QString &sites, const QString &log)
 {
     QTemporaryDir root;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -73,9 +72,10 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
-    bench::AnswerHelp(argc, argv, "usage: bench_news [RUNS]\n"
-                              "The launcher started until its news panel has painted the game site's news page, beside a\n"
-                              "bare QWebEngineView process of the panel's size on the same page (the anchor); RUNS (7).\n");
+    bench::AnswerHelp(argc, argv,
+                      "usage: bench_news [RUNS]\n"
+                      "The launcher started until its news panel has painted the game site's news page, beside a\n"
+                      "bare QWebEngineView process of the panel's size on the same page (the anchor); RUNS (7).\n");
     if (argc > 2 && qstrcmp(argv[1], "--anchor") == 0)
         return ShowBareEngineView(argc, argv, QString::fromLocal8Bit(argv[2]), QSize(604, 245));
 
@@ -84,7 +84,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.jsonl"));
     QProcess site;
-    site.start(Bin + QStringLiteral("/gamesite"), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"), log});
+    site.start(Bin + QStringLiteral("/gamesite"),
+               {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"), log});
     if (!site.waitForReadyRead(10000)) {
         std::fprintf(stderr, "bench_news: the game site did not start\n");
         return 1;
@@ -93,8 +94,8 @@ int main(int argc, char *argv[])
     const QString sites = dir.filePath(QStringLiteral("sites.ini"));
     QFile file(sites);
     file.open(QIODevice::WriteOnly);
-    file.write("[Sites]\nGame=" + address.toUtf8() + "\nCommunity=" + address.toUtf8() + "/community\nVote="
-               + address.toUtf8() + "/vote\n");
+    file.write("[Sites]\nGame=" + address.toUtf8() + "\nCommunity=" + address.toUtf8()
+               + "/community\nVote=" + address.toUtf8() + "/vote\n");
     file.close();
 
     std::vector<double> launcher;

@@ -38,7 +38,7 @@
 namespace {
 
 const QString GameDomain = QStringLiteral("emberhold.example");
-const QStringList Programs{QStringLiteral("qellauncher"), QStringLiteral("tvb")};
+const QStringList Programs {QStringLiteral("qellauncher"), QStringLiteral("tvb")};
 
 double median(std::vector<double> values)
 {
@@ -136,10 +136,11 @@ int plainWalk(bool deleteMatches)
 
 int main(int argc, char *argv[])
 {
-    bench::AnswerHelp(argc, argv, "usage: bench_purge [RUNS [ENTRIES]]\n"
-                              "The launcher's web-cache purge over ENTRIES (10000) cache entries in both programs'\n"
-                              "folders, beside a plain walk that reads the same headers (the anchor) and a floor that\n"
-                              "deletes the same files with system calls alone; RUNS (9), medians.\n");
+    bench::AnswerHelp(argc, argv,
+                      "usage: bench_purge [RUNS [ENTRIES]]\n"
+                      "The launcher's web-cache purge over ENTRIES (10000) cache entries in both programs'\n"
+                      "folders, beside a plain walk that reads the same headers (the anchor) and a floor that\n"
+                      "deletes the same files with system calls alone; RUNS (9), medians.\n");
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const int entries = argc > 2 ? std::max(4, std::atoi(argv[2])) : 10000;
@@ -192,13 +193,13 @@ int main(int argc, char *argv[])
     const double anchorMedian = median(anchor);
     std::printf("%-60s %9.2f %8.2fx %9s\n", "anchor: plain walk, open and read each _0 file", anchorMedian, 1.0, "-");
     std::printf("%-60s %9.2f %8.2fx %9d\n", "PurgeCache(game domain, pages)", median(purge),
-        median(purge) / anchorMedian, purgeDeleted);
+                median(purge) / anchorMedian, purgeDeleted);
     std::printf("%-60s %9.2f %8.2fx %9s\n", "listing alone (webcache::ListEntries)", median(listing),
-        median(listing) / anchorMedian, "-");
+                median(listing) / anchorMedian, "-");
     std::printf("%-60s %9.2f %8.2fx %9s\n", "the rule alone, over every listed address", median(rule),
-        median(rule) / anchorMedian, "-");
+                median(rule) / anchorMedian, "-");
     std::printf("%-60s %9.2f %8.2fx %9d\n", "floor: the plain walk deleting the same entries", median(floor),
-        median(floor) / anchorMedian, floorDeleted);
+                median(floor) / anchorMedian, floorDeleted);
     if (purgeDeleted != floorDeleted)
         std::fprintf(stderr, "bench_purge: the purge deleted %d entries, the floor %d\n", purgeDeleted, floorDeleted);
     const std::string what = "cache purge, " + std::to_string(entries) + " entries";

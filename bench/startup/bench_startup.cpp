@@ -56,9 +56,10 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
-    bench::AnswerHelp(argc, argv, "usage: bench_startup [RUNS]\n"
-                              "The launcher started until its hub answers a window message, beside statusmsg --listen,\n"
-                              "a bare status-window program (the anchor); RUNS (9), medians.\n");
+    bench::AnswerHelp(argc, argv,
+                      "usage: bench_startup [RUNS]\n"
+                      "The launcher started until its hub answers a window message, beside statusmsg --listen,\n"
+                      "a bare status-window program (the anchor); RUNS (9), medians.\n");
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     const QString bin = QStringLiteral(TARVEL_BIN_DIR);
@@ -67,7 +68,8 @@ int main(int argc, char *argv[])
         anchor.push_back(timeToAnswer(bin + QStringLiteral("/statusmsg"),
                                       {QStringLiteral("--listen"), QStringLiteral("Bench Anchor")},
                                       QStringLiteral("Bench Anchor")));
-        launcher.push_back(timeToAnswer(bin + QStringLiteral("/qellauncher"), {}, QStringLiteral("Launcher Status Bar")));
+        launcher.push_back(
+            timeToAnswer(bin + QStringLiteral("/qellauncher"), {}, QStringLiteral("Launcher Status Bar")));
     }
     if (std::count(launcher.begin(), launcher.end(), -1.0) || std::count(anchor.begin(), anchor.end(), -1.0)) {
         std::fprintf(stderr, "a program did not answer within 30 s\n");

@@ -68,13 +68,14 @@ bool fill(const QString &path)
     bool ok = exec(db, "BEGIN");
     sqlite3_stmt *insert = nullptr;
     ok = ok
-        && sqlite3_prepare_v2(db, "INSERT INTO entries (name, type, last_visit) VALUES (?, ?, ?)", -1, &insert, nullptr)
-            == SQLITE_OK;
+         && sqlite3_prepare_v2(db, "INSERT INTO entries (name, type, last_visit) VALUES (?, ?, ?)", -1, &insert,
+                               nullptr)
+                == SQLITE_OK;
     const QString user = history::VisitedHistory::VisitName(QString());
     for (int i = 0; ok && i < Entries; ++i) {
         const QString site = i % 10 == 3 ? GameDomain : QStringLiteral("www.site%1.example").arg(i % 997);
         const QString page = i % 97 == 5 ? QStringLiteral("/a/wordlist-%1.html").arg(i)
-                                          : QStringLiteral("/forum/topic%1/page-%2.html").arg(i % 4001).arg(i);
+                                         : QStringLiteral("/forum/topic%1/page-%2.html").arg(i % 4001).arg(i);
         const QByteArray name = (user + QStringLiteral("http://") + site + page).toUtf8();
         sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(insert, 2, i % 5 == 4 ? 0x00200002 : Normal);
@@ -107,10 +108,11 @@ double anchorRefresh(sqlite3_stmt *like, int &found)
 
 int main(int argc, char *argv[])
 {
-    bench::AnswerHelp(argc, argv, "usage: bench_suggest [REFRESHES [VISITS]]\n"
-                              "Refreshing the address suggestions out of a history of 100,000 visits, REFRESHES (31),\n"
-                              "beside a plain SQLite LIKE query over the same table (the anchor); and recording VISITS\n"
-                              "(300) visits, beside a plain INSERT OR REPLACE.\n");
+    bench::AnswerHelp(argc, argv,
+                      "usage: bench_suggest [REFRESHES [VISITS]]\n"
+                      "Refreshing the address suggestions out of a history of 100,000 visits, REFRESHES (31),\n"
+                      "beside a plain SQLite LIKE query over the same table (the anchor); and recording VISITS\n"
+                      "(300) visits, beside a plain INSERT OR REPLACE.\n");
     QCoreApplication app(argc, argv);
     const int refreshes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
     const int visits = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
@@ -189,20 +191,23 @@ int main(int argc, char *argv[])
     sqlite3_stmt *replace = nullptr;
     if (!exec(plain, "PRAGMA synchronous=NORMAL")
         || sqlite3_prepare_v2(plain, "INSERT OR REPLACE INTO entries (name, type, last_visit) VALUES (?, ?, ?)", -1,
-               &replace, nullptr)
-            != SQLITE_OK)
+                              &replace, nullptr)
+               != SQLITE_OK)
         return 1;
     bool failed = false;
     for (int i = 0; i < visits; ++i) {
         const QString address = i % 4 == 3 ? QStringLiteral("http://www.site%1.example/forum/topic%2/page-%3.html")
-                                                 .arg(i % 997).arg(i % 4001).arg(i * 37 % Entries)
+                                                 .arg(i % 997)
+                                                 .arg(i % 4001)
+                                                 .arg(i * 37 % Entries)
                                            : QStringLiteral("http://news.example/story-%1.html").arg(i);
         QElapsedTimer clock;
         clock.start();
         failed = !history.RecordVisit(address) || failed;
         record.push_back(double(clock.nsecsElapsed()) / 1e3);
 
-        const QByteArray name = history::VisitedHistory::VisitName(QStringLiteral("http://plain.example/%1").arg(i)).toUtf8();
+        const QByteArray name =
+            history::VisitedHistory::VisitName(QStringLiteral("http://plain.example/%1").arg(i)).toUtf8();
         clock.restart();
         sqlite3_bind_text(replace, 1, name.constData(), int(name.size()), SQLITE_STATIC);
         sqlite3_bind_int64(replace, 2, Normal);
@@ -219,25 +224,25 @@ int main(int argc, char *argv[])
     }
 
     std::printf("%d entries; %d refreshes for \"%s\" (median, ms); %d visits (median and p99, us)\n", Entries,
-        refreshes, qPrintable(pattern), visits);
+                refreshes, qPrintable(pattern), visits);
     std::printf("%-52s %9s %9s %9s\n", "", "median", "/anchor", "found");
     const double anchorMedian = median(anchor);
     std::printf("%-52s %9.2f %8.2fx %9d\n", "anchor: SQLite LIKE '%word%', names read in C", anchorMedian, 1.0,
-        anchorFound);
+                anchorFound);
     std::printf("%-52s %9.2f %8.2fx %9d\n", "anchor with the history's page cache (16 MB)", median(anchorCached),
-        median(anchorCached) / anchorMedian, anchorFound);
+                median(anchorCached) / anchorMedian, anchorFound);
     std::printf("%-52s %9.2f %8.2fx %9lld\n", "MatchingNames (type, domain, tarvel_like in SQL)", median(real),
-        median(real) / anchorMedian, qlonglong(realFound));
+                median(real) / anchorMedian, qlonglong(realFound));
     std::printf("%-52s %9.2f %8.2fx %9lld\n", "every name of the type into Qt, matched there", median(inQt),
-        median(inQt) / anchorMedian, qlonglong(qtFound));
+                median(inQt) / anchorMedian, qlonglong(qtFound));
     std::printf("%-52s %9s %9s %9s\n", "", "median", "p99", "/anchor");
     const double plainMedian = median(plainInsert);
     std::printf("%-52s %9.1f %9.1f %8.2fx\n", "anchor: SQLite INSERT OR REPLACE, autocommit", plainMedian,
-        percentile(plainInsert, 0.99), 1.0);
+                percentile(plainInsert, 0.99), 1.0);
     std::printf("%-52s %9.1f %9.1f %8.2fx\n", "RecordVisit", median(record), percentile(record, 0.99),
-        median(record) / plainMedian);
+                median(record) / plainMedian);
     bench::PrintSummary("address suggestions, one refresh over 100,000 visits", median(real), anchorMedian, "ms",
-        { 2.0, 10 });
-    bench::PrintSummary("recording one visit", median(record) / 1000, plainMedian / 1000, "ms", { 0, 1 });
+                        {2.0, 10});
+    bench::PrintSummary("recording one visit", median(record) / 1000, plainMedian / 1000, "ms", {0, 1});
     return 0;
 }

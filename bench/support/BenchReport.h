@@ -42,10 +42,12 @@ inline void PrintSummary(const char *what, double ours, double anchor, const cha
     if (held.empty())
         held.push_back('-');
     else
-        held += (goal.ratio <= 0 || ratio <= goal.ratio) && (goal.ours <= 0 || ours <= goal.ours) ? " (met)" : " (missed)";
+        held += (goal.ratio <= 0 || ratio <= goal.ratio) && (goal.ours <= 0 || ours <= goal.ours) ? " (met)"
+                                                                                                  : " (missed)";
     // A figure held only to its goal has no anchor.
     if (anchor > 0)
-        std::printf("summary: %s | %.2f %s | %.2f %s | %.2fx | %s\n", what, ours, unit, anchor, unit, ratio, held.c_str());
+        std::printf("summary: %s | %.2f %s | %.2f %s | %.2fx | %s\n", what, ours, unit, anchor, unit, ratio,
+                    held.c_str());
     else
         std::printf("summary: %s | %.2f %s | - | - | %s\n", what, ours, unit, held.c_str());
     std::fflush(stdout);

@@ -32,17 +32,17 @@ void RecordLoadedPages(webbrowser::WebBrowser *browser)
 {
     auto *record = new LoadRecord(browser);
     QObject::connect(browser, &webbrowser::WebBrowser::NavigateError, record,
-        [record](webbrowser::WebBrowser *pDisp, const QString &, const QString &, int, bool &) {
-            if (pDisp)
-                record->failed = true;
-        });
+                     [record](webbrowser::WebBrowser *pDisp, const QString &, const QString &, int, bool &) {
+                         if (pDisp)
+                             record->failed = true;
+                     });
     QObject::connect(browser, &webbrowser::WebBrowser::DocumentComplete, record,
-        [browser, record](webbrowser::WebBrowser *pDisp, const QString &url) {
-            if (pDisp != browser)
-                return;
-            if (!std::exchange(record->failed, false) && QUrl(url).scheme() != QLatin1String("data"))
-                VisitedPages().RecordVisit(url);
-        });
+                     [browser, record](webbrowser::WebBrowser *pDisp, const QString &url) {
+                         if (pDisp != browser)
+                             return;
+                         if (!std::exchange(record->failed, false) && QUrl(url).scheme() != QLatin1String("data"))
+                             VisitedPages().RecordVisit(url);
+                     });
 }
 
 } // namespace browser

@@ -13,8 +13,9 @@ namespace browser::basPercent {
 void ShowPercentBar(gui::PictureBox *box, int percent, gui::ColourRef topColour, gui::ColourRef bottomColour,
                     const QString &text)
 {
-    gui::ShowPercentBar(box, percent, topColour, bottomColour, text, gui::PercentBarLook::BlackOnWhite,
-                        [](const QString &prompt, int style, const QString &title) { modStuff::MsgBox(prompt, style, title); });
+    gui::ShowPercentBar(
+        box, percent, topColour, bottomColour, text, gui::PercentBarLook::BlackOnWhite,
+        [](const QString &prompt, int style, const QString &title) { modStuff::MsgBox(prompt, style, title); });
 }
 
 void ShowProgress(gui::PictureBox *bar, QString &text, int progress, int maximum)

@@ -1,8 +1,8 @@
 #include "browser/base/modStuff.h"
 
-#include "common/gui/MessageBox.h"
-#include "common/basic/WritableFolder.h"
 #include "common/basic/RuntimeError.h"
+#include "common/basic/WritableFolder.h"
+#include "common/gui/MessageBox.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "browser/pages/FileDownloads.h"
 
-#include "browser/base/basExplorer.h"
 #include "browser/base/PageFrame.h"
+#include "browser/base/basExplorer.h"
 #include "browser/base/modStuff.h"
 #include "common/gui/MessageBox.h"
 #include "common/webbrowser/WebProfile.h"
@@ -57,10 +57,7 @@ void showProgress(QProgressDialog *window, QWebEngineDownloadRequest *download)
 
 } // namespace
 
-FileDownloads::FileDownloads(QObject *parent)
-    : QObject(parent)
-{
-}
+FileDownloads::FileDownloads(QObject *parent) : QObject(parent) { }
 
 void FileDownloads::Start()
 {
@@ -85,8 +82,8 @@ void FileDownloads::requested(QWebEngineDownloadRequest *download)
     const QString name = download->downloadFileName();
     if (m_active >= MaxAtOnce) {
         download->cancel();
-        tell(QStringLiteral("Too many files were being saved at once: a file was not saved."),
-            gui::MB_ICONEXCLAMATION, FailedTitle);
+        tell(QStringLiteral("Too many files were being saved at once: a file was not saved."), gui::MB_ICONEXCLAMATION,
+             FailedTitle);
         return;
     }
     const QDir folder(Folder());
@@ -94,7 +91,7 @@ void FileDownloads::requested(QWebEngineDownloadRequest *download)
         download->cancel();
         tell(QStringLiteral("The file %1 could not be saved: the download folder %2 cannot be written to.")
                  .arg(name, QDir::toNativeSeparators(folder.path())),
-            gui::MB_ICONEXCLAMATION, FailedTitle);
+             gui::MB_ICONEXCLAMATION, FailedTitle);
         return;
     }
     download->setDownloadDirectory(folder.path());
@@ -113,7 +110,7 @@ void FileDownloads::requested(QWebEngineDownloadRequest *download)
     showProgress(window, download);
     connect(window, &QProgressDialog::canceled, download, &QWebEngineDownloadRequest::cancel);
     connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, window,
-        [window, download] { showProgress(window, download); });
+            [window, download] { showProgress(window, download); });
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, window, download] {
         if (!download->isFinished())
             return;
@@ -126,8 +123,8 @@ void FileDownloads::requested(QWebEngineDownloadRequest *download)
 void FileDownloads::ended(QWebEngineDownloadRequest *download)
 {
     --m_active;
-    const QString path
-        = QDir::toNativeSeparators(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
+    const QString path = QDir::toNativeSeparators(
+        QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
     switch (download->state()) {
     case QWebEngineDownloadRequest::DownloadCompleted:
         tell(QStringLiteral("The file has been saved:\r\n%1").arg(path), gui::MB_ICONINFORMATION, DoneTitle);
@@ -135,7 +132,7 @@ void FileDownloads::ended(QWebEngineDownloadRequest *download)
     case QWebEngineDownloadRequest::DownloadInterrupted:
         tell(QStringLiteral("The file %1 could not be saved: %2")
                  .arg(download->downloadFileName(), download->interruptReasonString()),
-            gui::MB_ICONEXCLAMATION, FailedTitle);
+             gui::MB_ICONEXCLAMATION, FailedTitle);
         break;
     default:
         // Stopped by the player: nothing to say.
@@ -149,7 +146,7 @@ void FileDownloads::tell(const QString &prompt, int style, const QString &title)
         if (waiting.prompt == prompt && waiting.title == title)
             return;
     }
-    m_messages.append({ prompt, style, title });
+    m_messages.append({prompt, style, title});
     if (!m_telling)
         QTimer::singleShot(0, this, &FileDownloads::tellNext);
     m_telling = true;

@@ -1,12 +1,12 @@
 #include "browser/pages/fpopBrowser.h"
 
-#include "browser/pages/frmTarvelBrowser.h"
 #include "browser/base/EngineViewHost.h"
-#include "browser/base/VisitedPages.h"
-#include "browser/base/Themes.h"
-#include "browser/base/basExplorer.h"
 #include "browser/base/PageFrame.h"
+#include "browser/base/Themes.h"
+#include "browser/base/VisitedPages.h"
+#include "browser/base/basExplorer.h"
 #include "browser/base/modStuff.h"
+#include "browser/pages/frmTarvelBrowser.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/commandbars/CommandBar.h"
@@ -35,7 +35,7 @@ constexpr QSize DesignSize(810, 598);
 // A fixed-size tool window with a title and a close box, no minimise or maximise button; tool
 // windows stay out of the task bar.
 constexpr Qt::WindowFlags PopupFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+                                       | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 // The border and title bar the window manager puts around a framed window, as it has them around
 // the frame (a popup's are not known before it shows; a tool window's are no larger).
@@ -54,10 +54,10 @@ QMargins decorationOf(const QWidget *owner)
 QRect availableAreaAt(qint64 left, qint64 top, qint64 outerWidth, qint64 outerHeight, const QWidget *owner)
 {
     const auto middle = [](qint64 from, qint64 size) {
-        return int(std::clamp<qint64>(from + size / 2, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        return int(
+            std::clamp<qint64>(from + size / 2, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     };
-    QScreen *screen = QGuiApplication::screenAt(
-        QPoint(middle(left, outerWidth), middle(top, outerHeight)));
+    QScreen *screen = QGuiApplication::screenAt(QPoint(middle(left, outerWidth), middle(top, outerHeight)));
     if (!screen && owner)
         screen = owner->screen();
     if (!screen)
@@ -109,8 +109,7 @@ void fpopBrowser::SetWH(int w, int h, int l, int t)
     const QMargins border = decorationOf(parentWidget());
     const qint64 borderWidth = border.left() + border.right();
     const qint64 borderHeight = border.top() + border.bottom();
-    const QRect area = availableAreaAt(l, t, qint64(w) + borderWidth, qint64(h) + borderHeight,
-                                       parentWidget());
+    const QRect area = availableAreaAt(l, t, qint64(w) + borderWidth, qint64(h) + borderHeight, parentWidget());
     w = int(std::clamp<qint64>(w, 0, std::max<qint64>(0, area.width() - borderWidth)));
     h = int(std::clamp<qint64>(h, 0, std::max<qint64>(0, area.height() - borderHeight)));
     const auto fitted = [](qint64 place, qint64 size, qint64 first, qint64 length) {

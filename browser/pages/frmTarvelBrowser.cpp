@@ -1,11 +1,11 @@
 #include "browser/pages/frmTarvelBrowser.h"
 
-#include "browser/pages/FileDownloads.h"
-#include "browser/pages/fpopBrowser.h"
-#include "browser/base/basExplorer.h"
 #include "browser/base/PageFrame.h"
 #include "browser/base/VisitedPages.h"
+#include "browser/base/basExplorer.h"
 #include "browser/base/modStuff.h"
+#include "browser/pages/FileDownloads.h"
+#include "browser/pages/fpopBrowser.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/webbrowser/PageRecovery.h"
@@ -33,18 +33,20 @@ QString addressBoxText(const QString &address)
 }
 
 // The zoom factors a tab steps through.
-constexpr std::array<qreal, 17> ZoomSteps{0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
-                                          1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0, 5.0};
+constexpr std::array<qreal, 17> ZoomSteps {0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                           1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0};
 
 // The next step beyond the factor in the direction; the factor itself at either end.
 qreal zoomStep(qreal factor, int direction)
 {
     constexpr qreal Near = 0.005;
     if (direction > 0) {
-        const auto next = std::find_if(ZoomSteps.begin(), ZoomSteps.end(), [&](qreal step) { return step > factor + Near; });
+        const auto next = std::find_if(ZoomSteps.begin(), ZoomSteps.end(),
+                                       [&](qreal step) { return step > factor + Near; });
         return next == ZoomSteps.end() ? ZoomSteps.back() : *next;
     }
-    const auto next = std::find_if(ZoomSteps.rbegin(), ZoomSteps.rend(), [&](qreal step) { return step < factor - Near; });
+    const auto next = std::find_if(ZoomSteps.rbegin(), ZoomSteps.rend(),
+                                   [&](qreal step) { return step < factor - Near; });
     return next == ZoomSteps.rend() ? ZoomSteps.front() : *next;
 }
 
@@ -70,7 +72,8 @@ frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBr
     connect(wbrTarvel, &webbrowser::WebBrowser::NewWindow2, this, &frmTarvelBrowser::wbrTarvel_NewWindow2);
     connect(wbrTarvel, &webbrowser::WebBrowser::TitleChange, this, &frmTarvelBrowser::wbrTarvel_TitleChange);
     connect(wbrTarvel, &webbrowser::WebBrowser::ProgressChange, this, &frmTarvelBrowser::wbrTarvel_ProgressChange);
-    connect(wbrTarvel, &webbrowser::WebBrowser::CommandStateChange, this, &frmTarvelBrowser::wbrTarvel_CommandStateChange);
+    connect(wbrTarvel, &webbrowser::WebBrowser::CommandStateChange, this,
+            &frmTarvelBrowser::wbrTarvel_CommandStateChange);
     connect(wbrTarvel, &webbrowser::WebBrowser::WindowClosing, this, &frmTarvelBrowser::wbrTarvel_WindowClosing);
     connect(wbrTarvel, &webbrowser::WebBrowser::DocumentComplete, this, &frmTarvelBrowser::wbrTarvel_DocumentComplete);
     connect(wbrTarvel, &webbrowser::WebBrowser::FileDownload, this, &frmTarvelBrowser::wbrTarvel_FileDownload);

@@ -8,7 +8,7 @@
 namespace webbrowser {
 class PageRecovery;
 class WebBrowser;
-}
+} // namespace webbrowser
 
 namespace browser {
 

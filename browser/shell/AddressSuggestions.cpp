@@ -29,8 +29,8 @@ void SuggestAddresses(const QString &typed, commandbars::CommandBarControl *box)
         const qsizetype at = name.indexOf(QLatin1Char('@'));
         const QString address = at < 0 ? name : name.mid(at + 1);
         const QString ending = address.right(3);
-        if (address.startsWith(QStringLiteral("http")) && ending != QStringLiteral("gif") && ending != QStringLiteral("jpg")
-            && ending != QStringLiteral("zip"))
+        if (address.startsWith(QStringLiteral("http")) && ending != QStringLiteral("gif")
+            && ending != QStringLiteral("jpg") && ending != QStringLiteral("zip"))
             box->AddItem(address);
     }
     if (!names.isEmpty())

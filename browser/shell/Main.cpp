@@ -7,8 +7,8 @@
 #include "browser/shell/frmBrowser.h"
 #include "browser/status/frmStatus.h"
 
-#include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
+#include "common/gui/MessageBox.h"
 #include "common/platform/windows/SingleInstance.h"
 
 namespace browser {

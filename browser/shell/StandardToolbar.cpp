@@ -42,7 +42,8 @@ void LoadToolbarImages(CommandBars *bars)
 {
     // Seven 16 x 16 images; 0 and 2 are not used. Magenta is the transparent colour.
     const QPixmap strip(QStringLiteral(":/browser/toolbar.bmp"));
-    bars->LoadImages(strip, {0, ControlId::New, 0, ControlId::Search, ControlId::Go, ControlId::Back, ControlId::Forward},
+    bars->LoadImages(strip,
+                     {0, ControlId::New, 0, ControlId::Search, ControlId::Go, ControlId::Back, ControlId::Forward},
                      QColor(255, 0, 255));
 }
 

@@ -5,7 +5,7 @@ class QWidget;
 namespace commandbars {
 class CommandBar;
 class CommandBars;
-}
+} // namespace commandbars
 
 // The frame's toolbar "Standard": its controls, ids and images.
 namespace browser {

@@ -1,16 +1,16 @@
 #include "browser/shell/frmBrowser.h"
 
-#include "browser/shell/AddressSuggestions.h"
 #include "browser/base/BrowserSettings.h"
 #include "browser/base/EngineViewHost.h"
-#include "browser/shell/FindBar.h"
-#include "browser/shell/FrameKeys.h"
 #include "browser/base/PageProgress.h"
-#include "browser/shell/StandardToolbar.h"
 #include "browser/base/Themes.h"
-#include "browser/shell/WindowLayout.h"
 #include "browser/base/basExplorer.h"
 #include "browser/base/modStuff.h"
+#include "browser/shell/AddressSuggestions.h"
+#include "browser/shell/FindBar.h"
+#include "browser/shell/FrameKeys.h"
+#include "browser/shell/StandardToolbar.h"
+#include "browser/shell/WindowLayout.h"
 
 #include "browser/pages/FileDownloads.h"
 #include "browser/pages/fpopBrowser.h"
@@ -72,10 +72,12 @@ frmBrowser::frmBrowser() : PageFrame(QStringLiteral("frmBrowser"))
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_host);
     CommandBars = new commandbars::CommandBars(m_host);
-    m_findBar = new FindBar([this]() -> QWebEnginePage * {
-        const frmTarvelBrowser *page = ActivePage();
-        return page ? page->wbrTarvel->page() : nullptr;
-    }, this);
+    m_findBar = new FindBar(
+        [this]() -> QWebEnginePage * {
+            const frmTarvelBrowser *page = ActivePage();
+            return page ? page->wbrTarvel->page() : nullptr;
+        },
+        this);
     layout->addWidget(m_findBar);
 
     tmUrls = new QTimer(this);
@@ -320,7 +322,8 @@ void frmBrowser::CommandBars_Execute(CommandBarControl *control)
         }
         break;
     case ControlId::Go:
-        if (CommandBarControl *box = control->Parent()->FindControl(commandbars::xtpControlComboBox, ControlId::Address))
+        if (CommandBarControl *box = control->Parent()->FindControl(commandbars::xtpControlComboBox,
+                                                                    ControlId::Address))
             GotoURL(box->Text(), QString());
         break;
     case ControlId::Address:
@@ -396,8 +399,9 @@ void frmBrowser::GotoURL(const QString &strurl, const QString &strPostData)
         step = 100;
         QPointer<frmTarvelBrowser> page = NewPage(basExplorer::SkipMarker);
         step = 105;
-        page->wbrTarvel->Navigate2(strurl, webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache,
-                                   QString(), postData, headers);
+        page->wbrTarvel->Navigate2(
+            strurl, webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache,
+            QString(), postData, headers);
         step = 110;
         if (!page)
             throw basic::RuntimeError(basic::ErrObjectRequired, QStringLiteral("Object required"));

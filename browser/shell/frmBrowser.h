@@ -14,7 +14,7 @@ namespace commandbars {
 class CommandBarControl;
 class CommandBars;
 class TabWorkspace;
-}
+} // namespace commandbars
 
 namespace browser {
 

@@ -1,9 +1,9 @@
 #include "browser/status/StatusEndpoint.h"
 
-#include "browser/pages/frmTarvelBrowser.h"
-#include "browser/base/basExplorer.h"
 #include "browser/base/PageFrame.h"
+#include "browser/base/basExplorer.h"
 #include "browser/base/modStuff.h"
+#include "browser/pages/frmTarvelBrowser.h"
 #include "browser/status/basServer.h"
 #include "browser/status/frmStatus.h"
 
@@ -39,7 +39,7 @@ bool IsWebAddress(const QString &address)
 
 } // namespace
 
-StatusEndpoint::StatusEndpoint(frmStatus &status) : m_status(status) {}
+StatusEndpoint::StatusEndpoint(frmStatus &status) : m_status(status) { }
 
 void StatusEndpoint::HookStatusWindow()
 {
@@ -57,8 +57,8 @@ void StatusEndpoint::GotMessage(platform::WPARAM code, platform::LPARAM)
     case protocol::MessageCode::Echo:
         // The second parameter would be an address in the sender's memory: it is never read here.
         gui::StatusForm::AddMessageLine(m_status.listMessages, QStringLiteral("Message recieved! (")
-                                            + QString::number(code) + QStringLiteral(") : x")
-                                            + StrFromPtr(nullptr) + QStringLiteral("y"));
+                                                                   + QString::number(code) + QStringLiteral(") : x")
+                                                                   + StrFromPtr(nullptr) + QStringLiteral("y"));
         basServer::SendResponse(protocol::MessageCode::Echo);
         break;
     case protocol::MessageCode::Close:
@@ -75,8 +75,8 @@ void StatusEndpoint::GotMessage(platform::WPARAM code, platform::LPARAM)
 void StatusEndpoint::GotData(platform::WPARAM code, platform::LPARAM recordAddress)
 {
     try {
-        gui::StatusForm::AddMessageLine(
-            m_status.listMessages, QStringLiteral("Data recieved! (") + QString::number(code) + QStringLiteral(") : "));
+        gui::StatusForm::AddMessageLine(m_status.listMessages, QStringLiteral("Data recieved! (")
+                                                                   + QString::number(code) + QStringLiteral(") : "));
         const auto *record = reinterpret_cast<const platform::COPYDATASTRUCT *>(recordAddress);
         if (!record)
             throw basic::RuntimeError(basic::ErrObjectRequired, QStringLiteral("Object required"));

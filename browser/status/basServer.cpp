@@ -32,8 +32,7 @@ void SendStringResponse(const QString &text, int code)
     OutgoingText = text;
     const platform::WindowHandle launcher = platform::FindWindow(protocol::LauncherStatusTitle);
     if (launcher.isNull()) {
-        modStuff::MsgBox(protocol::TargetMissingText, gui::MB_ICONINFORMATION,
-                         protocol::StringResponseFailureTitle);
+        modStuff::MsgBox(protocol::TargetMissingText, gui::MB_ICONINFORMATION, protocol::StringResponseFailureTitle);
         return;
     }
     const protocol::CopyDataRecord record(OutgoingText);

@@ -1,12 +1,12 @@
 #include "browser/status/frmStatus.h"
 
-#include "browser/pages/frmTarvelBrowser.h"
 #include "browser/base/BrowserSettings.h"
+#include "browser/base/PageFrame.h"
 #include "browser/base/PageProgress.h"
 #include "browser/base/Themes.h"
 #include "browser/base/basExplorer.h"
-#include "browser/base/PageFrame.h"
 #include "browser/base/modStuff.h"
+#include "browser/pages/frmTarvelBrowser.h"
 #include "browser/status/StatusEndpoint.h"
 
 #include "common/basic/RuntimeError.h"
@@ -42,12 +42,13 @@ QFont tahoma(double points)
 // boxes through the browser's message routine.
 BasTray::TrayHost trayHost()
 {
-    return {nullptr,
-            basExplorer::ProgramIcon(),
-            [] { return basExplorer::CaptionText; },
-            [] { return basExplorer::IconPath; },
-            [](const QString &prompt, int style, const QString &title) { return modStuff::MsgBox(prompt, style, title); },
-            QStringLiteral("Message")};
+    return {
+        nullptr,
+        basExplorer::ProgramIcon(),
+        [] { return basExplorer::CaptionText; },
+        [] { return basExplorer::IconPath; },
+        [](const QString &prompt, int style, const QString &title) { return modStuff::MsgBox(prompt, style, title); },
+        QStringLiteral("Message")};
 }
 
 } // namespace
@@ -91,8 +92,8 @@ frmStatus *frmStatus::Load()
         return form;
     // The start may go on to open windows after this one; the program ends as soon as its event
     // loop runs.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     return nullptr;
 }
 

@@ -10,7 +10,7 @@ QString ErrText(const RuntimeError &error)
 QString ErrTextAtLine(const RuntimeError &error, int step)
 {
     return QStringLiteral("Err - ") + QString::number(error.number()) + QStringLiteral(" at Line ")
-        + QString::number(step) + QStringLiteral("\r\n") + error.description();
+           + QString::number(step) + QStringLiteral("\r\n") + error.description();
 }
 
 } // namespace basic

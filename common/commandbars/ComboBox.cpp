@@ -34,7 +34,7 @@ void ComboBox::setTextEditable(bool editable)
     }
 }
 
-template<typename Change>
+template <typename Change>
 void ComboBox::keepingText(Change change)
 {
     QLineEdit *edit = lineEdit();

@@ -47,7 +47,7 @@ protected:
 
 private:
     // Runs the change of the list and gives the text field back its text, caret and selection.
-    template<typename Change>
+    template <typename Change>
     void keepingText(Change change);
 
     SuggestionList *m_suggestions = nullptr;

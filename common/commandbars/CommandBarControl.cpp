@@ -1,9 +1,9 @@
 #include "common/commandbars/CommandBarControl.h"
 
 #include "common/commandbars/BorrowedWidgetHost.h"
+#include "common/commandbars/ComboBox.h"
 #include "common/commandbars/CommandBar.h"
 #include "common/commandbars/CommandBars.h"
-#include "common/commandbars/ComboBox.h"
 #include "common/commandbars/EditBox.h"
 
 #include <QAction>
@@ -36,7 +36,8 @@ void repolish(QWidget *widget)
 
 } // namespace
 
-CommandBarControl::CommandBarControl(commandbars::CommandBar *parentBar, XTPControlType type, int id, const QString &caption)
+CommandBarControl::CommandBarControl(commandbars::CommandBar *parentBar, XTPControlType type, int id,
+                                     const QString &caption)
     : QObject(parentBar), m_parentBar(parentBar), m_type(type), m_id(id), m_caption(caption)
 {
     createPresentation();

@@ -5,12 +5,11 @@
 
 #include <QHash>
 #include <QIcon>
-#include <QMainWindow>
 #include <QList>
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 
 class QPixmap;
 class QShortcut;
@@ -20,7 +19,6 @@ namespace commandbars {
 
 class CommandBar;
 class CommandBarControl;
-
 
 // The command bars of one main window: the built-in menu bar (first), the added tool bars, their
 // controls, key bindings, the toolbar images, the tab workspace and the theme. It raises Execute

@@ -26,7 +26,7 @@ enum XTPPaintTheme : int {
     xtpThemeOffice2003 = 2,
     xtpThemeNativeWinXP = 3, // the toolkit's own look, no theme sheet
     xtpThemeWhidbey = 4,
-    xtpThemeOffice2007 = 5,  // the theme sheet: the program-wide resource file, else the built-in blue
+    xtpThemeOffice2007 = 5, // the theme sheet: the program-wide resource file, else the built-in blue
 };
 
 // Key binding flags (the accelerator table's).

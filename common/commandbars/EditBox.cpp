@@ -5,9 +5,7 @@
 
 namespace commandbars {
 
-EditBox::EditBox(QWidget *parent) : QLineEdit(parent)
-{
-}
+EditBox::EditBox(QWidget *parent) : QLineEdit(parent) { }
 
 EditBox::~EditBox() = default;
 

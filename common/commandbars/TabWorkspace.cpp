@@ -10,7 +10,7 @@ namespace commandbars {
 class TabWorkspace::Watcher final : public QObject
 {
 public:
-    explicit Watcher(TabWorkspace *workspace) : QObject(workspace), m_workspace(workspace) {}
+    explicit Watcher(TabWorkspace *workspace) : QObject(workspace), m_workspace(workspace) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override { return m_workspace->watch(watched, event); }

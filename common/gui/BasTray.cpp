@@ -1,8 +1,8 @@
 #include "common/gui/BasTray.h"
 
-#include "common/platform/shell/Icons.h"
-#include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
+#include "common/gui/MessageBox.h"
+#include "common/platform/shell/Icons.h"
 
 namespace BasTray {
 namespace {

@@ -14,13 +14,13 @@ namespace BasTray {
 
 struct TrayHost
 {
-    platform::StatusWindow *owner = nullptr;  // the status window that receives the mouse messages
-    QIcon ownIcon;                            // the status window's own icon
-    std::function<QString()> captionText;     // the tip
-    std::function<QString()> iconPath;        // the custom icon file, or empty
+    platform::StatusWindow *owner = nullptr; // the status window that receives the mouse messages
+    QIcon ownIcon; // the status window's own icon
+    std::function<QString()> captionText; // the tip
+    std::function<QString()> iconPath; // the custom icon file, or empty
     // Shows a box: the launcher's own boxes, the browser's logged ones.
     std::function<int(const QString &prompt, int style, const QString &title)> showMessage;
-    QString refusedTitle;                     // title of "Unable to add icon to system tray!"; empty: the program's
+    QString refusedTitle; // title of "Unable to add icon to system tray!"; empty: the program's
 };
 
 constexpr platform::UINT CallbackMessage = 0x0200;

@@ -16,8 +16,7 @@ constexpr xcb_keysym_t KeysymF1 = 0xffbe;
 // Modifiers that say nothing of the combination: Caps Lock and Num Lock (commonly on Mod2).
 constexpr std::uint16_t IgnoredModifiers[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 // Those that make another combination.
-constexpr std::uint16_t CountedModifiers
-    = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+constexpr std::uint16_t CountedModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
 xcb_connection_t *connection()
 {
@@ -31,8 +30,8 @@ std::uint8_t keycodeOf(xcb_connection_t *x, xcb_keysym_t keysym)
     const xcb_setup_t *setup = xcb_get_setup(x);
     const int first = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t *mapping
-        = xcb_get_keyboard_mapping_reply(x, xcb_get_keyboard_mapping(x, xcb_keycode_t(first), std::uint8_t(count)), nullptr);
+    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+        x, xcb_get_keyboard_mapping(x, xcb_keycode_t(first), std::uint8_t(count)), nullptr);
     if (!mapping)
         return 0;
     const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping);

@@ -118,8 +118,8 @@ bool ChooseFileToOpen(QString &path, const QString &title, bool fileMustExist, b
     FileDialogRequest request;
     request.title = title;
     request.flags = (fileMustExist ? OFN_FILEMUSTEXIST : 0) | (multipleSelection ? OFN_ALLOWMULTISELECT : 0)
-        | (readOnlyTicked ? OFN_READONLY : 0) | (readOnlyHidden ? OFN_HIDEREADONLY : 0)
-        | (extraFlags & ~(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE));
+                    | (readOnlyTicked ? OFN_READONLY : 0) | (readOnlyHidden ? OFN_HIDEREADONLY : 0)
+                    | (extraFlags & ~(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE));
     request.filter = ConvertFilter(filter);
     request.filterIndex = filterIndex;
     request.startFolder = startFolder;
@@ -128,15 +128,14 @@ bool ChooseFileToOpen(QString &path, const QString &title, bool fileMustExist, b
     return choose(path, std::move(request));
 }
 
-bool ChooseFileToSave(QString &path, const QString &title, bool overwritePrompt, const QString &filter,
-                      int filterIndex, const QString &startFolder, const QString &defaultExtension, QWidget *owner,
-                      int extraFlags)
+bool ChooseFileToSave(QString &path, const QString &title, bool overwritePrompt, const QString &filter, int filterIndex,
+                      const QString &startFolder, const QString &defaultExtension, QWidget *owner, int extraFlags)
 {
     FileDialogRequest request;
     request.save = true;
     request.title = title;
     request.flags = (overwritePrompt ? OFN_OVERWRITEPROMPT : 0) | OFN_HIDEREADONLY
-        | (extraFlags & ~(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE));
+                    | (extraFlags & ~(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE));
     request.filter = ConvertFilter(filter);
     request.filterIndex = filterIndex;
     request.startFolder = startFolder;

@@ -59,8 +59,8 @@ bool ChooseFileToOpen(QString &path, const QString &title, bool fileMustExist, b
                       bool readOnlyTicked, bool readOnlyHidden, const QString &filter, int filterIndex,
                       const QString &startFolder, const QString &defaultExtension, QWidget *owner = nullptr,
                       int extraFlags = 0);
-bool ChooseFileToSave(QString &path, const QString &title, bool overwritePrompt, const QString &filter,
-                      int filterIndex, const QString &startFolder, const QString &defaultExtension,
-                      QWidget *owner = nullptr, int extraFlags = 0);
+bool ChooseFileToSave(QString &path, const QString &title, bool overwritePrompt, const QString &filter, int filterIndex,
+                      const QString &startFolder, const QString &defaultExtension, QWidget *owner = nullptr,
+                      int extraFlags = 0);
 
 } // namespace basDialogs

@@ -25,7 +25,7 @@ public:
     static QList<Form *> Forms();
 
 protected:
-    virtual void Form_Unload() {}
+    virtual void Form_Unload() { }
     // Takes the unloaded form off the screen and disposes of its object: by default hidden at once
     // and deleted once control is back in the event loop.
     virtual void DisposeUnloaded()
@@ -41,7 +41,7 @@ private:
 };
 
 // The oldest loaded form of that class, or none.
-template<typename FormClass>
+template <typename FormClass>
 FormClass *LoadedForm()
 {
     for (Form *form : Form::Forms()) {

@@ -88,8 +88,8 @@ int recordToFile(const QString &path, const MessageBoxRequest &request)
         // Written out before a shown box waits for the player.
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            QJsonObject line{{"prompt", request.prompt}, {"style", request.style}, {"title", request.title},
-                             {"answer", answer}};
+            QJsonObject line {
+                {"prompt", request.prompt}, {"style", request.style}, {"title", request.title}, {"answer", answer}};
             file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
         }
     }
@@ -130,7 +130,7 @@ int DefaultAnswer(int style)
 
 int ShowMessageBox(const QString &prompt, int style, const QString &title)
 {
-    MessageBoxRequest request{prompt, style, title};
+    MessageBoxRequest request {prompt, style, title};
     if (request.title.isEmpty())
         request.title = ProgramTitle();
     const MessageBoxPresenter &presenter = currentPresenter();

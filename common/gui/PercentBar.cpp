@@ -2,8 +2,8 @@
 
 #include "common/gui/PictureBox.h"
 
-#include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
+#include "common/gui/MessageBox.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -26,37 +26,37 @@ struct SystemColour
 bool systemColourFor(int index, SystemColour &colour)
 {
     static const SystemColour table[] = {
-        {QPalette::Active, QPalette::Button},          // 0 scroll bar
-        {QPalette::Active, QPalette::Dark},            // 1 desktop
-        {QPalette::Active, QPalette::Highlight},       // 2 active caption
-        {QPalette::Inactive, QPalette::Highlight},     // 3 inactive caption
-        {QPalette::Active, QPalette::Window},          // 4 menu
-        {QPalette::Active, QPalette::Base},            // 5 window
-        {QPalette::Active, QPalette::Shadow},          // 6 window frame
-        {QPalette::Active, QPalette::WindowText},      // 7 menu text
-        {QPalette::Active, QPalette::Text},            // 8 window text
+        {QPalette::Active, QPalette::Button}, // 0 scroll bar
+        {QPalette::Active, QPalette::Dark}, // 1 desktop
+        {QPalette::Active, QPalette::Highlight}, // 2 active caption
+        {QPalette::Inactive, QPalette::Highlight}, // 3 inactive caption
+        {QPalette::Active, QPalette::Window}, // 4 menu
+        {QPalette::Active, QPalette::Base}, // 5 window
+        {QPalette::Active, QPalette::Shadow}, // 6 window frame
+        {QPalette::Active, QPalette::WindowText}, // 7 menu text
+        {QPalette::Active, QPalette::Text}, // 8 window text
         {QPalette::Active, QPalette::HighlightedText}, // 9 caption text
-        {QPalette::Active, QPalette::Button},          // 10 active border
-        {QPalette::Inactive, QPalette::Button},        // 11 inactive border
-        {QPalette::Active, QPalette::Mid},             // 12 application workspace
-        {QPalette::Active, QPalette::Highlight},       // 13 highlight
+        {QPalette::Active, QPalette::Button}, // 10 active border
+        {QPalette::Inactive, QPalette::Button}, // 11 inactive border
+        {QPalette::Active, QPalette::Mid}, // 12 application workspace
+        {QPalette::Active, QPalette::Highlight}, // 13 highlight
         {QPalette::Active, QPalette::HighlightedText}, // 14 highlight text
-        {QPalette::Active, QPalette::Button},          // 15 button face
-        {QPalette::Active, QPalette::Dark},            // 16 button shadow
-        {QPalette::Disabled, QPalette::Text},          // 17 grey text
-        {QPalette::Active, QPalette::ButtonText},      // 18 button text
+        {QPalette::Active, QPalette::Button}, // 15 button face
+        {QPalette::Active, QPalette::Dark}, // 16 button shadow
+        {QPalette::Disabled, QPalette::Text}, // 17 grey text
+        {QPalette::Active, QPalette::ButtonText}, // 18 button text
         {QPalette::Inactive, QPalette::HighlightedText}, // 19 inactive caption text
-        {QPalette::Active, QPalette::Light},           // 20 button highlight
-        {QPalette::Active, QPalette::Shadow},          // 21 3D dark shadow
-        {QPalette::Active, QPalette::Midlight},        // 22 3D light
-        {QPalette::Active, QPalette::ToolTipText},     // 23 info text
-        {QPalette::Active, QPalette::ToolTipBase},     // 24 info background
-        {QPalette::Active, QPalette::NoRole},          // 25 unused
-        {QPalette::Active, QPalette::Link},            // 26 hot light
-        {QPalette::Active, QPalette::Highlight},       // 27 gradient active caption
-        {QPalette::Inactive, QPalette::Highlight},     // 28 gradient inactive caption
-        {QPalette::Active, QPalette::Highlight},       // 29 menu highlight
-        {QPalette::Active, QPalette::Window},          // 30 menu bar
+        {QPalette::Active, QPalette::Light}, // 20 button highlight
+        {QPalette::Active, QPalette::Shadow}, // 21 3D dark shadow
+        {QPalette::Active, QPalette::Midlight}, // 22 3D light
+        {QPalette::Active, QPalette::ToolTipText}, // 23 info text
+        {QPalette::Active, QPalette::ToolTipBase}, // 24 info background
+        {QPalette::Active, QPalette::NoRole}, // 25 unused
+        {QPalette::Active, QPalette::Link}, // 26 hot light
+        {QPalette::Active, QPalette::Highlight}, // 27 gradient active caption
+        {QPalette::Inactive, QPalette::Highlight}, // 28 gradient inactive caption
+        {QPalette::Active, QPalette::Highlight}, // 29 menu highlight
+        {QPalette::Active, QPalette::Window}, // 30 menu bar
     };
     if (index < 0 || index >= int(std::size(table)) || table[index].role == QPalette::NoRole)
         return false;
@@ -102,8 +102,9 @@ ColourRef TranslateSysColor(ColourRef colour)
 {
     if (!(colour & SystemColourFlag))
         return colour;
-    SystemColour system{};
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || !systemColourFor(int(colour & ~SystemColourFlag), system))
+    SystemColour system {};
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        || !systemColourFor(int(colour & ~SystemColourFlag), system))
         return 0;
     return refFromColour(QGuiApplication::palette().color(system.group, system.role));
 }
@@ -125,7 +126,8 @@ void FillGradient(PictureBox *box, ColourRef topColour, ColourRef bottomColour, 
     const int columns = std::min(x1, surface.width());
     const int rows = std::min(y1, surface.height());
     for (int y = 0; y < rows; ++y) {
-        const QRgb pixel = qRgb(interpolate(top.red, bottom.red, y, y1) >> 8, interpolate(top.green, bottom.green, y, y1) >> 8,
+        const QRgb pixel = qRgb(interpolate(top.red, bottom.red, y, y1) >> 8,
+                                interpolate(top.green, bottom.green, y, y1) >> 8,
                                 interpolate(top.blue, bottom.blue, y, y1) >> 8);
         auto *line = reinterpret_cast<QRgb *>(surface.scanLine(y));
         std::fill(line, line + columns, pixel);

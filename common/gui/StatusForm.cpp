@@ -88,8 +88,7 @@ void StatusForm::DeleteIcon()
 
 int StatusForm::showMessage(const QString &prompt, int style, const QString &title) const
 {
-    return m_tray.showMessage ? m_tray.showMessage(prompt, style, title)
-                              : gui::ShowMessageBox(prompt, style, title);
+    return m_tray.showMessage ? m_tray.showMessage(prompt, style, title) : gui::ShowMessageBox(prompt, style, title);
 }
 
 platform::LRESULT StatusForm::ownWindowProc(platform::UINT message, platform::WPARAM, platform::LPARAM lParam)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/gui/BasTray.h"
-#include "common/platform/windows/StatusWindow.h"
 #include "common/gui/Form.h"
+#include "common/platform/windows/StatusWindow.h"
 #include "common/platform/windows/WindowTypes.h"
 
 #include <QString>

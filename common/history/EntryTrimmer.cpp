@@ -45,10 +45,7 @@ class EntryTrimmer::Connection final
     Q_DISABLE_COPY_MOVE(Connection)
 
 public:
-    explicit Connection(const QString &path)
-        : m_path(QFile::encodeName(path))
-    {
-    }
+    explicit Connection(const QString &path) : m_path(QFile::encodeName(path)) { }
     ~Connection() { close(); }
 
     bool open()
@@ -64,15 +61,14 @@ public:
         // As the writer's connection: a crash may lose the last steps, never the file, and a step
         // waits for no disk.
         const QByteArray setup = "PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=" + QByteArray::number(BusyTimeoutMs)
-            + "; PRAGMA journal_size_limit=" + QByteArray::number(JournalLimitBytes)
-            + "; PRAGMA wal_autocheckpoint=" + QByteArray::number(CheckpointPages) + ";";
+                                 + "; PRAGMA journal_size_limit=" + QByteArray::number(JournalLimitBytes)
+                                 + "; PRAGMA wal_autocheckpoint=" + QByteArray::number(CheckpointPages) + ";";
         if (sqlite3_exec(m_database, setup.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
             || !begin.prepare(m_database, "BEGIN") || !end.prepare(m_database, "COMMIT")
             || !snapshot.prepare(m_database, "SELECT 1 FROM entries LIMIT 1")
             || !count.prepare(m_database, "SELECT count(*) FROM entries")
-            || !dropOldest.prepare(m_database,
-                "DELETE FROM entries WHERE id IN "
-                "(SELECT id FROM entries ORDER BY last_visit, id LIMIT ?)")) {
+            || !dropOldest.prepare(m_database, "DELETE FROM entries WHERE id IN "
+                                               "(SELECT id FROM entries ORDER BY last_visit, id LIMIT ?)")) {
             close();
             return false;
         }
@@ -81,7 +77,7 @@ public:
 
     void close()
     {
-        for (Statement *statement : { &begin, &end, &snapshot, &count, &dropOldest })
+        for (Statement *statement : {&begin, &end, &snapshot, &count, &dropOldest})
             statement->finalize();
         sqlite3_close(std::exchange(m_database, nullptr));
     }
@@ -89,7 +85,7 @@ public:
     // Ends a read that went wrong part way.
     void abandonRead()
     {
-        for (Statement *statement : { &snapshot, &count })
+        for (Statement *statement : {&snapshot, &count})
             statement->reset();
         if (m_database && !sqlite3_get_autocommit(m_database))
             sqlite3_exec(m_database, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -104,11 +100,7 @@ private:
     sqlite3 *m_database = nullptr;
 };
 
-EntryTrimmer::EntryTrimmer(const QString &path, qsizetype maxEntries)
-    : m_path(path)
-    , m_maxEntries(maxEntries)
-{
-}
+EntryTrimmer::EntryTrimmer(const QString &path, qsizetype maxEntries) : m_path(path), m_maxEntries(maxEntries) { }
 
 EntryTrimmer::~EntryTrimmer()
 {
@@ -205,8 +197,8 @@ void EntryTrimmer::trim(Connection &connection)
         int dropped = 0;
         {
             std::lock_guard write(m_writeLock);
-            sqlite3_bind_int64(
-                connection.dropOldest.get(), 1, std::min<qsizetype>(m_entries - m_maxEntries, StepEntries));
+            sqlite3_bind_int64(connection.dropOldest.get(), 1,
+                               std::min<qsizetype>(m_entries - m_maxEntries, StepEntries));
             result = connection.dropOldest.step();
             dropped = connection.changes();
             connection.dropOldest.reset();
@@ -218,8 +210,8 @@ void EntryTrimmer::trim(Connection &connection)
         }
         m_entries -= dropped;
         // The writer's turn; and a step's worth of rest for the disk and the other core.
-        if (!pause(std::max<std::chrono::steady_clock::duration>(
-                std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1)))
+        if (!pause(std::max<std::chrono::steady_clock::duration>(std::chrono::steady_clock::now() - started,
+                                                                 std::chrono::milliseconds(1)))
             || !takeWrites())
             return;
     }

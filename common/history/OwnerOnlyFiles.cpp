@@ -33,8 +33,8 @@ bool MakeOwnerOnlyPath(const QString &folder)
 
 bool CreateOwnerOnlyFile(const QString &path)
 {
-    const int descriptor
-        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, OwnerOnlyFile);
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                  OwnerOnlyFile);
     if (descriptor >= 0) {
         ::close(descriptor);
         return true;

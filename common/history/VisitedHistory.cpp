@@ -87,16 +87,16 @@ struct VisitedHistory::Connection
     bool prepareAll()
     {
         return prepare(begin, "BEGIN IMMEDIATE") && prepare(commit, "COMMIT") && prepare(rollback, "ROLLBACK")
-            && prepare(remove, "DELETE FROM entries WHERE name = ?")
-            && prepare(insert, "INSERT INTO entries (name, type, last_visit) VALUES (?, ?, ?)")
-            && prepare(select, "SELECT name FROM entries WHERE type = ? AND tarvel_like(name, ?) ORDER BY id DESC");
+               && prepare(remove, "DELETE FROM entries WHERE name = ?")
+               && prepare(insert, "INSERT INTO entries (name, type, last_visit) VALUES (?, ?, ?)")
+               && prepare(select, "SELECT name FROM entries WHERE type = ? AND tarvel_like(name, ?) ORDER BY id DESC");
     }
 };
 
 QString VisitedHistory::DefaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/tarvel/history.sqlite");
+           + QStringLiteral("/tarvel/history.sqlite");
 }
 
 QString VisitedHistory::VisitName(const QString &address)
@@ -114,7 +114,8 @@ QString VisitedHistory::WithoutUserInfo(const QString &address)
         return address;
     for (qsizetype i = 1; i < scheme; ++i) {
         const QChar c = address[i];
-        if (c.unicode() > 0x7f || !(c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')))
+        if (c.unicode() > 0x7f
+            || !(c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')))
             return address;
     }
     const qsizetype authority = scheme + 3;
@@ -129,10 +130,8 @@ QString VisitedHistory::WithoutUserInfo(const QString &address)
 }
 
 VisitedHistory::VisitedHistory(const QString &path, qsizetype maxEntries)
-    : m_path(path)
-    , m_maxEntries(qMax<qsizetype>(1, maxEntries))
-    , m_connection(std::make_unique<Connection>())
-    , m_trimmer(std::make_unique<EntryTrimmer>(path, m_maxEntries))
+    : m_path(path), m_maxEntries(qMax<qsizetype>(1, maxEntries)), m_connection(std::make_unique<Connection>()),
+      m_trimmer(std::make_unique<EntryTrimmer>(path, m_maxEntries))
 {
     m_connection->name = newConnectionName();
     m_connection->database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection->name);

@@ -128,7 +128,7 @@ private:
     }
 };
 
-template<typename Text>
+template <typename Text>
 QList<char32_t> charactersOf(Text text)
 {
     QList<char32_t> characters;
@@ -141,24 +141,24 @@ QList<char32_t> charactersOf(Text text)
 
 WildcardPattern::WildcardPattern(QStringView pattern)
 {
-    read(charactersOf(Utf16Text{pattern}));
+    read(charactersOf(Utf16Text {pattern}));
 }
 
 WildcardPattern WildcardPattern::FromUtf8(std::string_view pattern)
 {
     WildcardPattern compiled;
-    compiled.read(charactersOf(Utf8Text{pattern}));
+    compiled.read(charactersOf(Utf8Text {pattern}));
     return compiled;
 }
 
 bool WildcardPattern::Matches(QStringView text) const
 {
-    return matches(Utf16Text{text});
+    return matches(Utf16Text {text});
 }
 
 bool WildcardPattern::MatchesUtf8(std::string_view text) const
 {
-    return matches(Utf8Text{text});
+    return matches(Utf8Text {text});
 }
 
 void WildcardPattern::read(const QList<char32_t> &pattern)
@@ -193,7 +193,7 @@ void WildcardPattern::read(const QList<char32_t> &pattern)
         // "[]" stands for the empty run, which adds nothing to match.
         if (from == close && !negated)
             continue;
-        Element list{negated ? Kind::NotInList : Kind::InList, 0, m_ranges.size(), 0};
+        Element list {negated ? Kind::NotInList : Kind::InList, 0, m_ranges.size(), 0};
         while (from < close) {
             const char32_t low = pattern[from];
             if (from + 2 < close && pattern[from + 1] == U'-') {
@@ -231,7 +231,7 @@ bool WildcardPattern::matchesOne(const Element &element, char32_t character) con
     return false;
 }
 
-template<typename Text>
+template <typename Text>
 bool WildcardPattern::matches(Text text) const
 {
     const qsizetype count = m_elements.size();

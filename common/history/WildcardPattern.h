@@ -42,8 +42,8 @@ private:
     struct Element
     {
         Kind kind;
-        char32_t literal = 0;   // Literal
-        qsizetype first = 0;    // InList, NotInList: the ranges [first, first + count) of m_ranges
+        char32_t literal = 0; // Literal
+        qsizetype first = 0; // InList, NotInList: the ranges [first, first + count) of m_ranges
         qsizetype count = 0;
     };
     struct Range
@@ -54,7 +54,7 @@ private:
 
     WildcardPattern() = default;
     void read(const QList<char32_t> &pattern);
-    template<typename Text>
+    template <typename Text>
     bool matches(Text text) const;
     bool matchesOne(const Element &element, char32_t character) const;
 

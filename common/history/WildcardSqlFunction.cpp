@@ -45,9 +45,9 @@ bool RegisterWildcardFunction(sqlite3 *connection)
     if (!connection)
         return false;
     return sqlite3_create_function_v2(connection, WildcardFunctionName, 2,
-               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, wildcardLike, nullptr, nullptr,
-               nullptr)
-        == SQLITE_OK;
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, wildcardLike,
+                                      nullptr, nullptr, nullptr)
+           == SQLITE_OK;
 }
 
 } // namespace history

@@ -19,7 +19,7 @@ struct HttpRequest
 
     // The value of the first header of that name, or empty.
     QByteArray header(QByteArrayView name) const;
-    QByteArray path() const;  // the target before "?"
+    QByteArray path() const; // the target before "?"
     QByteArray query() const; // after "?", or empty
     // Whether the connection stays open after the answer.
     bool keepAlive() const;
@@ -36,9 +36,9 @@ struct HttpParseResult
 {
     enum Status { Incomplete, Complete, Failed };
     Status status = Incomplete;
-    HttpRequest request;  // Complete only
+    HttpRequest request; // Complete only
     qsizetype consumed = 0; // Complete: bytes of the buffer that the request took
-    int errorStatus = 0;  // Failed: the status to answer (400, 413, 431, 501, 505) before closing
+    int errorStatus = 0; // Failed: the status to answer (400, 413, 431, 501, 505) before closing
 };
 
 // Reads one request from the start of buffer. Strict: CR LF line ends, token method, target in

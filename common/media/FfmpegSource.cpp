@@ -77,7 +77,7 @@ bool FfmpegSource::openFile(const QString &path)
     m_format = avformat_alloc_context();
     if (!m_format)
         return false;
-    m_format->interrupt_callback = { &FfmpegSource::readMustStop, this };
+    m_format->interrupt_callback = {&FfmpegSource::readMustStop, this};
     m_readLimit = OpenBytes;
     m_deadline.setRemainingTime(OpenMilliseconds);
     // Only the local file: a name that looks like an address or names another protocol must not
@@ -108,10 +108,9 @@ bool FfmpegSource::openFile(const QString &path)
     // FFmpeg counts the MP3 encoder's delay, which its decoder skips, into the length and states it
     // as the stream's start.
     const AVStream *stream = m_format->streams[m_stream];
-    if (stream->codecpar->codec_id == AV_CODEC_ID_MP3 && stream->start_time != AV_NOPTS_VALUE
-        && stream->start_time > 0)
+    if (stream->codecpar->codec_id == AV_CODEC_ID_MP3 && stream->start_time != AV_NOPTS_VALUE && stream->start_time > 0)
         m_length = std::max<std::int64_t>(
-            0, m_length - av_rescale_q(stream->start_time, stream->time_base, AVRational { 1, AV_TIME_BASE }));
+            0, m_length - av_rescale_q(stream->start_time, stream->time_base, AVRational {1, AV_TIME_BASE}));
     return true;
 }
 
@@ -132,8 +131,8 @@ bool FfmpegSource::openDecoder()
     if (!m_packet || !m_frame)
         return false;
     m_outputRate = parameters->sample_rate >= LowestRate && parameters->sample_rate <= HighestRate
-        ? parameters->sample_rate
-        : FallbackRate;
+                       ? parameters->sample_rate
+                       : FallbackRate;
     return true;
 }
 
@@ -144,7 +143,7 @@ std::int64_t FfmpegSource::measureLength()
         return m_format->duration; // microseconds (AV_TIME_BASE)
     const AVStream *stream = m_format->streams[m_stream];
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        return av_rescale_q(stream->duration, stream->time_base, AVRational { 1, AV_TIME_BASE });
+        return av_rescale_q(stream->duration, stream->time_base, AVRational {1, AV_TIME_BASE});
 
     std::int64_t total = 0;
     AVPacket *packet = av_packet_alloc();
@@ -162,10 +161,10 @@ std::int64_t FfmpegSource::measureLength()
         return -1;
     // Back to the start for playing; a container that cannot go back cannot be played either.
     if (av_seek_frame(m_format, m_stream, stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0,
-            AVSEEK_FLAG_BACKWARD)
+                      AVSEEK_FLAG_BACKWARD)
         < 0)
         return -1;
-    return av_rescale_q(total, stream->time_base, AVRational { 1, AV_TIME_BASE });
+    return av_rescale_q(total, stream->time_base, AVRational {1, AV_TIME_BASE});
 }
 
 bool FfmpegSource::configureResampler(const AVFrame *frame)
@@ -178,7 +177,7 @@ bool FfmpegSource::configureResampler(const AVFrame *frame)
         return false;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     const int made = swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, m_outputRate, &input,
-        AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+                                         AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&input);
     if (made < 0 || swr_init(m_resampler) < 0) {
         swr_free(&m_resampler);
@@ -205,8 +204,8 @@ bool FfmpegSource::convert(const AVFrame *frame, QByteArray &pcm)
     const qsizetype before = pcm.size();
     pcm.resize(before + qsizetype(room) * BytesPerFrame);
     auto *out = reinterpret_cast<uint8_t *>(pcm.data() + before);
-    const int converted = swr_convert(
-        m_resampler, &out, room, const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+    const int converted = swr_convert(m_resampler, &out, room, const_cast<const uint8_t **>(frame->extended_data),
+                                      frame->nb_samples);
     pcm.resize(before + qsizetype(std::max(converted, 0)) * BytesPerFrame);
     return converted >= 0;
 }

@@ -55,7 +55,7 @@ private:
     std::int64_t m_length = 0;
     // The reads' bounds: a position in the file not to read beyond, and a time for the open.
     std::int64_t m_readLimit = 0;
-    QDeadlineTimer m_deadline { QDeadlineTimer::Forever };
+    QDeadlineTimer m_deadline {QDeadlineTimer::Forever};
     bool m_readStopped = false; // once stopped, every later read is stopped too
     bool m_inputDone = false;
     bool m_ended = false;

@@ -6,9 +6,8 @@
 namespace media {
 
 MciDevice::MciDevice(QString name, OpenedMedia media)
-    : m_name(std::move(name))
-    , m_length(media.lengthMicroseconds)
-    , m_playback(std::make_unique<Playback>(std::move(media.source), media.lengthMicroseconds))
+    : m_name(std::move(name)), m_length(media.lengthMicroseconds),
+      m_playback(std::make_unique<Playback>(std::move(media.source), media.lengthMicroseconds))
 {
 }
 

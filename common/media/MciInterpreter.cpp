@@ -33,8 +33,8 @@ MCIERROR MciInterpreter::execute(const QString &text, QString &reply)
     if (command.error != MCIERR_NO_ERROR)
         return command.error;
     const bool known = command.verb == QLatin1String("open") || command.verb == QLatin1String("close")
-        || command.verb == QLatin1String("play") || command.verb == QLatin1String("stop")
-        || command.verb == QLatin1String("set") || command.verb == QLatin1String("status");
+                       || command.verb == QLatin1String("play") || command.verb == QLatin1String("stop")
+                       || command.verb == QLatin1String("set") || command.verb == QLatin1String("status");
     if (!known)
         return MCIERR_UNRECOGNIZED_COMMAND;
     if (!command.deviceGiven)
@@ -65,8 +65,9 @@ MCIERROR MciInterpreter::execute(const QString &text, QString &reply)
     if (command.verb == QLatin1String("close")) {
         if (!command.arguments.isEmpty())
             return MCIERR_UNRECOGNIZED_KEYWORD;
-        m_devices.erase(std::find_if(m_devices.begin(), m_devices.end(),
-            [device](const std::unique_ptr<MciDevice> &open) { return open.get() == device; }));
+        m_devices.erase(
+            std::find_if(m_devices.begin(), m_devices.end(),
+                         [device](const std::unique_ptr<MciDevice> &open) { return open.get() == device; }));
         return MCIERR_NO_ERROR;
     }
     if (command.verb == QLatin1String("play"))

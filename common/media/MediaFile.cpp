@@ -16,14 +16,14 @@ enum class DeviceType { None, Sequencer, Decoder };
 
 DeviceType deviceTypeOf(const QString &path)
 {
-    static const QSet<QString> midi { QStringLiteral("mid"), QStringLiteral("midi"), QStringLiteral("rmi"),
-        QStringLiteral("kar") };
-    static const QSet<QString> decoded { QStringLiteral("mp3"), QStringLiteral("mp2"), QStringLiteral("mp1"),
-        QStringLiteral("mpa"), QStringLiteral("wma"), QStringLiteral("asf"), QStringLiteral("wav"),
-        QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("opus"), QStringLiteral("flac"),
-        QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("ac3"), QStringLiteral("aif"),
-        QStringLiteral("aiff"), QStringLiteral("aifc"), QStringLiteral("au"), QStringLiteral("snd"),
-        QStringLiteral("mka") };
+    static const QSet<QString> midi {QStringLiteral("mid"), QStringLiteral("midi"), QStringLiteral("rmi"),
+                                     QStringLiteral("kar")};
+    static const QSet<QString> decoded {
+        QStringLiteral("mp3"),  QStringLiteral("mp2"),  QStringLiteral("mp1"),  QStringLiteral("mpa"),
+        QStringLiteral("wma"),  QStringLiteral("asf"),  QStringLiteral("wav"),  QStringLiteral("ogg"),
+        QStringLiteral("oga"),  QStringLiteral("opus"), QStringLiteral("flac"), QStringLiteral("m4a"),
+        QStringLiteral("aac"),  QStringLiteral("ac3"),  QStringLiteral("aif"),  QStringLiteral("aiff"),
+        QStringLiteral("aifc"), QStringLiteral("au"),   QStringLiteral("snd"),  QStringLiteral("mka")};
     const QString extension = QFileInfo(path).suffix().toLower();
     if (midi.contains(extension))
         return DeviceType::Sequencer;
@@ -53,8 +53,8 @@ OpenedMedia openMidi(const QString &path)
         return failed(MCIERR_INVALID_FILE);
     OpenedMedia media;
     media.lengthMicroseconds = std::int64_t(info->lengthMicroseconds);
-    media.source = std::make_unique<MidiSource>(
-        bytes.mid(info->songOffset, info->songSize), media.lengthMicroseconds, soundFont);
+    media.source = std::make_unique<MidiSource>(bytes.mid(info->songOffset, info->songSize), media.lengthMicroseconds,
+                                                soundFont);
     return media;
 }
 

@@ -14,10 +14,7 @@ constexpr std::uint64_t TickLimit = std::uint64_t(1) << 48; // far beyond any so
 class ByteReader
 {
 public:
-    ByteReader(const unsigned char *data, qsizetype size)
-        : m_data(data), m_size(size)
-    {
-    }
+    ByteReader(const unsigned char *data, qsizetype size) : m_data(data), m_size(size) { }
 
     qsizetype position() const { return m_position; }
     qsizetype remaining() const { return m_size - m_position; }
@@ -46,7 +43,7 @@ public:
         if (remaining() < 4)
             return false;
         value = std::uint32_t(m_data[m_position]) | std::uint32_t(m_data[m_position + 1]) << 8
-            | std::uint32_t(m_data[m_position + 2]) << 16 | std::uint32_t(m_data[m_position + 3]) << 24;
+                | std::uint32_t(m_data[m_position + 2]) << 16 | std::uint32_t(m_data[m_position + 3]) << 24;
         m_position += 4;
         return true;
     }
@@ -156,7 +153,7 @@ bool readTrack(ByteReader track, std::vector<TempoChange> &tempos, std::uint64_t
         if (type == 0x51 && length == 3) {
             const std::uint32_t tempo = std::uint32_t(data[0]) << 16 | std::uint32_t(data[1]) << 8 | data[2];
             if (tempo > 0)
-                tempos.push_back({ tick, tempo });
+                tempos.push_back({tick, tempo});
         } else if (type == 0x2F) {
             break; // End of Track: what follows in the chunk is not played
         }
@@ -250,7 +247,7 @@ std::optional<MidiFileInfo> ReadMidiFile(QByteArrayView bytes)
 
     // Tempo changes of every track apply to all; at equal ticks the later one in the file wins.
     std::stable_sort(tempos.begin(), tempos.end(),
-        [](const TempoChange &a, const TempoChange &b) { return a.tick < b.tick; });
+                     [](const TempoChange &a, const TempoChange &b) { return a.tick < b.tick; });
     std::uint64_t micros = 0;
     std::uint64_t tick = 0;
     std::uint32_t tempo = DefaultTempo;

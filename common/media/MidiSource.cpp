@@ -25,9 +25,7 @@ void quietenSynthesizer()
 } // namespace
 
 MidiSource::MidiSource(QByteArray song, std::int64_t lengthMicroseconds, QString soundFont)
-    : m_song(std::move(song))
-    , m_soundFont(std::move(soundFont))
-    , m_totalFrames(FramesIn(lengthMicroseconds, Rate))
+    : m_song(std::move(song)), m_soundFont(std::move(soundFont)), m_totalFrames(FramesIn(lengthMicroseconds, Rate))
 {
 }
 
@@ -55,7 +53,7 @@ void MidiSource::release()
 
 QString MidiSource::SoundFontPath()
 {
-    for (const char *candidate : { "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2" }) {
+    for (const char *candidate : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"}) {
         const QString path = QString::fromLatin1(candidate);
         if (QFileInfo(path).isFile())
             return path;

@@ -7,11 +7,7 @@
 
 namespace media {
 
-PcmQueue::PcmQueue(qint64 targetBytes, QObject *parent)
-    : QIODevice(parent)
-    , m_target(targetBytes)
-{
-}
+PcmQueue::PcmQueue(qint64 targetBytes, QObject *parent) : QIODevice(parent), m_target(targetBytes) { }
 
 void PcmQueue::append(const QByteArray &pcm)
 {

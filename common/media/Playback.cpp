@@ -34,10 +34,8 @@ QThread *audioThread()
 } // namespace
 
 Playback::Playback(std::unique_ptr<MediaSource> source, std::int64_t lengthMicroseconds, QObject *parent)
-    : QObject(parent)
-    , m_source(std::move(source))
-    , m_length(std::max<std::int64_t>(lengthMicroseconds, 0))
-    , m_rate(m_source ? m_source->sampleRate() : 44100)
+    : QObject(parent), m_source(std::move(source)), m_length(std::max<std::int64_t>(lengthMicroseconds, 0)),
+      m_rate(m_source ? m_source->sampleRate() : 44100)
 {
     m_endOfClock.setSingleShot(true);
     m_endOfClock.setTimerType(Qt::PreciseTimer);
@@ -128,7 +126,8 @@ bool Playback::startSound()
     connect(m_output, &SoundOutput::failed, this, &Playback::outputFailed);
 
     bool started = false;
-    QMetaObject::invokeMethod(m_output, [this, &started] { started = m_output->start(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_output, [this, &started] { started = m_output->start(); }, Qt::BlockingQueuedConnection);
     if (!started) {
         endSound(false);
         return false;
@@ -143,8 +142,9 @@ void Playback::endSound(bool hearOut)
         return;
     m_output->disconnect(this);
     SoundOutput *output = std::exchange(m_output, nullptr);
-    QMetaObject::invokeMethod(output, [output, hearOut] { output->finish(hearOut); },
-                              hearOut ? Qt::QueuedConnection : Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        output, [output, hearOut] { output->finish(hearOut); },
+        hearOut ? Qt::QueuedConnection : Qt::BlockingQueuedConnection);
 }
 
 // The output went away (the sound server ended): go on silently from here.

@@ -35,13 +35,10 @@ std::int64_t steadyNanoseconds()
 
 } // namespace
 
-std::atomic<int> SoundOutput::s_count { 0 };
+std::atomic<int> SoundOutput::s_count {0};
 
 SoundOutput::SoundOutput(std::unique_ptr<MediaSource> source, const QAudioDevice &device, const QAudioFormat &format)
-    : m_source(std::move(source))
-    , m_device(device)
-    , m_format(format)
-    , m_heardTicker(this)
+    : m_source(std::move(source)), m_device(device), m_format(format), m_heardTicker(this)
 {
     ++s_count;
     m_heardTicker.setInterval(HeardTickMilliseconds);

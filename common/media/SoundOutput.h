@@ -64,9 +64,9 @@ private:
     std::unique_ptr<PcmQueue> m_queue;
     std::unique_ptr<QAudioSink> m_sink;
     QTimer m_heardTicker; // publishes what was heard while the output plays
-    std::atomic<std::int64_t> m_heard { 0 };
-    std::atomic<std::int64_t> m_heardAt { 0 }; // when, in nanoseconds of the steady clock
-    std::atomic<bool> m_flowing { false };
+    std::atomic<std::int64_t> m_heard {0};
+    std::atomic<std::int64_t> m_heardAt {0}; // when, in nanoseconds of the steady clock
+    std::atomic<bool> m_flowing {false};
     bool m_endComing = false; // the last of the sound is in the output
     bool m_endHeard = false;
     bool m_finishing = false;

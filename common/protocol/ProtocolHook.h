@@ -40,8 +40,8 @@ public:
     bool isHooked() const { return bool(m_oldWindowProc); }
 
 private:
-    platform::LRESULT StatusWindowProc(platform::StatusWindow &window, platform::UINT message,
-                                       platform::WPARAM wParam, platform::LPARAM lParam);
+    platform::LRESULT StatusWindowProc(platform::StatusWindow &window, platform::UINT message, platform::WPARAM wParam,
+                                       platform::LPARAM lParam);
 
     QPointer<platform::StatusWindow> m_window;
     platform::WindowProc m_oldWindowProc;

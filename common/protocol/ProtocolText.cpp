@@ -1,7 +1,7 @@
 #include "common/protocol/ProtocolText.h"
 
-#include <QtEndian>
 #include "common/basic/RuntimeError.h"
+#include <QtEndian>
 
 namespace protocol {
 
@@ -27,8 +27,7 @@ QString DecodeCopyDataText(const platform::COPYDATASTRUCT &record)
     return DecodeCopyDataText(record.lpData, record.cbData);
 }
 
-CopyDataRecord::CopyDataRecord(const QString &text, std::int32_t dataKind)
-    : m_bytes(EncodeCopyDataText(text))
+CopyDataRecord::CopyDataRecord(const QString &text, std::int32_t dataKind) : m_bytes(EncodeCopyDataText(text))
 {
     m_record.dwData = dataKind;
     m_record.cbData = std::uint32_t(m_bytes.size());

@@ -2,11 +2,11 @@
 
 #include "common/protocol/Protocol.h"
 
+#include "common/platform/windows/WindowTypes.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include "common/platform/windows/WindowTypes.h"
 
 // The texts of the copy-data channel: UTF-16 little endian, byte count = 2 x code units, no NUL,
 // empty allowed; and the two-field texts joined by ";".

@@ -56,7 +56,7 @@ bool canOpen(const QUrl &url)
 {
     const QString scheme = url.scheme();
     return url.isValid()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file"));
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file"));
 }
 
 } // namespace
@@ -70,10 +70,9 @@ QString Html(const QString &address, const QString &reason)
 {
     const QUrl url(address);
     const QString shown = address.toHtmlEscaped();
-    const QString button = canOpen(url)
-        ? QStringLiteral("<a id=\"retry\" class=\"button\" href=\"%1\">Try again</a>")
-              .arg(QString::fromLatin1(url.toEncoded()).toHtmlEscaped())
-        : QString();
+    const QString button = canOpen(url) ? QStringLiteral("<a id=\"retry\" class=\"button\" href=\"%1\">Try again</a>")
+                                              .arg(QString::fromLatin1(url.toEncoded()).toHtmlEscaped())
+                                        : QString();
     // The button sits at the middle of the tab whatever the texts' lengths: the texts stand above it.
     return QStringLiteral(
                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title><style>"

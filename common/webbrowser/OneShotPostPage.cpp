@@ -8,9 +8,9 @@
 
 namespace webbrowser {
 
-using http::ParseFormData;
 using http::HttpLimits;
 using http::HttpParseResult;
+using http::ParseFormData;
 namespace {
 
 constexpr int RequestTimeoutMs = 5000;
@@ -18,9 +18,9 @@ constexpr int RequestTimeoutMs = 5000;
 QByteArray response(const char *status, const QByteArray &body)
 {
     return QByteArray("HTTP/1.1 ") + status
-        + "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nReferrer-Policy: no-referrer"
-          "\r\nConnection: close\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+           + "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nReferrer-Policy: no-referrer"
+             "\r\nConnection: close\r\nContent-Length: "
+           + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 } // namespace
@@ -67,11 +67,11 @@ QByteArray OneShotPostPage::PageHtml(const QUrl &target, const QByteArray &postD
     QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
                                   "<meta name=\"referrer\" content=\"no-referrer\"><title>Opening...</title></head>\n"
                                   "<body onload=\"document.forms[0].submit()\">\n<form method=\"post\" action=\"")
-        + target.toString(QUrl::FullyEncoded).toHtmlEscaped()
-        + QStringLiteral("\" accept-charset=\"UTF-8\" enctype=\"application/x-www-form-urlencoded\">\n");
+                   + target.toString(QUrl::FullyEncoded).toHtmlEscaped()
+                   + QStringLiteral("\" accept-charset=\"UTF-8\" enctype=\"application/x-www-form-urlencoded\">\n");
     for (const auto &[name, value] : ParseFormData(postData)) {
         html += QStringLiteral("<input type=\"hidden\" name=\"") + QString::fromUtf8(name).toHtmlEscaped()
-            + QStringLiteral("\" value=\"") + QString::fromUtf8(value).toHtmlEscaped() + QStringLiteral("\">\n");
+                + QStringLiteral("\" value=\"") + QString::fromUtf8(value).toHtmlEscaped() + QStringLiteral("\">\n");
     }
     html += QStringLiteral("<noscript><button type=\"submit\">Continue</button></noscript>\n</form></body></html>\n");
     return html.toUtf8();

@@ -110,10 +110,10 @@ bool PageRecovery::HoldsBackResend(const QString &url, const QByteArray &postDat
 void PageRecovery::askToResend(const QString &address, const WebBrowser::SentForm &form)
 {
     const int answer = m_showMessage(QStringLiteral("This page was made from information you sent in a form. "
-                                                   "Showing it again sends the form again.\r\n\r\n"
-                                                   "Send the form again?"),
-                                    gui::MB_YESNO | gui::MB_ICONQUESTION | gui::MB_DEFBUTTON2,
-                                    QStringLiteral("Send Form Again"));
+                                                    "Showing it again sends the form again.\r\n\r\n"
+                                                    "Send the form again?"),
+                                     gui::MB_YESNO | gui::MB_ICONQUESTION | gui::MB_DEFBUTTON2,
+                                     QStringLiteral("Send Form Again"));
     m_asking = false;
     if (answer != gui::IDYES)
         return;

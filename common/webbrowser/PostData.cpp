@@ -1,14 +1,14 @@
 #include "common/webbrowser/PostData.h"
 
-#include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
+#include "common/gui/MessageBox.h"
 
 #include <cstdint>
 
 namespace webbrowser {
 
-using basic::RuntimeError;
 using basic::ErrOverflow;
+using basic::RuntimeError;
 using gui::MB_ICONSTOP;
 using gui::ShowMessageBox;
 namespace {

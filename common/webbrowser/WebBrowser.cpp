@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
-#include <QWebEngineProfile>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
@@ -235,12 +235,13 @@ WebBrowser::WebBrowser(QWidget *parent)
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::loadingChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, &WebBrowser::reportCommandState);
     connect(m_page, &QWebEnginePage::geometryChangeRequested, this, &WebBrowser::requestGeometry);
-    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest *download) {
-        if (download->page() != m_page || download->isSavePageDownload())
-            return;
-        m_navigationUnderWay.reset();
-        emit FileDownload(download->url().toString());
-    });
+    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this,
+            [this](QWebEngineDownloadRequest *download) {
+                if (download->page() != m_page || download->isSavePageDownload())
+                    return;
+                m_navigationUnderWay.reset();
+                emit FileDownload(download->url().toString());
+            });
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] {
         bool cancel = false;
         emit WindowClosing(false, cancel);
@@ -269,7 +270,8 @@ void WebBrowser::Navigate2(const QString &url, int flags, const QString &targetF
         openInDefaultBrowser(address, postData);
         return;
     }
-    QWebEngineHttpRequest request(address, postData.isEmpty() ? QWebEngineHttpRequest::Get : QWebEngineHttpRequest::Post);
+    QWebEngineHttpRequest request(address,
+                                  postData.isEmpty() ? QWebEngineHttpRequest::Get : QWebEngineHttpRequest::Post);
     if (!postData.isEmpty())
         request.setPostData(postData);
     for (const auto &[name, value] : ParseHeaderLines(headers))
@@ -278,7 +280,7 @@ void WebBrowser::Navigate2(const QString &url, int flags, const QString &targetF
         request.setHeader("Cache-Control", "no-cache");
         request.setHeader("Pragma", "no-cache");
     }
-    m_pending = PendingNavigation{address, flags, targetFrameName, postData, headers};
+    m_pending = PendingNavigation {address, flags, targetFrameName, postData, headers};
     m_page->load(request);
 }
 
@@ -386,18 +388,19 @@ bool WebBrowser::acceptNavigation(const QUrl &url, int type, bool isMainFrame)
         m_navigationUnderWay = url;
         const std::optional<FormReport> form = std::exchange(m_formBeingSent, std::nullopt);
         if (!navigation.postData.isEmpty()) {
-            m_sentForm = SentForm{url, navigation.postData, navigation.headers, true};
+            m_sentForm = SentForm {url, navigation.postData, navigation.headers, true};
         } else if (type == QWebEnginePage::NavigationTypeFormSubmitted) {
             // A form sent with GET puts its fields in the address; one the script did not see counts
             // as posted.
-            const bool seen = form && form->action.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)
-                == url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+            const bool seen = form
+                              && form->action.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                     == url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
             if (seen && !form->post)
                 m_sentForm.reset();
             else if (seen && form->data)
-                m_sentForm = SentForm{url, *form->data, FormHeaders, true};
+                m_sentForm = SentForm {url, *form->data, FormHeaders, true};
             else
-                m_sentForm = SentForm{url, {}, {}, false};
+                m_sentForm = SentForm {url, {}, {}, false};
         } else {
             m_sentForm.reset();
         }
@@ -416,7 +419,7 @@ void WebBrowser::noteSentForm(const QString &report)
     const QStringList parts = report.split(QChar(0x02));
     if (parts.size() != 3)
         return;
-    FormReport form{QUrl(parts[1]), parts[0] == QLatin1String("post"), std::nullopt};
+    FormReport form {QUrl(parts[1]), parts[0] == QLatin1String("post"), std::nullopt};
     if (parts[2] != QString(QChar(0x03)))
         form.data = parts[2].toUtf8();
     m_formBeingSent = form;
@@ -461,8 +464,8 @@ void WebBrowser::requestGeometry(const QRect &geometry)
 void WebBrowser::noteOpenedWindow(const QString &report)
 {
     const QJsonArray values = QJsonDocument::fromJson(report.toUtf8()).array();
-    m_nextWindow = OpenedWindow{values.at(0).toString(), ParseWindowFeatures(values.at(1).toString()),
-                                values.at(2).toString()};
+    m_nextWindow = OpenedWindow {values.at(0).toString(), ParseWindowFeatures(values.at(1).toString()),
+                                 values.at(2).toString()};
 }
 
 void WebBrowser::loadingChanged(const QWebEngineLoadingInfo &info)
@@ -499,8 +502,8 @@ void WebBrowser::titleChanged(const QString &title)
     // document says which it is: no title element (the whole address, as the window shows it) or a
     // title its script emptied.
     const QUrl url = m_page->url();
-    const bool standIn = title.isEmpty() || title == url.toString()
-        || title == url.toString(QUrl::RemoveScheme).mid(2) || title == url.toDisplayString(QUrl::RemoveScheme).mid(2);
+    const bool standIn = title.isEmpty() || title == url.toString() || title == url.toString(QUrl::RemoveScheme).mid(2)
+                         || title == url.toDisplayString(QUrl::RemoveScheme).mid(2);
     if (!standIn) {
         m_standInTitlePending = false;
         emit TitleChange(title);
@@ -523,7 +526,8 @@ void WebBrowser::tellStandInTitle()
                           [self, url](const QVariant &documentTitle) {
                               if (!self)
                                   return;
-                              emit self->TitleChange(documentTitle.isNull() ? url.toString() : documentTitle.toString());
+                              emit self->TitleChange(documentTitle.isNull() ? url.toString()
+                                                                            : documentTitle.toString());
                           });
 }
 

@@ -26,8 +26,8 @@ WindowFeatures ParseWindowFeatures(const QString &features);
 
 // Navigation flags of Navigate and Navigate2 (they combine).
 enum BrowserNavConstants : int {
-    navOpenInNewWindow = 1,  // the desktop's default web browser opens the page (a form post included)
-    navNoHistory = 2,        // these three, as 14, load the page with no-cache request headers
+    navOpenInNewWindow = 1, // the desktop's default web browser opens the page (a form post included)
+    navNoHistory = 2, // these three, as 14, load the page with no-cache request headers
     navNoReadFromCache = 4,
     navNoWriteToCache = 8,
 };
@@ -110,9 +110,9 @@ public:
 signals:
     // Before a navigation of the page (pDisp is this control) or of a frame inside it (pDisp is
     // null). Setting cancel stops it. A server's redirect of a navigation raises nothing; a page's own
-    // move to another address (a script's location.replace, a refresh tag) is a navigation like any. Post data and headers
-    // are those of the control's own Navigate calls; for a new window's first navigation the
-    // target frame name is the name the opener gave the window.
+    // move to another address (a script's location.replace, a refresh tag) is a navigation like any. Post data and
+    // headers are those of the control's own Navigate calls; for a new window's first navigation the target frame name
+    // is the name the opener gave the window.
     void BeforeNavigate2(webbrowser::WebBrowser *pDisp, const QString &url, int flags, const QString &targetFrameName,
                          const QByteArray &postData, const QString &headers, bool &cancel);
     // A page opens a new window: put a new control (unused so far, not yet navigated) into ppDisp.

@@ -27,13 +27,13 @@ void PrepareWebEngine()
 QString WebEngineCacheFolder(const QString &program)
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tarvel/")
-        + programName(program);
+           + programName(program);
 }
 
 QString WebEngineStorageFolder(const QString &program)
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tarvel/")
-        + programName(program);
+           + programName(program);
 }
 
 QWebEngineProfile *WebEngineProfile()

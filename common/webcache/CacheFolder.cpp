@@ -150,7 +150,7 @@ QString fileName(const QString &folder, const QString &hash, char kind)
 
 // Calls visit(dirFd, hash, kinds, address) for each entry of the folder, in the order the folder
 // lists them; kinds holds a kindBit for each of the entry's files.
-template<typename Visit>
+template <typename Visit>
 void forEachEntry(const QString &entryFolder, Visit visit)
 {
     const DirectoryHandle dir(QFile::encodeName(entryFolder));
@@ -180,8 +180,8 @@ void forEachEntry(const QString &entryFolder, Visit visit)
         const int kinds = kindsOf.value(hash);
         if (!(kinds & kindBit('0')))
             continue;
-        const std::optional<QString> address
-            = addressOfFile(dirFd, QByteArray(hash + "_0").constData(), kinds & TypeUnknown);
+        const std::optional<QString> address = addressOfFile(dirFd, QByteArray(hash + "_0").constData(),
+                                                             kinds & TypeUnknown);
         if (address)
             visit(dirFd, hash, kinds & ~TypeUnknown, *address);
     }

@@ -11,10 +11,10 @@ namespace webcache {
 // One entry of the engine's disk cache.
 struct CacheEntry
 {
-    QString address;    // the address the entry answers
-    QString folder;     // the folder that holds its files
-    QString hash;       // the 16 hex digits its file names start with
-    QStringList files;  // its files that were there when listed, full paths, the "_0" file first
+    QString address; // the address the entry answers
+    QString folder; // the folder that holds its files
+    QString hash; // the 16 hex digits its file names start with
+    QStringList files; // its files that were there when listed, full paths, the "_0" file first
 };
 
 // Where the engine keeps the entry files of a profile's cache folder (the folder given to its

@@ -1,5 +1,5 @@
-#include "common/basic/BasicText.h"
 #include "launcher/access/GameRequests.h"
+#include "common/basic/BasicText.h"
 
 #include "common/http/FormPasswords.h"
 #include "common/webbrowser/PostData.h"
@@ -25,8 +25,8 @@ QString AccountFormData(const QString &accountName, const QString &accountPasswo
                         const QString &referrer)
 {
     return pair("AccountName", accountName) + QLatin1Char('&') + pair("AccountPassword", accountPassword)
-        + QLatin1Char('&') + pair("AccountEmail", email) + QLatin1Char('&') + pair("Ref", referrer)
-        + QStringLiteral("&Browser=QMB");
+           + QLatin1Char('&') + pair("AccountEmail", email) + QLatin1Char('&') + pair("Ref", referrer)
+           + QStringLiteral("&Browser=QMB");
 }
 
 QString MaskPasswords(const QString &formData)

@@ -3,8 +3,8 @@
 
 #include "launcher/base/basRegistry.h"
 
-#include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
+#include "common/gui/MessageBox.h"
 #include "common/platform/shell/Shell.h"
 
 #include <QFileInfo>
@@ -35,11 +35,10 @@ void LoadUrl(const QString &address)
             break;
         case BrowserStart::NoBrowserCommand:
             throw basic::RuntimeError(basic::ErrInvalidProcedureCall,
-                                         QStringLiteral("Invalid procedure call or argument"));
+                                      QStringLiteral("Invalid procedure call or argument"));
         case BrowserStart::NotStarted:
             throw basic::RuntimeError(basic::ErrFileNotFound,
-                                         QStringLiteral("File not found: no web browser could be started for ")
-                                             + address);
+                                      QStringLiteral("File not found: no web browser could be started for ") + address);
         }
     } catch (const basic::RuntimeError &error) {
         gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in LoadUrl()"));

@@ -6,9 +6,9 @@ namespace launcher::basExplorer {
 
 // What became of an address handed to the default web browser.
 enum class BrowserStart {
-    Started,          // the browser program, or the desktop's handler for addresses, took it
+    Started, // the browser program, or the desktop's handler for addresses, took it
     NoBrowserCommand, // the registry's command holds no program path in double quotes
-    NotStarted,       // a command was found, but nothing could be started with the address
+    NotStarted, // a command was found, but nothing could be started with the address
 };
 
 // The lookup behind LoadUrl: the program named in double quotes at the start of the registry's

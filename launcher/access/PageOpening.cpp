@@ -2,10 +2,10 @@
 
 #include "launcher/access/GameRequests.h"
 
-#include "common/gui/MessageBox.h"
 #include "common/basic/ProgramFolder.h"
 #include "common/basic/RuntimeError.h"
 #include "common/basic/WritableFolder.h"
+#include "common/gui/MessageBox.h"
 #include "common/platform/shell/Shell.h"
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
@@ -56,7 +56,7 @@ WaitOutcome waitForBrowserWindow(const platform::StartedProgram &browser)
 void reportBrowserNotStarted(const QString &why)
 {
     gui::ShowMessageBox(BrowserNotStartedText + why + BrowserCheckText, gui::MB_ICONINFORMATION,
-                             BrowserNotStartedTitle);
+                        BrowserNotStartedTitle);
 }
 
 bool sendBrowser(BrowserLink *link, const QString &text, int code)
@@ -74,7 +74,7 @@ QString timeStamp()
     timeFormat.remove(QLatin1Char('t'));
     const QDateTime now = QDateTime::currentDateTime();
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), timeFormat.trimmed());
+           + locale.toString(now.time(), timeFormat.trimmed());
 }
 
 } // namespace
@@ -119,7 +119,7 @@ bool LoadUrlInBrowser(BrowserLink *link, const QString &address, int, const QStr
 QString LogEntry(const QString &text)
 {
     return timeStamp() + QStringLiteral("\r\n") + QString(75, QLatin1Char('-')) + QStringLiteral("\r\n")
-        + GameRequests::MaskPasswords(text) + QStringLiteral("\r\n");
+           + GameRequests::MaskPasswords(text) + QStringLiteral("\r\n");
 }
 
 void WriteLog(const QString &text)

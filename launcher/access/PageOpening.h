@@ -20,7 +20,8 @@ constexpr int BrowserWaitLimitMs = 30000;
 // tvb is missing or cannot be run, the started tvb ended before its window appeared, or the window
 // did not appear within the wait limit (an information box says which, at once, and nothing is
 // sent); and when the wait was cut short because the launcher is ending.
-bool LoadUrlInBrowser(BrowserLink *link, const QString &address, int flags, const QString &postData, const QString &headers);
+bool LoadUrlInBrowser(BrowserLink *link, const QString &address, int flags, const QString &postData,
+                      const QString &headers);
 
 // In debug mode, appends one entry to "logged.log" in the program folder: the local date and time,
 // 75 "-", the text (passwords of form data masked), each line ended by CR LF. A file that cannot be

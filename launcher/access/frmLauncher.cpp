@@ -6,18 +6,18 @@
 #include "launcher/access/PageOpening.h"
 #include "launcher/base/LauncherSettings.h"
 
-#include "common/gui/WindowIcon.h"
 #include "common/basic/BasicText.h"
-#include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
-#include "common/platform/store/Settings.h"
+#include "common/gui/MessageBox.h"
+#include "common/gui/WindowIcon.h"
 #include "common/platform/shell/Shell.h"
+#include "common/platform/store/Settings.h"
 #include "common/platform/store/Sites.h"
-#include "launcher/screenshot/basScreenshot.h"
-#include "launcher/base/basExplorer.h"
 #include "common/webbrowser/PageRecovery.h"
 #include "common/webbrowser/PostData.h"
 #include "common/webbrowser/WebBrowser.h"
+#include "launcher/base/basExplorer.h"
+#include "launcher/screenshot/basScreenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,7 +101,7 @@ QString communityDomain()
 
 frmLauncher::frmLauncher(LauncherHost *host)
     : gui::Form(QStringLiteral("frmLauncher"), nullptr,
-                     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+                Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_host(host)
 {
     createControls();
@@ -172,8 +172,8 @@ void frmLauncher::chkIE_Click()
 
 int frmLauncher::OnlyNumbers(int KeyAscii)
 {
-    if ((KeyAscii >= '0' && KeyAscii <= '9') || KeyAscii == KeyBackspace || KeyAscii == KeyCtrlC
-        || KeyAscii == KeyCtrlV || KeyAscii == KeyCtrlX)
+    if ((KeyAscii >= '0' && KeyAscii <= '9') || KeyAscii == KeyBackspace || KeyAscii == KeyCtrlC || KeyAscii == KeyCtrlV
+        || KeyAscii == KeyCtrlX)
         return KeyAscii;
     QApplication::beep();
     return 0;
@@ -362,7 +362,8 @@ void frmLauncher::GotoURL(const QString &strurl, const QString &strPostData)
             step = 90;
             m_waitingForBrowser = true;
             const int flags = webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache;
-            const bool handedOver = basExplorer::LoadUrlInBrowser(m_host ? m_host->Link() : nullptr, strurl, flags, strPostData, headers);
+            const bool handedOver = basExplorer::LoadUrlInBrowser(m_host ? m_host->Link() : nullptr, strurl, flags,
+                                                                  strPostData, headers);
             if (!self)
                 return;
             m_waitingForBrowser = false;
@@ -376,8 +377,7 @@ void frmLauncher::GotoURL(const QString &strurl, const QString &strPostData)
     } catch (const RuntimeError &error) {
         if (self)
             m_waitingForBrowser = false;
-        gui::ShowMessageBox(basic::ErrTextAtLine(error, step), gui::MB_ICONSTOP,
-                                 QStringLiteral("Error in GotoURL()"));
+        gui::ShowMessageBox(basic::ErrTextAtLine(error, step), gui::MB_ICONSTOP, QStringLiteral("Error in GotoURL()"));
     }
 }
 
@@ -386,12 +386,12 @@ void frmLauncher::wbrNew_NavigateError(const QString &url, int statusCode)
     try {
         if (statusCode != 404)
             return;
-        const QString prompt = QStringLiteral("There was an error while trying to connect to the URL - ") + url
+        const QString prompt =
+            QStringLiteral("There was an error while trying to connect to the URL - ") + url
             + QStringLiteral("\r\n\r\nThis may mean the game server is down, click on OK to be redirected to the ")
             + communityDomain() + QStringLiteral(" where you can check for recent announcements.");
-        const int answer
-            = gui::ShowMessageBox(prompt, gui::MB_OKCANCEL | gui::MB_ICONINFORMATION,
-                                       QStringLiteral("Page not Found"));
+        const int answer = gui::ShowMessageBox(prompt, gui::MB_OKCANCEL | gui::MB_ICONINFORMATION,
+                                               QStringLiteral("Page not Found"));
         if (answer == gui::IDOK)
             basExplorer::LoadUrl(platform::Sites::current().community + QStringLiteral("/"));
     } catch (const RuntimeError &error) {

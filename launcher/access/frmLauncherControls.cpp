@@ -12,8 +12,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QStyleFactory>
 #include <QPushButton>
+#include <QStyleFactory>
 
 namespace launcher {
 namespace {
@@ -151,9 +151,12 @@ void frmLauncher::createControls()
         const char *caption;
         QRect place;
     } buttons[] = {
-        {0, "Login", {16, 160, 105, 25}},      {1, "Website", {212, 160, 81, 25}},
-        {3, "Make new account", {328, 160, 161, 25}}, {4, "Screenshot", {280, 448, 105, 25}},
-        {5, "Browse", {392, 448, 65, 25}},     {6, "Options", {464, 448, 73, 25}},
+        {0, "Login", {16, 160, 105, 25}},
+        {1, "Website", {212, 160, 81, 25}},
+        {3, "Make new account", {328, 160, 161, 25}},
+        {4, "Screenshot", {280, 448, 105, 25}},
+        {5, "Browse", {392, 448, 65, 25}},
+        {6, "Options", {464, 448, 73, 25}},
         {7, "Quit", {544, 448, 73, 25}},
     };
     for (const auto &button : buttons) {
@@ -167,17 +170,17 @@ void frmLauncher::createControls()
     }
     txtReferrer->installEventFilter(this);
     // Each box is named by its label, for screen readers.
-    for (const auto &[name, box] : {std::pair{lbltxtLogin, txtName}, std::pair{lbltxtPassword, txtPassword},
-                                    std::pair{lbltxtAccountName, txtAccountName},
-                                    std::pair{lbltxtAccountPassword, txtAccountPassword},
-                                    std::pair{lbltxtAccountEmail, txtAccountEmail}, std::pair{lbltxtReferral, txtReferrer}})
+    for (const auto &[name, box] :
+         {std::pair {lbltxtLogin, txtName}, std::pair {lbltxtPassword, txtPassword},
+          std::pair {lbltxtAccountName, txtAccountName}, std::pair {lbltxtAccountPassword, txtAccountPassword},
+          std::pair {lbltxtAccountEmail, txtAccountEmail}, std::pair {lbltxtReferral, txtReferrer}})
         name->setBuddy(box);
 
     // Tab follows the panels: the login fields and their buttons, then the account fields and
     // theirs, then the buttons of the bottom row.
-    const QList<QWidget *> tabOrder{txtName, txtPassword, chkremember, chkIE, cmdButton[0], cmdButton[1],
-                                    txtAccountName, txtAccountPassword, txtAccountEmail, txtReferrer,
-                                    cmdButton[3], cmdButton[4], cmdButton[5], cmdButton[6], cmdButton[7]};
+    const QList<QWidget *> tabOrder {txtName,      txtPassword,    chkremember,        chkIE,           cmdButton[0],
+                                     cmdButton[1], txtAccountName, txtAccountPassword, txtAccountEmail, txtReferrer,
+                                     cmdButton[3], cmdButton[4],   cmdButton[5],       cmdButton[6],    cmdButton[7]};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 

@@ -8,17 +8,17 @@ namespace launcher::LauncherSettings {
 
 inline const QString Application = QStringLiteral("Tarvel Explorer Standard");
 
-inline const platform::SettingKey Caption{Application, QStringLiteral("Caption"), Application};
+inline const platform::SettingKey Caption {Application, QStringLiteral("Caption"), Application};
 // A full path of an icon or program file, or empty. Read through LoadIconSetting by the hub.
-inline const platform::SettingKey Icon{Application, QStringLiteral("Icon"), QString()};
-inline const platform::SettingKey Music{Application, QStringLiteral("Music"), QStringLiteral("0")};
-inline const platform::SettingKey Random{Application, QStringLiteral("Random"), QStringLiteral("True")};
+inline const platform::SettingKey Icon {Application, QStringLiteral("Icon"), QString()};
+inline const platform::SettingKey Music {Application, QStringLiteral("Music"), QStringLiteral("0")};
+inline const platform::SettingKey Random {Application, QStringLiteral("Random"), QStringLiteral("True")};
 // Its default, the program folder's "PlayList.txt", is known at run time: see DefaultPlayListPath.
-inline const platform::SettingKey LastPlayList{Application, QStringLiteral("LastPlayList"), QString()};
-inline const platform::SettingKey Loading{Application, QStringLiteral("Loading"), QStringLiteral("0")};
-inline const platform::SettingKey Remember{Application, QStringLiteral("Remember"), QStringLiteral("0")};
-inline const platform::SettingKey IE{Application, QStringLiteral("IE"), QStringLiteral("0")};
-inline const platform::SettingKey AccountName{Application, QStringLiteral("AccountName"), QString()};
+inline const platform::SettingKey LastPlayList {Application, QStringLiteral("LastPlayList"), QString()};
+inline const platform::SettingKey Loading {Application, QStringLiteral("Loading"), QStringLiteral("0")};
+inline const platform::SettingKey Remember {Application, QStringLiteral("Remember"), QStringLiteral("0")};
+inline const platform::SettingKey IE {Application, QStringLiteral("IE"), QStringLiteral("0")};
+inline const platform::SettingKey AccountName {Application, QStringLiteral("AccountName"), QString()};
 
 QString DefaultPlayListPath();
 QString PlayListPath();

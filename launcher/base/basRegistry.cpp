@@ -1,7 +1,7 @@
 #include "launcher/base/basRegistry.h"
 
-#include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
+#include "common/gui/MessageBox.h"
 
 namespace launcher::basRegistry {
 

@@ -12,8 +12,8 @@ bool IsPurged(const QString &address, const QString &matchText, bool all)
     if (matchText.isEmpty())
         return false;
     return address.contains(matchText, Qt::CaseInsensitive)
-        && (all || address.contains(QLatin1String(".asp"), Qt::CaseInsensitive))
-        && !address.contains(QLatin1String("cookie"), Qt::CaseInsensitive);
+           && (all || address.contains(QLatin1String(".asp"), Qt::CaseInsensitive))
+           && !address.contains(QLatin1String("cookie"), Qt::CaseInsensitive);
 }
 
 void PurgeCache(const QString &matchText, bool all)

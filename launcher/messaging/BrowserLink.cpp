@@ -78,8 +78,8 @@ void BrowserLink::AddToList(const QString &text)
         gui::StatusForm::AddMessageLine(listMessages, text);
     } catch (const basic::RuntimeError &error) {
         gui::ShowMessageBox(QStringLiteral("Zenta Encountered an Error, the error code is ZNT2100 (")
-                + QString::number(error.number()) + QStringLiteral(")\r\n") + error.description(),
-            gui::MB_ICONSTOP, QStringLiteral("Error in AddToList()"));
+                                + QString::number(error.number()) + QStringLiteral(")\r\n") + error.description(),
+                            gui::MB_ICONSTOP, QStringLiteral("Error in AddToList()"));
     }
 }
 
@@ -89,14 +89,14 @@ bool BrowserLink::SendBrowser(const QString &text, int code)
     const platform::WindowHandle browser = platform::FindWindow(protocol::BrowserStatusTitle);
     if (!browser.isNull()) {
         const protocol::CopyDataRecord record(m_outgoingText);
-        const platform::SendResult sent
-            = platform::TrySendMessage(browser, platform::WM_COPYDATA, code, record.lParam());
+        const platform::SendResult sent = platform::TrySendMessage(browser, platform::WM_COPYDATA, code,
+                                                                   record.lParam());
         switch (sent.status) {
         case platform::SendStatus::Delivered: // the browser answers even code 9 before it ends
             return true;
         case platform::SendStatus::BadMessage:
-            throw basic::RuntimeError(
-                basic::ErrInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+            throw basic::RuntimeError(basic::ErrInvalidProcedureCall,
+                                      QStringLiteral("Invalid procedure call or argument"));
         case platform::SendStatus::NoWindow:
         case platform::SendStatus::TimedOut:
         case platform::SendStatus::Failed:

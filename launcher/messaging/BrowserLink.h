@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/platform/windows/WindowTypes.h"
 #include "common/platform/windows/StatusWindow.h"
+#include "common/platform/windows/WindowTypes.h"
 #include "common/protocol/ProtocolHook.h"
 
 #include <QObject>

@@ -51,7 +51,8 @@ void CTimer::timerEvent(QTimerEvent *event)
         // Every owner let go while the listener ran: no tick follows, and the timer ends as soon as
         // this tick's delivery is over rather than inside it.
         SetEnabled(false);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [last = std::move(self)] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [last = std::move(self)] {}, Qt::QueuedConnection);
     }
 }
 

@@ -150,7 +150,7 @@ qint32 MP3Class::MP3PositionInMS()
     m_positionReply[0] = '\0';
     Send(QStringLiteral("set ") + m_deviceName + QStringLiteral(" time format milliseconds"));
     media::mciSendString(QStringLiteral("status ") + m_deviceName + QStringLiteral(" position"), m_positionReply,
-        sizeof m_positionReply);
+                         sizeof m_positionReply);
     return ReplyNumber(m_positionReply, sizeof m_positionReply);
 }
 
@@ -167,7 +167,8 @@ bool MP3Class::ReportProgress()
         qint32 position = MP3PositionInMS();
         if (duration == -1 || position == -1) {
             MP3Stop();
-            gui::ShowMessageBox(QStringLiteral("The current music file ") + m_deviceName
+            gui::ShowMessageBox(
+                QStringLiteral("The current music file ") + m_deviceName
                     + QStringLiteral(" seems to be incompatible with this player. The player will now stop to allow "
                                      "you to remove the file from your play list."),
                 gui::MB_ICONINFORMATION, QStringLiteral("Invalid file format"));

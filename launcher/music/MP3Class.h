@@ -77,7 +77,7 @@ private:
     bool ReportProgress();
     QString DeviceName() const;
 
-    int m_calls = 0;        // calls under way that may show a box
+    int m_calls = 0; // calls under way that may show a box
     bool m_released = false; // the owner let go while one was under way
     QString m_deviceName; // empty for a new engine
     // The play-list file last read or written, as it stands on disk: saving the same entries back

@@ -26,8 +26,7 @@ void MP3Class::MP3OpenPlayList(const QString &TheFile, QListWidget *TheListBox)
         requireList(TheListBox);
         TheListBox->clear();
     } catch (const basic::RuntimeError &error) {
-        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP,
-                                 QStringLiteral("Error in MP3OpenPlayList()"));
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in MP3OpenPlayList()"));
         return;
     }
     // The file's own failures leave what was read, or nothing.
@@ -42,8 +41,7 @@ void MP3Class::MP3SavePlayList(const QString &TheFile, QListWidget *TheListBox)
     try {
         requireList(TheListBox);
     } catch (const basic::RuntimeError &error) {
-        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP,
-                                 QStringLiteral("Error in MP3SavePlayList()"));
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in MP3SavePlayList()"));
         return;
     }
     entries.reserve(TheListBox->count());

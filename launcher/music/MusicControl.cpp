@@ -1,9 +1,9 @@
 #include "launcher/music/MusicControl.h"
 
+#include "launcher/base/LauncherSettings.h"
 #include "launcher/music/CTimer.h"
 #include "launcher/music/MP3Class.h"
 #include "launcher/music/frmQelPlayer.h"
-#include "launcher/base/LauncherSettings.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/gui/MessageBox.h"
@@ -17,7 +17,7 @@
 
 namespace launcher {
 
-MusicControl::MusicControl(QListWidget *hubList, QWidget *hubWindow) : m_hubList(hubList), m_hubWindow(hubWindow) {}
+MusicControl::MusicControl(QListWidget *hubList, QWidget *hubWindow) : m_hubList(hubList), m_hubWindow(hubWindow) { }
 
 MusicControl::~MusicControl()
 {

@@ -82,8 +82,8 @@ void reportError(const basic::RuntimeError &error, const QString &title)
 
 frmQelPlayer::frmQelPlayer(MusicControl &music, QWidget *owner)
     : gui::Form(QStringLiteral("frmQelPlayer"), owner,
-                     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                         | Qt::MSWindowsFixedSizeDialogHint),
+                Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                    | Qt::MSWindowsFixedSizeDialogHint),
       m_music(music)
 {
     setObjectName(QStringLiteral("frmQelPlayer"));
@@ -107,13 +107,14 @@ frmQelPlayer::frmQelPlayer(MusicControl &music, QWidget *owner)
     black.setColor(QPalette::Window, Qt::black);
     picBottom->setPalette(black);
 
-    const struct {
+    const struct
+    {
         const char *caption;
         int x, y;
         QWidget *panel;
     } buttons[] = {
-        {"Add", 240, 240, picTop},   {"Open", 1440, 240, picTop},      {"Save", 2640, 240, picTop},
-        {"Clear", 4800, 240, picTop}, {"Play", 240, 720, picBottom},    {"Pause", 1440, 720, picBottom},
+        {"Add", 240, 240, picTop},        {"Open", 1440, 240, picTop},    {"Save", 2640, 240, picTop},
+        {"Clear", 4800, 240, picTop},     {"Play", 240, 720, picBottom},  {"Pause", 1440, 720, picBottom},
         {"Resume", 2640, 720, picBottom}, {"Stop", 4800, 720, picBottom},
     };
     for (int index = 0; index < 8; ++index) {
@@ -171,14 +172,14 @@ void frmQelPlayer::cmdButton_Click(int Index)
         QString path;
         switch (Index) {
         case 0:
-            if (basDialogs::ChooseFileToOpen(path, QStringLiteral("Music File"), true, false, true, true, MusicFilter, 1,
-                                             QString(), QString())
+            if (basDialogs::ChooseFileToOpen(path, QStringLiteral("Music File"), true, false, true, true, MusicFilter,
+                                             1, QString(), QString())
                 && stillOpen() && QFileInfo::exists(path))
                 lstPlayer->addItem(path);
             break;
         case 1:
-            if (basDialogs::ChooseFileToOpen(path, QStringLiteral("Play List"), true, false, true, true,
-                                             PlayListFilter, 1, QString(), QString())
+            if (basDialogs::ChooseFileToOpen(path, QStringLiteral("Play List"), true, false, true, true, PlayListFilter,
+                                             1, QString(), QString())
                 && stillOpen() && QFileInfo::exists(path)) {
                 m_music.PlayListPath = path;
                 m_music.ChangePlayList();
@@ -248,7 +249,8 @@ void frmQelPlayer::DoPerc(const QString &Message, qint32 Min, qint32 Max, const 
     if (Max == 0)
         throw basic::RuntimeError(11, QStringLiteral("Division by zero"));
     const int percent = int(std::nearbyint(100.0 / Max * Min));
-    gui::ShowPercentBar(picProgress, percent, BarTopColour, BarBottomColour, MEssage2, gui::PercentBarLook::WhiteOnBlack);
+    gui::ShowPercentBar(picProgress, percent, BarTopColour, BarBottomColour, MEssage2,
+                        gui::PercentBarLook::WhiteOnBlack);
 }
 
 QStringList frmQelPlayer::Entries() const

@@ -1,24 +1,24 @@
 #include "launcher/screenshot/basScreenshot.h"
 
-#include "launcher/screenshot/jpeg/FreeName.h"
-#include "launcher/screenshot/jpeg/cJpeg.h"
+#include "common/basic/RuntimeError.h"
+#include "common/basic/WritableFolder.h"
 #include "common/gui/BasTray.h"
 #include "common/gui/DesktopLimits.h"
 #include "common/gui/MessageBox.h"
-#include "common/basic/RuntimeError.h"
-#include "common/basic/WritableFolder.h"
 #include "launcher/base/basExplorer.h"
+#include "launcher/screenshot/jpeg/FreeName.h"
+#include "launcher/screenshot/jpeg/cJpeg.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMenu>
-#include <QTimer>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -33,8 +33,8 @@ QImage CaptureWindow(const QWidget *window)
 
     // Asking a compositor that keeps the screen to itself would give a null or black picture.
     if (!gui::DesktopLimits::CanGrabScreen())
-        throw basic::RuntimeError(basic::ErrPermissionDenied, QStringLiteral("Permission denied: ")
-                                                                        + gui::DesktopLimits::ScreenGrabRefusedText());
+        throw basic::RuntimeError(basic::ErrPermissionDenied,
+                                  QStringLiteral("Permission denied: ") + gui::DesktopLimits::ScreenGrabRefusedText());
     QPixmap captured;
     if (!window) {
         captured = screen->grabWindow(0);
@@ -44,8 +44,8 @@ QImage CaptureWindow(const QWidget *window)
         captured = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     }
     if (captured.isNull())
-        throw basic::RuntimeError(basic::ErrDeviceIo, QStringLiteral("Device I/O error: ")
-                                                                + gui::DesktopLimits::ScreenGrabRefusedText());
+        throw basic::RuntimeError(basic::ErrDeviceIo,
+                                  QStringLiteral("Device I/O error: ") + gui::DesktopLimits::ScreenGrabRefusedText());
     return captured.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -56,8 +56,9 @@ void WaitUntilMenusGone()
     constexpr int LongestMs = 3000;
     const auto menuShown = [] {
         const QWidgetList windows = QApplication::topLevelWidgets();
-        return std::any_of(windows.begin(), windows.end(),
-                           [](const QWidget *window) { return qobject_cast<const QMenu *>(window) && window->isVisible(); });
+        return std::any_of(windows.begin(), windows.end(), [](const QWidget *window) {
+            return qobject_cast<const QMenu *>(window) && window->isVisible();
+        });
     };
     const auto pause = [](int ms) {
         QEventLoop loop;
@@ -105,8 +106,8 @@ void TakeScreenshot(QImage &picScreenshot)
         // A screenshot that is not saved is said so, never lost in silence.
         if (jpeg.SampleHDC(picScreenshot, picScreenshot.width(), picScreenshot.height(), 0, 0) != 0)
             throw basic::RuntimeError(basic::ErrInvalidProcedureCall,
-                                         QStringLiteral("Invalid procedure call or argument: the screen picture "
-                                                        "cannot be sampled"));
+                                      QStringLiteral("Invalid procedure call or argument: the screen picture "
+                                                     "cannot be sampled"));
         switch (jpeg.SaveFile(path)) {
         case 0:
             // Nothing on the screen shows that a picture was taken: the tray icon tells where it went.
@@ -117,12 +118,11 @@ void TakeScreenshot(QImage &picScreenshot)
             throw basic::RuntimeError(basic::ErrFileAlreadyExists, QStringLiteral("File already exists: ") + path);
         default:
             throw basic::RuntimeError(basic::ErrInvalidProcedureCall,
-                                         QStringLiteral("Invalid procedure call or argument: ") + path);
+                                      QStringLiteral("Invalid procedure call or argument: ") + path);
         }
     } catch (const basic::RuntimeError &error) {
         qWarning("No screenshot: %s", error.what());
-        gui::ShowMessageBox(
-            basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in TakeScreenshot()"));
+        gui::ShowMessageBox(basic::ErrText(error), gui::MB_ICONSTOP, QStringLiteral("Error in TakeScreenshot()"));
     }
 }
 

@@ -3,10 +3,10 @@
 #include "launcher/base/basExplorer.h"
 #include "launcher/shell/frmStatus.h"
 
-#include "common/gui/MessageBox.h"
 #include "common/basic/ProgramFolder.h"
 #include "common/basic/RuntimeError.h"
 #include "common/basic/WritableFolder.h"
+#include "common/gui/MessageBox.h"
 #include "common/platform/store/RegularFile.h"
 #include "common/platform/windows/SingleInstance.h"
 
@@ -29,9 +29,8 @@ std::optional<QByteArray> readDebugFile(const QString &path)
     case platform::RegularFileContent::Missing:
         return std::nullopt;
     case platform::RegularFileContent::Refused:
-        throw basic::RuntimeError(basic::ErrPathFileAccess,
-                                     QStringLiteral("Path/File access error: ") + path + QStringLiteral(": ")
-                                         + content.problem);
+        throw basic::RuntimeError(basic::ErrPathFileAccess, QStringLiteral("Path/File access error: ") + path
+                                                                + QStringLiteral(": ") + content.problem);
     case platform::RegularFileContent::Read:
         break;
     }
@@ -50,7 +49,7 @@ QString firstLine(const QByteArray &bytes)
 StartupFolders DefaultStartupFolders()
 {
     const QString program = basic::ProgramFolder();
-    StartupFolders folders{{program}, basic::WritablePicturesFolder()};
+    StartupFolders folders {{program}, basic::WritablePicturesFolder()};
     if (const QString data = basic::WritableDataFolder(); data != program)
         folders.debugFileFolders << data;
     return folders;
@@ -58,7 +57,7 @@ StartupFolders DefaultStartupFolders()
 
 StartupValues ReadStartupValues(const QString &programFolder, const QString &commandLine)
 {
-    return ReadStartupValues(StartupFolders{{programFolder}, programFolder}, commandLine);
+    return ReadStartupValues(StartupFolders {{programFolder}, programFolder}, commandLine);
 }
 
 StartupValues ReadStartupValues(const StartupFolders &folders, const QString &commandLine)
@@ -97,8 +96,8 @@ bool Main()
     const platform::SingleInstance::Result lock = instance.Acquire();
     if (lock.outcome == platform::SingleInstance::Outcome::HeldByOther) {
         gui::ShowMessageBox(QStringLiteral("You already have an instance of Tarvel Explorer running, check your "
-                                                "System Tray or Start Bar."),
-                                 gui::MB_ICONINFORMATION, QStringLiteral("Failed to Load"));
+                                           "System Tray or Start Bar."),
+                            gui::MB_ICONINFORMATION, QStringLiteral("Failed to Load"));
         return false;
     }
     try {

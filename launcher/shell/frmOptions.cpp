@@ -1,11 +1,11 @@
 #include "launcher/shell/frmOptions.h"
 
 #include "launcher/access/frmLauncher.h"
-#include "launcher/messaging/BrowserLink.h"
-#include "launcher/music/MusicControl.h"
 #include "launcher/base/LauncherSettings.h"
 #include "launcher/base/basExplorer.h"
 #include "launcher/base/basURL.h"
+#include "launcher/messaging/BrowserLink.h"
+#include "launcher/music/MusicControl.h"
 #include "launcher/shell/frmStatus.h"
 
 #include "common/basic/ProgramFolder.h"
@@ -19,8 +19,8 @@
 #include "common/platform/store/Sites.h"
 #include "common/protocol/Protocol.h"
 
-#include <QCheckBox>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,8 +75,8 @@ void colourField(QWidget *field)
 
 frmOptions::frmOptions(frmStatus &hub)
     : gui::Form(QStringLiteral("frmOptions"), &hub,
-                     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                         | Qt::MSWindowsFixedSizeDialogHint),
+                Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                    | Qt::MSWindowsFixedSizeDialogHint),
       m_hub(hub)
 {
     setWindowTitle(QStringLiteral("Options"));

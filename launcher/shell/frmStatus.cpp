@@ -4,22 +4,22 @@
 #include "launcher/base/basURL.h"
 #include "launcher/shell/frmOptions.h"
 
-#include "launcher/access/frmLauncher.h"
 #include "launcher/access/LoadUrl.h"
+#include "launcher/access/frmLauncher.h"
+#include "launcher/base/LauncherSettings.h"
 #include "launcher/messaging/BrowserLink.h"
 #include "launcher/music/MusicControl.h"
-#include "launcher/base/LauncherSettings.h"
 #include "launcher/screenshot/basScreenshot.h"
 
-#include "common/gui/MessageBox.h"
-#include "common/protocol/Protocol.h"
 #include "common/basic/RuntimeError.h"
-#include "common/platform/store/Settings.h"
-#include "common/platform/store/Sites.h"
 #include "common/gui/BasTray.h"
 #include "common/gui/DesktopHotKey.h"
+#include "common/gui/MessageBox.h"
 #include "common/gui/WindowIcon.h"
 #include "common/platform/shell/NotifyIcon.h"
+#include "common/platform/store/Settings.h"
+#include "common/platform/store/Sites.h"
+#include "common/protocol/Protocol.h"
 
 #include <QAction>
 #include <QCursor>
@@ -63,8 +63,12 @@ QString voteCaption()
 BasTray::TrayHost trayHost()
 {
     // The form's own icon, not the window icon a custom icon may have replaced.
-    return BasTray::TrayHost{nullptr, frmStatus::ProgramIcon(), [] { return basExplorer::CaptionText; },
-                             [] { return basExplorer::IconPath; }, nullptr, QString()};
+    return BasTray::TrayHost {nullptr,
+                              frmStatus::ProgramIcon(),
+                              [] { return basExplorer::CaptionText; },
+                              [] { return basExplorer::IconPath; },
+                              nullptr,
+                              QString()};
 }
 
 } // namespace
@@ -112,7 +116,7 @@ void frmStatus::createMenu()
 {
     mnuFile = new QMenu(QStringLiteral("File"), this);
     mnuLinks = mnuFile->addMenu(QStringLiteral("Links"));
-    const QStringList linkCaptions{QStringLiteral("Forums"), voteCaption(), QStringLiteral("Website")};
+    const QStringList linkCaptions {QStringLiteral("Forums"), voteCaption(), QStringLiteral("Website")};
     for (int index = 0; index < linkCaptions.size(); ++index) {
         QAction *link = mnuLinks->addAction(linkCaptions[index]);
         connect(link, &QAction::triggered, this, [this, index] { mnuLink_Click(index); });
@@ -166,7 +170,7 @@ void frmStatus::Form_Load()
         completed("caption");
         if (LauncherSettings::Loading.read() == QLatin1String("1") && !basExplorer::SafeMode) {
             if (gui::ShowMessageBox(SafeModeQuestion, gui::MB_YESNO | gui::MB_ICONQUESTION,
-                                         QStringLiteral("Confirmation"))
+                                    QStringLiteral("Confirmation"))
                 == gui::IDYES)
                 basExplorer::SafeMode = true;
         }

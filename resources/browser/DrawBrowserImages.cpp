@@ -124,9 +124,13 @@ QImage toolbarStrip()
 {
     QImage strip(7 * Cell, Cell, QImage::Format_RGB32);
     strip.fill(Transparent);
-    const std::function<void(QPainter &)> images[] = {
-        drawHome, drawNewPage, drawStop, drawSearch, drawGo,
-        [](QPainter &p) { drawArrow(p, false); }, [](QPainter &p) { drawArrow(p, true); }};
+    const std::function<void(QPainter &)> images[] = {drawHome,
+                                                      drawNewPage,
+                                                      drawStop,
+                                                      drawSearch,
+                                                      drawGo,
+                                                      [](QPainter &p) { drawArrow(p, false); },
+                                                      [](QPainter &p) { drawArrow(p, true); }};
     for (int n = 0; n < 7; ++n) {
         // Drawn anti-aliased on a transparent cell, then flattened on the key colour without
         // blending into it (no magenta fringes).

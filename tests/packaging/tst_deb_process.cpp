@@ -3,8 +3,8 @@
 // that user's pictures folder (/usr/bin is not theirs to write), and apt-get remove takes every file
 // away again. Needs root and apt; whatever happens, the package is removed before the test ends.
 #include "tests/packaging/InstalledPrograms.h"
-#include "tests/support/ProgramProcesses.h"
 #include "tests/support/NeededTools.h"
+#include "tests/support/ProgramProcesses.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SitesFile.h"
 
@@ -33,15 +33,17 @@ QProcessEnvironment aptEnvironment()
 // apt-get with the arguments; another apt at work on the machine is waited for a while.
 installed::ToolRun aptGet(const QStringList &arguments)
 {
-    return installed::runTool(QStringLiteral("apt-get"),
-                              QStringList{QStringLiteral("-o"), QStringLiteral("DPkg::Lock::Timeout=120"), QStringLiteral("-y")} + arguments,
-                              300000, aptEnvironment());
+    return installed::runTool(
+        QStringLiteral("apt-get"),
+        QStringList {QStringLiteral("-o"), QStringLiteral("DPkg::Lock::Timeout=120"), QStringLiteral("-y")} + arguments,
+        300000, aptEnvironment());
 }
 
 QString packageStatus()
 {
     const installed::ToolRun query = installed::runTool(
-        QStringLiteral("dpkg-query"), {QStringLiteral("-W"), QStringLiteral("-f=${Status}"), QStringLiteral("tarvel")}, 30000);
+        QStringLiteral("dpkg-query"), {QStringLiteral("-W"), QStringLiteral("-f=${Status}"), QStringLiteral("tarvel")},
+        30000);
     return query.ok() ? query.output.trimmed() : QString();
 }
 
@@ -60,7 +62,8 @@ bool packageKnown()
 bool makeFolderOf(const QString &folder, uid_t user)
 {
     const QByteArray native = QFile::encodeName(folder);
-    return QDir().mkpath(folder) && ::chown(native.constData(), user, user) == 0 && ::chmod(native.constData(), 0700) == 0;
+    return QDir().mkpath(folder) && ::chown(native.constData(), user, user) == 0
+           && ::chmod(native.constData(), 0700) == 0;
 }
 
 } // namespace
@@ -103,12 +106,14 @@ void tst_DebProcess::initTestCase()
 
     const installed::ToolRun cpack = installed::runTool(
         QStringLiteral("cpack"),
-        {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"), QStringLiteral(TARVEL_BUILD_DIR "/CPackConfig.cmake"),
-         QStringLiteral("-B"), m_work.filePath(QStringLiteral("package"))},
+        {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+         QStringLiteral(TARVEL_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
+         m_work.filePath(QStringLiteral("package"))},
         300000);
     QVERIFY2(cpack.ok(), qPrintable(cpack.output));
     qInfo("cpack took %lld ms", cpack.elapsedMs);
-    const QStringList debs = QDir(m_work.filePath(QStringLiteral("package"))).entryList({QStringLiteral("tarvel_*.deb")}, QDir::Files);
+    const QStringList debs =
+        QDir(m_work.filePath(QStringLiteral("package"))).entryList({QStringLiteral("tarvel_*.deb")}, QDir::Files);
     QCOMPARE(debs.size(), 1);
     m_package = m_work.filePath(QStringLiteral("package/") + debs.first());
 
@@ -160,7 +165,7 @@ void tst_DebProcess::startAsNobody(const QString &program)
     m_program.setStandardOutputFile(QProcess::nullDevice());
     // setpriv runs the program in its own place: the process is the program's.
     m_program.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                              QStringLiteral("--clear-groups"), program});
+                                                QStringLiteral("--clear-groups"), program});
     QVERIFY(m_program.waitForStarted());
 }
 
@@ -171,7 +176,7 @@ void tst_DebProcess::browser_startsFromUsrBin()
     startAsNobody(Browser);
     QVERIFY2(!installed::windowOf(m_program.processId(), QStringLiteral("Tarvel Browser"), 60000).isEmpty(),
              "tvb's frame did not come up");
-    QCOMPARE(processesOf(Browser), QList<qint64>{m_program.processId()});
+    QCOMPARE(processesOf(Browser), QList<qint64> {m_program.processId()});
 }
 
 void tst_DebProcess::launcherScreenshot_landsInTheUsersPictures()
@@ -185,8 +190,9 @@ void tst_DebProcess::launcherScreenshot_landsInTheUsersPictures()
     QVERIFY(!icon.isEmpty());
     QVERIFY(desktop::openTrayMenu(QStringLiteral("qellauncher"), icon));
     // Links, Utilities, into its submenu: Take Screenshot.
-    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("Down"),
-                                             QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return")});
+    desktop::run(QStringLiteral("xdotool"),
+                 {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("Down"),
+                  QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return")});
     const QString shot = m_home + QStringLiteral("/Pictures/Tarvel/screen1.jpg");
     QTRY_VERIFY_WITH_TIMEOUT(!QImage(shot).isNull(), 20000);
     QCOMPARE(QFileInfo(shot).ownerId(), uint(Nobody));

@@ -14,12 +14,14 @@ private slots:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("launcher entry") << "desktop-file-validate"
-                                        << QStringList{TARVEL_SOURCE_DIR "/packaging/net.emberhold.Tarvel.desktop"};
+                                        << QStringList {TARVEL_SOURCE_DIR "/packaging/net.emberhold.Tarvel.desktop"};
         QTest::newRow("browser entry") << "desktop-file-validate"
-                                       << QStringList{TARVEL_SOURCE_DIR "/packaging/net.emberhold.Tarvel.Browser.desktop"};
+                                       << QStringList {TARVEL_SOURCE_DIR
+                                                       "/packaging/net.emberhold.Tarvel.Browser.desktop"};
         // The configured copy, with its release version filled in, is the one installed.
         QTest::newRow("metainfo") << "appstreamcli"
-                                  << QStringList{"validate", "--no-net", PACKAGING_BIN_DIR "/net.emberhold.Tarvel.metainfo.xml"};
+                                  << QStringList {"validate", "--no-net",
+                                                  PACKAGING_BIN_DIR "/net.emberhold.Tarvel.metainfo.xml"};
     }
     void validatorsAccept()
     {
@@ -38,7 +40,8 @@ private slots:
         if (tool == QLatin1String("desktop-file-validate"))
             QVERIFY2(output.trimmed().isEmpty(), qPrintable(output));
         else
-            QVERIFY2(!output.contains(QLatin1String("E: ")) && !output.contains(QLatin1String("W: ")), qPrintable(output));
+            QVERIFY2(!output.contains(QLatin1String("E: ")) && !output.contains(QLatin1String("W: ")),
+                     qPrintable(output));
     }
 };
 

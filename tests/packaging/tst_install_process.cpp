@@ -16,8 +16,8 @@
 
 namespace {
 
-const QStringList AppIds{QStringLiteral("net.emberhold.Tarvel"), QStringLiteral("net.emberhold.Tarvel.Browser")};
-const QList<int> IconSizes{16, 32, 48, 64, 128, 256};
+const QStringList AppIds {QStringLiteral("net.emberhold.Tarvel"), QStringLiteral("net.emberhold.Tarvel.Browser")};
+const QList<int> IconSizes {16, 32, 48, 64, 128, 256};
 
 // The value of a key of a desktop entry file.
 QString entryValue(const QString &path, const QString &key)
@@ -74,7 +74,8 @@ void tst_InstallProcess::initTestCase()
 {
     QVERIFY(m_prefix.isValid());
     const installed::ToolRun install = installed::runTool(
-        QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(TARVEL_BUILD_DIR), QStringLiteral("--prefix"), m_prefix.path()},
+        QStringLiteral("cmake"),
+        {QStringLiteral("--install"), QStringLiteral(TARVEL_BUILD_DIR), QStringLiteral("--prefix"), m_prefix.path()},
         120000);
     QVERIFY2(install.ok(), qPrintable(install.output));
 }
@@ -83,8 +84,8 @@ void tst_InstallProcess::installedFiles()
 {
     QStringList missing;
     for (const char *file : {"bin/qellauncher", "bin/tvb", "share/tarvel/Styles/Office2007Black.qss",
-                             "share/tarvel/Styles/Office2007Aqua.qss", "share/metainfo/net.emberhold.Tarvel.metainfo.xml",
-                             "share/doc/tarvel/copyright"}) {
+                             "share/tarvel/Styles/Office2007Aqua.qss",
+                             "share/metainfo/net.emberhold.Tarvel.metainfo.xml", "share/doc/tarvel/copyright"}) {
         if (!QFileInfo(path(QLatin1String(file))).isFile())
             missing << QLatin1String(file);
     }
@@ -103,12 +104,12 @@ void tst_InstallProcess::installedFiles()
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     // Development tools stay in the build.
-    QCOMPARE(QDir(path(QStringLiteral("bin"))).entryList(QDir::Files), (QStringList{"qellauncher", "tvb"}));
+    QCOMPARE(QDir(path(QStringLiteral("bin"))).entryList(QDir::Files), (QStringList {"qellauncher", "tvb"}));
 }
 
 void tst_InstallProcess::desktopEntries_nameInstalledProgramsAndIcons()
 {
-    const QStringList programs{QStringLiteral("qellauncher"), QStringLiteral("tvb")};
+    const QStringList programs {QStringLiteral("qellauncher"), QStringLiteral("tvb")};
     for (qsizetype i = 0; i < AppIds.size(); ++i) {
         const QString entry = path(QStringLiteral("share/applications/%1.desktop").arg(AppIds[i]));
         QCOMPARE(entryValue(entry, QStringLiteral("Exec")), programs[i]);
@@ -129,10 +130,12 @@ void tst_InstallProcess::installedBrowser_startsWithItsStyleSheetFromShare()
     QVERIFY2(!frame.isEmpty(), "the installed browser's frame did not come up");
     // Mapped first, painted after.
     QImage picture;
-    const bool painted = QTest::qWaitFor([&] {
-        picture = installed::grabWindow(frame);
-        return !picture.isNull() && showsBlackBars(picture);
-    }, 60000);
+    const bool painted = QTest::qWaitFor(
+        [&] {
+            picture = installed::grabWindow(frame);
+            return !picture.isNull() && showsBlackBars(picture);
+        },
+        60000);
     QVERIFY(!picture.isNull());
     if (!painted) {
         picture.save(QStringLiteral("browser-frame.png"));
@@ -159,7 +162,7 @@ void tst_InstallProcess::installedLauncher_writesOnlyIntoTheUsersFolders()
     const QString icon = desktop::trayIcon(QStringLiteral("qellauncher"));
     QVERIFY(!icon.isEmpty());
     const QString shot = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-        + QStringLiteral("/Tarvel/screen1.jpg");
+                         + QStringLiteral("/Tarvel/screen1.jpg");
     QFile::remove(shot);
     const qsizetype windows = desktop::visibleWindows(QStringLiteral("qellauncher")).size();
     desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+F12")});
@@ -169,12 +172,12 @@ void tst_InstallProcess::installedLauncher_writesOnlyIntoTheUsersFolders()
         [&] { return desktop::visibleWindows(QStringLiteral("qellauncher")).size() == windows; }, 60000));
     // "Exit" from the tray menu: the play list is written as the launcher ends.
     const QString playList = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/tarvel/PlayList.txt");
+                             + QStringLiteral("/tarvel/PlayList.txt");
     QVERIFY(desktop::openTrayMenu(QStringLiteral("qellauncher"), icon));
     desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
     QVERIFY(m_program.waitForFinished(30000));
     QVERIFY(QFileInfo(playList).isFile());
-    QCOMPARE(QDir(path(QStringLiteral("bin"))).entryList(QDir::Files), (QStringList{"qellauncher", "tvb"}));
+    QCOMPARE(QDir(path(QStringLiteral("bin"))).entryList(QDir::Files), (QStringList {"qellauncher", "tvb"}));
 }
 
 void tst_InstallProcess::start(const QString &program)

@@ -31,8 +31,8 @@ public:
     struct Window
     {
         QString name;
-        int controls = 0;     // text boxes, check boxes and buttons shown in it
-        QStringList unnamed;  // those without a name, as: role "description" (path)
+        int controls = 0; // text boxes, check boxes and buttons shown in it
+        QStringList unnamed; // those without a name, as: role "description" (path)
     };
 
     AccessibilityBus() = default;
@@ -59,7 +59,8 @@ public:
         m_sessionAddress = QString::fromUtf8(line.left(line.indexOf('\n'))).trimmed();
         if (m_sessionAddress.isEmpty())
             return QStringLiteral("dbus-daemon told no address");
-        QDBusConnection session = QDBusConnection::connectToBus(m_sessionAddress, QStringLiteral("tarvel-test-session"));
+        QDBusConnection session = QDBusConnection::connectToBus(m_sessionAddress,
+                                                                QStringLiteral("tarvel-test-session"));
         if (!session.isConnected())
             return QStringLiteral("no connection to the session bus: ") + session.lastError().message();
         // Asking for the accessibility bus starts at-spi2-core's launcher of it.
@@ -103,8 +104,8 @@ public:
     QMap<QString, Window> windowsOf(qint64 pid)
     {
         QMap<QString, Window> windows;
-        for (const Node &application : children({QStringLiteral("org.a11y.atspi.Registry"),
-                                                 QStringLiteral("/org/a11y/atspi/accessible/root")})) {
+        for (const Node &application :
+             children({QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")})) {
             if (processOf(application.service) != pid)
                 continue;
             for (const Node &top : children(application)) {
@@ -181,22 +182,23 @@ private:
 
     qint64 processOf(const QString &service)
     {
-        const QDBusMessage reply = m_bus.call(QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"))
-                                                  << service);
+        const QDBusMessage reply = m_bus.call(
+            QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"))
+            << service);
         return reply.arguments().isEmpty() ? -1 : reply.arguments().constFirst().toLongLong();
     }
 
     void collect(const Node &node, Window &window, int &visited)
     {
-        static const QStringList controls{
-            QStringLiteral("push button"), QStringLiteral("toggle button"), QStringLiteral("check box"),
-            QStringLiteral("radio button"), QStringLiteral("entry"), QStringLiteral("password text"),
-            QStringLiteral("text"), QStringLiteral("combo box"), QStringLiteral("spin button")};
+        static const QStringList controls {
+            QStringLiteral("push button"),  QStringLiteral("toggle button"), QStringLiteral("check box"),
+            QStringLiteral("radio button"), QStringLiteral("entry"),         QStringLiteral("password text"),
+            QStringLiteral("text"),         QStringLiteral("combo box"),     QStringLiteral("spin button")};
         // A page's own content is the site's, not the program's: the walk stops at the document.
-        static const QStringList documents{QStringLiteral("document web"), QStringLiteral("document frame"),
-                                           QStringLiteral("html container")};
+        static const QStringList documents {QStringLiteral("document web"), QStringLiteral("document frame"),
+                                            QStringLiteral("html container")};
         for (const Node &child : children(node)) {
             if (++visited > 3000)
                 return;
@@ -215,5 +217,5 @@ private:
 
     QProcess m_daemon;
     QString m_sessionAddress;
-    QDBusConnection m_bus{QStringLiteral("tarvel-test-a11y-none")};
+    QDBusConnection m_bus {QStringLiteral("tarvel-test-a11y-none")};
 };

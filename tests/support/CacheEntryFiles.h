@@ -59,9 +59,9 @@ inline QStringList WriteEntry(const QString &folder, const QByteArray &key, cons
     QStringList paths;
     for (const QChar kind : kinds) {
         const QString path = stem + kind;
-        const QByteArray bytes = kind == QLatin1Char('0') ? EntryFile(key)
-            : kind == QLatin1Char('1')                   ? EntryHeader(key) + QByteArrayLiteral("code")
-                                                         : QByteArrayLiteral("sparse");
+        const QByteArray bytes = kind == QLatin1Char('0')   ? EntryFile(key)
+                                 : kind == QLatin1Char('1') ? EntryHeader(key) + QByteArrayLiteral("code")
+                                                            : QByteArrayLiteral("sparse");
         if (!WriteFile(path, bytes))
             return {};
         paths << path;

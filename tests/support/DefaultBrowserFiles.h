@@ -19,10 +19,10 @@ inline bool writeDefaultBrowser(const QString &programPath)
     QFile list(config + QStringLiteral("/mimeapps.list"));
     QFile entry(applications + QStringLiteral("/tarvel-test-browser.desktop"));
     const QByteArray listText = "[Default Applications]\nx-scheme-handler/http=tarvel-test-browser.desktop\n";
-    const QByteArray entryText = "[Desktop Entry]\nType=Application\nName=Test Browser\nExec=\""
-        + programPath.toUtf8() + "\" --new-window %u\n";
+    const QByteArray entryText = "[Desktop Entry]\nType=Application\nName=Test Browser\nExec=\"" + programPath.toUtf8()
+                                 + "\" --new-window %u\n";
     return list.open(QIODevice::WriteOnly) && list.write(listText) == listText.size()
-        && entry.open(QIODevice::WriteOnly) && entry.write(entryText) == entryText.size();
+           && entry.open(QIODevice::WriteOnly) && entry.write(entryText) == entryText.size();
 }
 
 // No default web browser: the mimeapps.list of this process's XDG folders is gone.

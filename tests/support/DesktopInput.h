@@ -24,7 +24,7 @@ inline QStringList searchWindows(const QStringList &arguments)
 {
     for (int attempt = 0;; ++attempt) {
         QProcess process;
-        process.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("search")} + arguments);
+        process.start(QStringLiteral("xdotool"), QStringList {QStringLiteral("search")} + arguments);
         process.waitForFinished(10000);
         const bool cut = process.readAllStandardError().contains("X Error");
         if (!cut || attempt == 4)
@@ -78,7 +78,7 @@ inline QString trayIcon(const QString &className, int timeoutMs = 15000)
 
 // Waits until the condition holds in two looks in a row, 200 ms apart: windows on the test display
 // are mapped, docked and moved by the tray host, so one look can catch a passing state.
-template<typename Condition>
+template <typename Condition>
 bool waitSteadily(Condition condition, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -115,7 +115,7 @@ inline bool openTrayMenu(const QString &className, const QString &icon, int time
 inline bool openSubmenu(const QString &className, const QStringList &keys, int timeoutMs = 10000)
 {
     const qsizetype before = visibleWindows(className).size();
-    run("xdotool", QStringList{"key"} + keys);
+    run("xdotool", QStringList {"key"} + keys);
     return QTest::qWaitFor([&] { return visibleWindows(className).size() > before; }, timeoutMs);
 }
 

@@ -7,7 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-template<typename Predicate>
+template <typename Predicate>
 bool waitUntil(Predicate done, int timeoutMs = 20000)
 {
     if (done())

@@ -58,9 +58,9 @@ inline QList<qint64> renderers(qint64 root)
 {
     QMultiHash<qint64, qint64> children;
     QHash<qint64, QString> commands;
-    const QStringList lines
-        = desktop::run(QStringLiteral("ps"), { QStringLiteral("-eo"), QStringLiteral("pid=,ppid=,args=") })
-              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = desktop::run(QStringLiteral("ps"),
+                                           {QStringLiteral("-eo"), QStringLiteral("pid=,ppid=,args=")})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         const QStringList fields = line.simplified().split(QLatin1Char(' '));
         if (fields.size() < 3)
@@ -71,10 +71,10 @@ inline QList<qint64> renderers(qint64 root)
     const auto isRendererZygote = [&](qint64 pid) {
         const QString command = commands.value(pid);
         return command.contains(QLatin1String("--type=zygote"))
-            && !command.contains(QLatin1String("--no-zygote-sandbox"));
+               && !command.contains(QLatin1String("--no-zygote-sandbox"));
     };
     QList<qint64> found;
-    QList<qint64> pending { root };
+    QList<qint64> pending {root};
     while (!pending.isEmpty()) {
         const qint64 parent = pending.takeFirst();
         for (const qint64 child : children.values(parent)) {

@@ -24,14 +24,15 @@ inline QString missingTools(std::initializer_list<const char *> tools)
     if (!missing)
         return {};
     const QString last = names.takeLast();
-    return QStringLiteral("needs ") + (names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
+    return QStringLiteral("needs ")
+           + (names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
 }
 
 } // namespace processtest
 
 // Skips the test function when one of the tools is missing.
-#define SKIP_WITHOUT_TOOLS(...)                                                                           \
-    do {                                                                                                  \
-        if (const QString missing = processtest::missingTools({__VA_ARGS__}); !missing.isEmpty())      \
-            QSKIP(qPrintable(missing));                                                                   \
+#define SKIP_WITHOUT_TOOLS(...)                                                                                        \
+    do {                                                                                                               \
+        if (const QString missing = processtest::missingTools({__VA_ARGS__}); !missing.isEmpty())                      \
+            QSKIP(qPrintable(missing));                                                                                \
     } while (false)

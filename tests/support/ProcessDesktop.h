@@ -34,7 +34,7 @@ public:
         if (!site.start())
             return QStringLiteral("the scripted game site did not start");
         const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
-        SiteEntries entries{{QStringLiteral("Game"), site.address()}, {QStringLiteral("GameDomain"), gameDomain}};
+        SiteEntries entries {{QStringLiteral("Game"), site.address()}, {QStringLiteral("GameDomain"), gameDomain}};
         for (const auto &[key, path] : more)
             entries.append({key, site.address() + path});
         if (!writeSitesFile(sites, entries))
@@ -48,8 +48,8 @@ public:
 };
 
 // Fails the test function when the desktop did not come up, saying why.
-#define VERIFY_STARTED(problem)                                                                           \
-    do {                                                                                                  \
-        const QString reason = (problem);                                                                 \
-        QVERIFY2(reason.isEmpty(), qPrintable(reason));                                                   \
+#define VERIFY_STARTED(problem)                                                                                        \
+    do {                                                                                                               \
+        const QString reason = (problem);                                                                              \
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));                                                                \
     } while (false)

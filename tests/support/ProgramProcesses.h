@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMultiHash>
 #include <QList>
+#include <QMultiHash>
 #include <QTest>
 
 #include <csignal>
@@ -64,7 +64,7 @@ inline QList<qint64> processTree(qint64 root)
         if (fields.size() > 1)
             children.insert(fields[1].toLongLong(), pid);
     }
-    QList<qint64> tree{root};
+    QList<qint64> tree {root};
     for (qsizetype i = 0; i < tree.size(); ++i)
         tree += children.values(tree[i]);
     return tree;

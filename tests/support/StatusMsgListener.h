@@ -19,12 +19,11 @@ class StatusMsgListener
 {
 public:
     // extra: more statusmsg options, such as --answer or --result.
-    explicit StatusMsgListener(const QString &title, const QStringList &extra = {})
-        : m_title(title)
+    explicit StatusMsgListener(const QString &title, const QStringList &extra = {}) : m_title(title)
     {
         m_output.open();
         m_process.setStandardOutputFile(m_output.fileName());
-        m_process.start(StatusMsgProgram, QStringList { QStringLiteral("--listen"), title } + extra);
+        m_process.start(StatusMsgProgram, QStringList {QStringLiteral("--listen"), title} + extra);
     }
     ~StatusMsgListener()
     {

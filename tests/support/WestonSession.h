@@ -15,8 +15,8 @@
 #include <QThread>
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,18 +57,19 @@ public:
         for (char **entry = environ; *entry; ++entry) {
             const QByteArray pair(*entry);
             // Its runtime folder is its own; no X display to fall back on.
-            if (!pair.startsWith("XDG_RUNTIME_DIR=") && !pair.startsWith("DISPLAY=") && !pair.startsWith("WAYLAND_DISPLAY="))
+            if (!pair.startsWith("XDG_RUNTIME_DIR=") && !pair.startsWith("DISPLAY=")
+                && !pair.startsWith("WAYLAND_DISPLAY="))
                 environment.push_back(pair);
         }
         environment.push_back("XDG_RUNTIME_DIR=" + QFile::encodeName(runtimeFolder));
-        const std::vector<QByteArray> arguments{"weston",
-                                                "--backend=headless-backend.so",
-                                                "--socket=" + socketName.toUtf8(),
-                                                "--idle-time=0",
-                                                "--no-config",
-                                                "--width=1280",
-                                                "--height=1024",
-                                                "--log=" + QFile::encodeName(m_log)};
+        const std::vector<QByteArray> arguments {"weston",
+                                                 "--backend=headless-backend.so",
+                                                 "--socket=" + socketName.toUtf8(),
+                                                 "--idle-time=0",
+                                                 "--no-config",
+                                                 "--width=1280",
+                                                 "--height=1024",
+                                                 "--log=" + QFile::encodeName(m_log)};
         std::vector<char *> argv, envp;
         for (const QByteArray &argument : arguments)
             argv.push_back(const_cast<char *>(argument.constData()));

@@ -31,7 +31,7 @@ namespace wholecontrols {
 namespace detail {
 
 // The style option the control paints itself with (initStyleOption is protected).
-template<typename Control, typename Option>
+template <typename Control, typename Option>
 Option paintedOption(const Control *control)
 {
     struct Opener : Control
@@ -46,7 +46,7 @@ Option paintedOption(const Control *control)
 inline QString nameOf(const QWidget *control)
 {
     QString name = control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())
-                                                    : control->objectName();
+                                                   : control->objectName();
     if (const auto *button = qobject_cast<const QAbstractButton *>(control))
         name += QStringLiteral(" \"%1\"").arg(button->text());
     else if (const auto *label = qobject_cast<const QLabel *>(control))
@@ -88,7 +88,7 @@ struct TextRoom
 {
     QString text;
     QSize needed; // the text's size with the font in use
-    QRect room;   // where the control draws it, in its own coordinates
+    QRect room; // where the control draws it, in its own coordinates
     Qt::Alignment alignment = Qt::AlignCenter;
 };
 
@@ -141,14 +141,14 @@ inline bool textRoomOf(const QWidget *control, TextRoom &out)
     if (const auto *label = qobject_cast<const QLabel *>(control)) {
         out.text = label->text();
         const bool rich = label->textFormat() == Qt::RichText
-            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(out.text));
+                          || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(out.text));
         const int margin = label->margin();
         out.room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
         out.alignment = label->alignment();
         // A rich or selectable text is laid out as a document, as the label lays it out.
         const bool asDocument = rich
-            || (label->textInteractionFlags()
-                & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable));
+                                || (label->textInteractionFlags()
+                                    & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable));
         if (asDocument) {
             QTextDocument document;
             document.setDefaultFont(label->font());
@@ -161,8 +161,9 @@ inline bool textRoomOf(const QWidget *control, TextRoom &out)
                 document.setTextWidth(out.room.width());
             out.needed = QSizeF(document.idealWidth(), document.size().height()).toSize();
         } else if (label->wordWrap()) {
-            out.needed = metrics.boundingRect(QRect(0, 0, out.room.width(), INT_MAX),
-                                              int(Qt::TextWordWrap | Qt::TextExpandTabs | out.alignment), out.text)
+            out.needed = metrics
+                             .boundingRect(QRect(0, 0, out.room.width(), INT_MAX),
+                                           int(Qt::TextWordWrap | Qt::TextExpandTabs | out.alignment), out.text)
                              .size();
         } else {
             out.needed = textSize(metrics, out.text);

@@ -59,8 +59,8 @@ public:
     // The mapped windows of the process with exactly that title.
     static QStringList windowsTitled(qint64 pid, const QString &title)
     {
-        return desktop::searchWindows({QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                       QString::number(pid), QStringLiteral("--name"),
+        return desktop::searchWindows({QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
                                        QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
     }
 
@@ -78,7 +78,8 @@ public:
             QStringLiteral("Absolute upper-left X:\\s+(-?\\d+).*Absolute upper-left Y:\\s+(-?\\d+).*Width:\\s+(\\d+).*"
                            "Height:\\s+(\\d+)"),
             QRegularExpression::DotMatchesEverythingOption);
-        const QRegularExpressionMatch place = client.match(desktop::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}));
+        const QRegularExpressionMatch place = client.match(
+            desktop::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}));
         if (!place.hasMatch())
             return {};
         return QRect(place.captured(1).toInt(), place.captured(2).toInt(), place.captured(3).toInt(),
@@ -103,8 +104,8 @@ public:
     static QRect workArea()
     {
         static const QRegularExpression area(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
-        const QRegularExpressionMatch match = area.match(desktop::run(
-            QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}));
+        const QRegularExpressionMatch match = area.match(
+            desktop::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}));
         return match.hasMatch() ? QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
                                         match.captured(4).toInt())
                                 : QRect();

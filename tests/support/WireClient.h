@@ -2,13 +2,13 @@
 
 // A raw client of a window endpoint, for the frames that the transport itself would never send.
 
+#include "common/platform/windows/UnixSocket.h"
+#include "common/platform/windows/WindowFrame.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
-#include "common/platform/windows/UnixSocket.h"
-#include "common/platform/windows/WindowFrame.h"
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -18,7 +18,7 @@ namespace wire {
 inline QByteArray header(quint32 message, qint32 wParam, qint32 lParam, quint32 count, const char *magic = "TWM1")
 {
     QByteArray out(magic, 4);
-    for (const quint32 value : { message, quint32(wParam), quint32(lParam), count }) {
+    for (const quint32 value : {message, quint32(wParam), quint32(lParam), count}) {
         char bytes[4];
         qToLittleEndian(value, bytes);
         out.append(bytes, 4);

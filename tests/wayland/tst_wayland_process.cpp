@@ -39,7 +39,8 @@ bool sendCopyData(const QString &title, int code, const QString &text)
     QProcess sender;
     sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sender.setStandardOutputFile(QProcess::nullDevice());
-    sender.start(StatusMsgProgram, {title, QStringLiteral("--text"), text, QStringLiteral("--code"), QString::number(code)});
+    sender.start(StatusMsgProgram,
+                 {title, QStringLiteral("--text"), text, QStringLiteral("--code"), QString::number(code)});
     return sender.waitForFinished(15000) && sender.exitStatus() == QProcess::NormalExit && sender.exitCode() == 0;
 }
 
@@ -175,13 +176,14 @@ void tst_WaylandProcess::launcher_showsLoginWindowAndNews_saysWhatTheCompositorR
         return;
 
     // The login window is loaded and its news panel painted the site's news.
-    QTRY_VERIFY_WITH_TIMEOUT(readText(m_forms).split(QLatin1Char('\n')).contains(QStringLiteral("frmLauncher")), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(readText(m_forms).split(QLatin1Char('\n')).contains(QStringLiteral("frmLauncher")),
+                             WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(beacons(QStringLiteral("/beacon/news-shown")) > newsBefore, WaitMs);
     // No notification area on this desktop: the player is told, once.
     QCOMPARE(boxPrompts().count(RefusedTrayPrompt), 1);
     // The window could not be centred: said on the error output.
-    QTRY_VERIFY_WITH_TIMEOUT(readText(QDir::current().filePath(QStringLiteral("qellauncher.err"))).contains(PlacementNote),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        readText(QDir::current().filePath(QStringLiteral("qellauncher.err"))).contains(PlacementNote), 5000);
     QTest::qWait(1000);
     QCOMPARE(m_launcher.state(), QProcess::Running);
     verifyNoErrorBoxes();
@@ -215,8 +217,11 @@ void tst_WaylandProcess::login_handedToBrowser_postsAndShowsGamePage()
              qPrintable(body));
     // ... and its answer was painted in the browser's frame on the compositor.
     QTRY_VERIFY_WITH_TIMEOUT(beacons(QStringLiteral("/beacon/game-shown")) > shownBefore, WaitMs);
-    const QUrlQuery shown(QUrl(m_site.requestsFor(QStringLiteral("/beacon/game-shown")).last().value(QLatin1String("target")).toString()).query());
-    QCOMPARE(shown.queryItemValue(QStringLiteral("greeting"), QUrl::FullyDecoded), QStringLiteral("Welcome back, Hero!"));
+    const QUrlQuery shown(
+        QUrl(m_site.requestsFor(QStringLiteral("/beacon/game-shown")).last().value(QLatin1String("target")).toString())
+            .query());
+    QCOMPARE(shown.queryItemValue(QStringLiteral("greeting"), QUrl::FullyDecoded),
+             QStringLiteral("Welcome back, Hero!"));
 
     // Both programs live on; "Exit" from the launcher's side ends the browser normally.
     QTest::qWait(1000);

@@ -5,10 +5,10 @@
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/WestonSession.h"
 
-#include "common/gui/DesktopLimits.h"
-#include "launcher/screenshot/basScreenshot.h"
-#include "launcher/base/basExplorer.h"
 #include "common/basic/RuntimeError.h"
+#include "common/gui/DesktopLimits.h"
+#include "launcher/base/basExplorer.h"
+#include "launcher/screenshot/basScreenshot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +23,7 @@ class tst_WaylandScreenshot : public QObject
     Q_OBJECT
 
 public:
-    explicit tst_WaylandScreenshot(bool onCompositor) : m_onCompositor(onCompositor) {}
+    explicit tst_WaylandScreenshot(bool onCompositor) : m_onCompositor(onCompositor) { }
 
 private slots:
     void initTestCase();
@@ -89,7 +89,8 @@ void tst_WaylandScreenshot::takeScreenshot_boxSaysWhy_nothingSaved()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].title, QStringLiteral("Error in TakeScreenshot()"));
     QCOMPARE(boxes[0].style, int(gui::MB_ICONSTOP));
-    QCOMPARE(boxes[0].prompt, QStringLiteral("Err - 70Permission denied: ") + gui::DesktopLimits::ScreenGrabRefusedText());
+    QCOMPARE(boxes[0].prompt,
+             QStringLiteral("Err - 70Permission denied: ") + gui::DesktopLimits::ScreenGrabRefusedText());
     QVERIFY(boxes[0].prompt.contains(QLatin1String("screenshot tool")));
     QVERIFY(QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     // The hub's picture keeps what it had.

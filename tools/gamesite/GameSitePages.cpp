@@ -99,7 +99,8 @@ HttpResponse news()
                                   "alt=\"Emberhold crest\" style=\"float:right\">");
     for (const auto &item : items) {
         body += QStringLiteral("<h2>") + QLatin1String(item.title) + QStringLiteral("</h2><div class=\"date\">")
-            + QLatin1String(item.date) + QStringLiteral("</div><p>") + QLatin1String(item.text) + QStringLiteral("</p>");
+                + QLatin1String(item.date) + QStringLiteral("</div><p>") + QLatin1String(item.text)
+                + QStringLiteral("</p>");
     }
     body += QStringLiteral("<p><a href=\"/community/forums/\">Discuss the news on the forums</a></p></section>");
     // So that a benchmark can time the launcher up to the news it shows.
@@ -126,21 +127,23 @@ HttpResponse loginAnswer(const HttpRequest &request)
     body += name.isEmpty() ? QStringLiteral("Please enter your account name.")
                            : QStringLiteral("Welcome back, ") + escaped(name) + QStringLiteral("!");
     body += QStringLiteral("</h2><div class=\"box\"><table class=\"fields\"><tr><td>Account:</td><td id=\"name\">")
-        + escaped(name) + QStringLiteral("</td></tr><tr><td>Password:</td><td id=\"password\">")
-        + (passwordGiven ? QStringLiteral("received") : QStringLiteral("missing"))
-        + QStringLiteral("</td></tr><tr><td>Browser:</td><td id=\"browser\">") + escaped(formValue(request.body, "Browser"))
-        + QStringLiteral("</td></tr></table></div><p>Your character is waiting at the Ember Gate.</p>");
+            + escaped(name) + QStringLiteral("</td></tr><tr><td>Password:</td><td id=\"password\">")
+            + (passwordGiven ? QStringLiteral("received") : QStringLiteral("missing"))
+            + QStringLiteral("</td></tr><tr><td>Browser:</td><td id=\"browser\">")
+            + escaped(formValue(request.body, "Browser"))
+            + QStringLiteral("</td></tr></table></div><p>Your character is waiting at the Ember Gate.</p>");
     // Painted, with what the player sees (the title and the greeting), so that tests, the demo and the
     // login benchmark know when and what a browser showed.
-    const QString shown = shownBeacon(QStringLiteral(
-        "'/beacon/game-shown?title=' + encodeURIComponent(document.title) + '&greeting=' + "
-        "encodeURIComponent(document.getElementById('greeting').textContent)"));
-    HttpResponse response = html(QStringLiteral("Emberhold - ") + (name.isEmpty() ? QStringLiteral("Login")
-                                                                                   : QString::fromUtf8(name)),
+    const QString shown = shownBeacon(
+        QStringLiteral("'/beacon/game-shown?title=' + encodeURIComponent(document.title) + '&greeting=' + "
+                       "encodeURIComponent(document.getElementById('greeting').textContent)"));
+    HttpResponse response = html(QStringLiteral("Emberhold - ")
+                                     + (name.isEmpty() ? QStringLiteral("Login") : QString::fromUtf8(name)),
                                  body, shown);
     if (!name.isEmpty()) {
         const QByteArray session = QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(24);
-        response.headers.emplaceBack("Set-Cookie", "emberhold_session=" + session + "; Path=/; HttpOnly; Max-Age=86400");
+        response.headers.emplaceBack("Set-Cookie",
+                                     "emberhold_session=" + session + "; Path=/; HttpOnly; Max-Age=86400");
     }
     return response;
 }
@@ -171,16 +174,17 @@ HttpResponse accountAnswer(const HttpRequest &request)
     if (formValue(request.body, "AccountPassword").isEmpty())
         problems << QStringLiteral("A password is needed.");
     QString body = QStringLiteral("<h2 id=\"result\">")
-        + (problems.isEmpty() ? QStringLiteral("Account ") + escaped(name) + QStringLiteral(" created")
-                              : QStringLiteral("The account could not be created"))
-        + QStringLiteral("</h2>");
+                   + (problems.isEmpty() ? QStringLiteral("Account ") + escaped(name) + QStringLiteral(" created")
+                                         : QStringLiteral("The account could not be created"))
+                   + QStringLiteral("</h2>");
     for (const QString &problem : problems)
         body += QStringLiteral("<p class=\"problem\">") + problem + QStringLiteral("</p>");
     body += QStringLiteral("<div class=\"box\"><table class=\"fields\"><tr><td>Account:</td><td id=\"name\">")
-        + escaped(name) + QStringLiteral("</td></tr><tr><td>Email:</td><td id=\"email\">") + escaped(email)
-        + QStringLiteral("</td></tr><tr><td>Referrer:</td><td id=\"ref\">") + escaped(formValue(request.body, "Ref"))
-        + QStringLiteral("</td></tr><tr><td>Browser:</td><td id=\"browser\">")
-        + escaped(formValue(request.body, "Browser")) + QStringLiteral("</td></tr></table></div>");
+            + escaped(name) + QStringLiteral("</td></tr><tr><td>Email:</td><td id=\"email\">") + escaped(email)
+            + QStringLiteral("</td></tr><tr><td>Referrer:</td><td id=\"ref\">")
+            + escaped(formValue(request.body, "Ref"))
+            + QStringLiteral("</td></tr><tr><td>Browser:</td><td id=\"browser\">")
+            + escaped(formValue(request.body, "Browser")) + QStringLiteral("</td></tr></table></div>");
     return html(QStringLiteral("Emberhold - New Account"), body);
 }
 
@@ -214,7 +218,8 @@ HttpResponse forums()
 HttpResponse vote(const HttpRequest &request)
 {
     if (request.method == "POST")
-        return html(QStringLiteral("Vote for Emberhold"), QStringLiteral("<h2 id=\"result\">Thank you for voting!</h2>"));
+        return html(QStringLiteral("Vote for Emberhold"),
+                    QStringLiteral("<h2 id=\"result\">Thank you for voting!</h2>"));
     return html(QStringLiteral("Vote for Emberhold"),
                 QStringLiteral("<h2>Vote for Emberhold</h2><p>Each vote helps new players find the realm.</p>"
                                "<form method=\"post\" action=\"/vote/\"><button type=\"submit\" name=\"site\" "
@@ -228,12 +233,13 @@ HttpResponse search(const HttpRequest &request)
         if (name == "q")
             query = value;
     }
-    QString body = QStringLiteral("<h2>Search</h2><form action=\"/search\"><input name=\"q\" value=\"")
-        + escaped(query) + QStringLiteral("\"> <button type=\"submit\">Search</button></form>");
+    QString body = QStringLiteral("<h2>Search</h2><form action=\"/search\"><input name=\"q\" value=\"") + escaped(query)
+                   + QStringLiteral("\"> <button type=\"submit\">Search</button></form>");
     if (!query.isEmpty()) {
-        body += QStringLiteral("<p id=\"query\">Results for <b>") + escaped(query) + QStringLiteral("</b>:</p><ol>"
-            "<li><a href=\"/\">Emberhold - a realm of ash and iron</a></li>"
-            "<li><a href=\"/community/forums/\">Emberhold Forums</a></li></ol>");
+        body += QStringLiteral("<p id=\"query\">Results for <b>") + escaped(query)
+                + QStringLiteral("</b>:</p><ol>"
+                                 "<li><a href=\"/\">Emberhold - a realm of ash and iron</a></li>"
+                                 "<li><a href=\"/community/forums/\">Emberhold Forums</a></li></ol>");
     }
     return html(QStringLiteral("Search - ") + QString::fromUtf8(query), body);
 }
@@ -350,12 +356,13 @@ HttpResponse checkPages(const HttpRequest &request)
             if (name == "features")
                 features = value;
         }
-        const QString script = QStringLiteral("<script>window.addEventListener('load', function () { var opened = 0; "
-                                              "for (var i = 0; i < %1; ++i) { var w = window.open('/tests/small.asp?n=' + i, "
-                                              "'', '%2'); if (w && !w.closed) ++opened; } new Image().src = '/beacon/windows-opened-' + "
-                                              "opened; });</script>")
-                                   .arg(count)
-                                   .arg(QString::fromUtf8(features.toPercentEncoding("=,")));
+        const QString script =
+            QStringLiteral("<script>window.addEventListener('load', function () { var opened = 0; "
+                           "for (var i = 0; i < %1; ++i) { var w = window.open('/tests/small.asp?n=' + i, "
+                           "'', '%2'); if (w && !w.closed) ++opened; } new Image().src = '/beacon/windows-opened-' + "
+                           "opened; });</script>")
+                .arg(count)
+                .arg(QString::fromUtf8(features.toPercentEncoding("=,")));
         return html(QStringLiteral("Many windows"),
                     QStringLiteral("<h2>Many windows</h2><p id=\"count\">%1</p>").arg(count), script);
     }
@@ -417,8 +424,8 @@ bool isWebAddress(const QByteArray &address)
 bool isMovingCheckPage(const QByteArray &path)
 {
     return path == "/tests/move.asp" || path == "/tests/redirect.asp" || path == "/tests/sendform.asp"
-        || path == "/tests/posted.asp" || path == "/tests/busytitle.asp" || path == "/tests/download.asp"
-        || path == "/tests/getfile.asp";
+           || path == "/tests/posted.asp" || path == "/tests/busytitle.asp" || path == "/tests/download.asp"
+           || path == "/tests/getfile.asp";
 }
 
 HttpResponse movingCheckPages(const HttpRequest &request)
@@ -443,19 +450,21 @@ HttpResponse movingCheckPages(const HttpRequest &request)
             head = QStringLiteral("<meta http-equiv=\"refresh\" content=\"0; url=%1\">").arg(escaped(to));
         else if (how == "later")
             head = QStringLiteral("<script>window.addEventListener('load', function () { setTimeout(function () { "
-                                  "location.replace(%1); }, 100); });</script>").arg(scriptLiteral(to));
+                                  "location.replace(%1); }, 100); });</script>")
+                       .arg(scriptLiteral(to));
         else
             head = QStringLiteral("<script>location.replace(%1);</script>").arg(scriptLiteral(to));
         return html(QStringLiteral("Moving on"), QStringLiteral("<h2>Moving on</h2>"), head);
     }
     if (path == "/tests/sendform.asp") {
         // Posts a form of the page's own as soon as it has loaded, as a login page of a portal would.
-        return html(QStringLiteral("Sending a form"),
-                    QStringLiteral("<h2>Sending a form</h2><form id=\"form\" method=\"post\" action=\"/tests/posted.asp\">"
-                                   "<input name=\"name\" value=\"Aldric\"><input name=\"item\" value=\"Ember Blade\">"
-                                   "<button type=\"submit\">Buy</button></form>"),
-                    QStringLiteral("<script>window.addEventListener('load', function () { "
-                                   "document.getElementById('form').requestSubmit(); });</script>"));
+        return html(
+            QStringLiteral("Sending a form"),
+            QStringLiteral("<h2>Sending a form</h2><form id=\"form\" method=\"post\" action=\"/tests/posted.asp\">"
+                           "<input name=\"name\" value=\"Aldric\"><input name=\"item\" value=\"Ember Blade\">"
+                           "<button type=\"submit\">Buy</button></form>"),
+            QStringLiteral("<script>window.addEventListener('load', function () { "
+                           "document.getElementById('form').requestSubmit(); });</script>"));
     }
     if (path == "/tests/posted.asp") {
         if (request.method != "POST")
@@ -482,7 +491,8 @@ HttpResponse movingCheckPages(const HttpRequest &request)
     }
     // download.asp: name, size in bytes (at most 16 MB), as=attachment (the default) or octet (a type
     // no browser shows, without a disposition).
-    const QByteArray name = queryValue(request, "name").isEmpty() ? QByteArray("file.bin") : queryValue(request, "name");
+    const QByteArray name = queryValue(request, "name").isEmpty() ? QByteArray("file.bin")
+                                                                  : queryValue(request, "name");
     const qint64 size = std::clamp<qint64>(queryValue(request, "size").toLongLong(), 0, 16 * 1024 * 1024);
     HttpResponse response;
     response.contentType = "application/octet-stream";
@@ -505,13 +515,12 @@ const char CrestSvg[] = R"SVG(<svg xmlns="http://www.w3.org/2000/svg" width="96"
 
 HttpResponse crest(const HttpRequest &request)
 {
-    static const QByteArray tag = "\"crest-"
-        + QCryptographicHash::hash(QByteArray(CrestSvg), QCryptographicHash::Sha1).toHex().left(12) + '"';
+    static const QByteArray tag =
+        "\"crest-" + QCryptographicHash::hash(QByteArray(CrestSvg), QCryptographicHash::Sha1).toHex().left(12) + '"';
     HttpResponse response;
     response.contentType = "image/svg+xml";
-    response.headers = {{"Cache-Control", "public, max-age=86400"},
-                        {"ETag", tag},
-                        {"Last-Modified", "Mon, 02 Jan 2006 10:00:00 GMT"}};
+    response.headers = {
+        {"Cache-Control", "public, max-age=86400"}, {"ETag", tag}, {"Last-Modified", "Mon, 02 Jan 2006 10:00:00 GMT"}};
     if (request.header("If-None-Match") == tag) {
         response.status = 304;
         return response;

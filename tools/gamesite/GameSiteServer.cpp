@@ -160,12 +160,12 @@ void GameSiteServer::log(const http::HttpRequest &request)
     QByteArray target = request.target;
     if (const qsizetype query = target.indexOf('?'); query >= 0)
         target = target.left(query + 1) + http::MaskFormPasswords(QByteArrayView(target).sliced(query + 1));
-    const QJsonObject line{{"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
-                           {"method", QString::fromLatin1(request.method)},
-                           {"target", QString::fromLatin1(target)},
-                           {"path", QString::fromLatin1(request.path())},
-                           {"headers", headers},
-                           {"body", QString::fromLatin1(http::MaskFormPasswords(request.body))}};
+    const QJsonObject line {{"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                            {"method", QString::fromLatin1(request.method)},
+                            {"target", QString::fromLatin1(target)},
+                            {"path", QString::fromLatin1(request.path())},
+                            {"headers", headers},
+                            {"body", QString::fromLatin1(http::MaskFormPasswords(request.body))}};
     m_log.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     m_log.flush();
 }

@@ -27,7 +27,7 @@ public:
     static constexpr int MaxConnections = 256;
     static constexpr int StallMs = 1000;
     static constexpr int RequestTimeoutMs = 10000; // a started request must be whole by then
-    static constexpr int IdleTimeoutMs = 15000;    // an idle persistent connection is closed
+    static constexpr int IdleTimeoutMs = 15000; // an idle persistent connection is closed
 
     explicit GameSiteServer(QObject *parent = nullptr);
 

@@ -15,9 +15,8 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: a free one)."),
                                         QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption logOption(QStringLiteral("log"),
-                                       QStringLiteral("Append every request to FILE as a JSON line."),
-                                       QStringLiteral("FILE"));
+    const QCommandLineOption logOption(
+        QStringLiteral("log"), QStringLiteral("Append every request to FILE as a JSON line."), QStringLiteral("FILE"));
     parser.addOption(portOption);
     parser.addOption(logOption);
     parser.process(app);

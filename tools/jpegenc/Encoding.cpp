@@ -21,8 +21,8 @@ int EncodeWith(const Options &options, const Sampler &sample)
 
     QString problem;
     if (sample(jpeg, problem) != 0) {
-        PrintError(
-            problem.isEmpty() ? QStringLiteral("SampleHDC returned 1: the working bitmap cannot be made") : problem);
+        PrintError(problem.isEmpty() ? QStringLiteral("SampleHDC returned 1: the working bitmap cannot be made")
+                                     : problem);
         return ExitFailure;
     }
     switch (jpeg.SaveFile(options.output)) {

@@ -40,8 +40,7 @@ bool SkipSpaces(const QByteArray &head, qsizetype &at)
 
 } // namespace
 
-PpmStream::PpmStream(QFile &file)
-    : m_file(file)
+PpmStream::PpmStream(QFile &file) : m_file(file)
 {
     m_plain = ReadHeader();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include "common/platform/windows/WindowTypes.h"
+#include <QString>
 
 namespace statusmsg {
 

@@ -2,22 +2,18 @@
 
 #include "tools/statusmsg/MessageLine.h"
 
-#include <QTimer>
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
+#include <QTimer>
 
 namespace statusmsg {
 
 MessageListener::MessageListener(const Options &options, std::FILE *out, std::FILE *log)
-    : m_options(options)
-    , m_out(out)
-    , m_log(log)
-    , m_nextReply(int(options.answers.size()), 0)
+    : m_options(options), m_out(out), m_log(log), m_nextReply(int(options.answers.size()), 0)
 {
-    m_window = std::make_unique<platform::StatusWindow>(m_options.title,
-        [this](platform::StatusWindow &, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
-            return handle(message, wParam, lParam);
-        });
+    m_window = std::make_unique<platform::StatusWindow>(
+        m_options.title, [this](platform::StatusWindow &, platform::UINT message, platform::WPARAM wParam,
+                                platform::LPARAM lParam) { return handle(message, wParam, lParam); });
 }
 
 platform::LRESULT MessageListener::handle(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam)
@@ -42,10 +38,11 @@ void MessageListener::answer(std::int32_t code)
             continue;
         const std::int32_t reply = rule.replies.at(m_nextReply[i]);
         m_nextReply[i] = (m_nextReply[i] + 1) % int(rule.replies.size());
-        const platform::SendResult sent = platform::TrySendMessage(platform::FindWindow(m_options.answerTo),
-            platform::RegisterWindowMessage(protocol::TestMessageName), reply, 0);
+        const platform::SendResult sent = platform::TrySendMessage(
+            platform::FindWindow(m_options.answerTo), platform::RegisterWindowMessage(protocol::TestMessageName), reply,
+            0);
         std::fprintf(m_log, "statusmsg: answered %d to \"%s\": %s\n", reply, qPrintable(m_options.answerTo),
-            qPrintable(platform::SendStatusText(sent.status)));
+                     qPrintable(platform::SendStatusText(sent.status)));
         std::fflush(m_log);
         return;
     }

@@ -2,10 +2,10 @@
 
 #include "tools/statusmsg/StatusMsgOptions.h"
 
+#include "common/platform/windows/StatusWindow.h"
 #include <QObject>
 #include <cstdio>
 #include <memory>
-#include "common/platform/windows/StatusWindow.h"
 
 namespace statusmsg {
 

@@ -1,8 +1,8 @@
 #include "tools/statusmsg/StatusMsgOptions.h"
 
+#include "common/protocol/Protocol.h"
 #include <QCommandLineParser>
 #include <QFile>
-#include "common/protocol/Protocol.h"
 
 namespace statusmsg {
 namespace {
@@ -59,41 +59,47 @@ ParsedOptions ParseOptions(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(Description));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
     const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("The code (wParam). Default 0."),
-        QStringLiteral("n"), QStringLiteral("0"));
-    const QCommandLineOption message(QStringLiteral("message"),
-        QStringLiteral("Send the registered message of this name. Default MSG_TESTMESSAGE."), QStringLiteral("name"),
-        protocol::TestMessageName);
+                                  QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption message(
+        QStringLiteral("message"), QStringLiteral("Send the registered message of this name. Default MSG_TESTMESSAGE."),
+        QStringLiteral("name"), protocol::TestMessageName);
     const QCommandLineOption lParam(QStringLiteral("lparam"),
-        QStringLiteral("The registered message's lParam. Default 0."), QStringLiteral("n"), QStringLiteral("0"));
-    const QCommandLineOption text(
-        QStringLiteral("text"), QStringLiteral("Send a copy-data message with this text."), QStringLiteral("text"));
+                                    QStringLiteral("The registered message's lParam. Default 0."), QStringLiteral("n"),
+                                    QStringLiteral("0"));
+    const QCommandLineOption text(QStringLiteral("text"), QStringLiteral("Send a copy-data message with this text."),
+                                  QStringLiteral("text"));
     const QCommandLineOption textFile(QStringLiteral("text-file"),
-        QStringLiteral("Send a copy-data message with the text of this UTF-8 file."), QStringLiteral("file"));
+                                      QStringLiteral("Send a copy-data message with the text of this UTF-8 file."),
+                                      QStringLiteral("file"));
     const QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("The copy-data data kind. Default 100."),
-        QStringLiteral("n"), QStringLiteral("100"));
+                                  QStringLiteral("n"), QStringLiteral("100"));
     const QCommandLineOption timeout(QStringLiteral("timeout"),
-        QStringLiteral("How long to wait for the answer. Default 5000."), QStringLiteral("ms"), QStringLiteral("5000"));
+                                     QStringLiteral("How long to wait for the answer. Default 5000."),
+                                     QStringLiteral("ms"), QStringLiteral("5000"));
     const QCommandLineOption listen(QStringLiteral("listen"),
-        QStringLiteral("Act as a status window of this title and print what arrives."), QStringLiteral("title"));
-    const QCommandLineOption answer(QStringLiteral("answer"),
+                                    QStringLiteral("Act as a status window of this title and print what arrives."),
+                                    QStringLiteral("title"));
+    const QCommandLineOption answer(
+        QStringLiteral("answer"),
         QStringLiteral("While listening: on a message with code CODE, answer from inside its handling with "
                        "the registered message MSG_TESTMESSAGE and code R1, the next time R2, and so on in "
                        "turn. Repeatable."),
         QStringLiteral("CODE=R1[,R2...]"));
     const QCommandLineOption answerTo(QStringLiteral("answer-to"),
-        QStringLiteral("The window the answers go to. Default \"Launcher Status Bar\"."), QStringLiteral("title"),
-        protocol::LauncherStatusTitle);
+                                      QStringLiteral("The window the answers go to. Default \"Launcher Status Bar\"."),
+                                      QStringLiteral("title"), protocol::LauncherStatusTitle);
     const QCommandLineOption result(QStringLiteral("result"),
-        QStringLiteral("While listening: what the window procedure returns. Default 0."), QStringLiteral("n"),
-        QStringLiteral("0"));
+                                    QStringLiteral("While listening: what the window procedure returns. Default 0."),
+                                    QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption count(QStringLiteral("count"),
-        QStringLiteral("While listening: stop after this many messages."), QStringLiteral("n"), QStringLiteral("0"));
+                                   QStringLiteral("While listening: stop after this many messages."),
+                                   QStringLiteral("n"), QStringLiteral("0"));
     parser.addOptions(
-        { help, code, message, lParam, text, textFile, kind, timeout, listen, answer, answerTo, result, count });
+        {help, code, message, lParam, text, textFile, kind, timeout, listen, answer, answerTo, result, count});
     parser.addPositionalArgument(QStringLiteral("title"), QStringLiteral("The window to send to (not with --listen)."),
-        QStringLiteral("[title]"));
+                                 QStringLiteral("[title]"));
 
     ParsedOptions parsed;
     if (!parser.parse(arguments)) {
@@ -103,19 +109,19 @@ ParsedOptions ParseOptions(const QStringList &arguments)
     if (parser.isSet(help)) {
         parsed.output = parser.helpText();
         if (!arguments.isEmpty()) // "Usage: statusmsg", not the whole path it was started by
-            parsed.output.replace(
-                parsed.output.indexOf(arguments.first()), arguments.first().size(), QStringLiteral("statusmsg"));
+            parsed.output.replace(parsed.output.indexOf(arguments.first()), arguments.first().size(),
+                                  QStringLiteral("statusmsg"));
         return parsed;
     }
 
     const bool listening = parser.isSet(listen);
-    for (const QCommandLineOption *option : { &code, &message, &lParam, &text, &textFile, &kind, &timeout }) {
+    for (const QCommandLineOption *option : {&code, &message, &lParam, &text, &textFile, &kind, &timeout}) {
         if (listening && parser.isSet(*option)) {
             parsed.error = QStringLiteral("--%1 is for sending, not with --listen").arg(option->names().first());
             return parsed;
         }
     }
-    for (const QCommandLineOption *option : { &answer, &answerTo, &result, &count }) {
+    for (const QCommandLineOption *option : {&answer, &answerTo, &result, &count}) {
         if (!listening && parser.isSet(*option)) {
             parsed.error = QStringLiteral("--%1 is for listening, only with --listen").arg(option->names().first());
             return parsed;
@@ -128,8 +134,8 @@ ParsedOptions ParseOptions(const QStringList &arguments)
     if (options.listen) {
         options.title = parser.value(listen);
         if (!positional.isEmpty()) {
-            parsed.error
-                = QStringLiteral("--listen takes its title as its value; unexpected \"%1\"").arg(positional.first());
+            parsed.error =
+                QStringLiteral("--listen takes its title as its value; unexpected \"%1\"").arg(positional.first());
             return parsed;
         }
     } else if (positional.size() != 1) {

@@ -3,13 +3,13 @@
 #include "tools/statusmsg/MessageListener.h"
 #include "tools/statusmsg/StatusMsgOptions.h"
 
+#include "common/platform/windows/WindowFrame.h"
+#include "common/platform/windows/WindowMessages.h"
+#include "common/protocol/ProtocolText.h"
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
-#include "common/platform/windows/WindowFrame.h"
-#include "common/platform/windows/WindowMessages.h"
-#include "common/protocol/ProtocolText.h"
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 enum ExitCode { Delivered = 0, UsageError = 1, NoWindow = 2, NoAnswer = 3, OtherFailure = 4 };
 
-int signalPipe[2] = { -1, -1 };
+int signalPipe[2] = {-1, -1};
 
 void onSignal(int)
 {
@@ -47,7 +47,7 @@ int listen(QCoreApplication &app, const statusmsg::Options &options)
     statusmsg::MessageListener listener(options, stdout, stderr);
     if (!listener.isListening()) {
         std::fprintf(stderr, "statusmsg: cannot listen as \"%s\": %s\n", qPrintable(options.title),
-            qPrintable(listener.error()));
+                     qPrintable(listener.error()));
         return OtherFailure;
     }
     QObject::connect(&listener, &statusmsg::MessageListener::finished, &app, &QCoreApplication::quit);
@@ -84,8 +84,8 @@ int send(const statusmsg::Options &options)
         std::fprintf(stderr, "statusmsg: no window titled \"%s\"\n", qPrintable(options.title));
         return NoWindow;
     case platform::SendStatus::TimedOut:
-        std::fprintf(
-            stderr, "statusmsg: \"%s\" gave no answer within %d ms\n", qPrintable(options.title), options.timeoutMs);
+        std::fprintf(stderr, "statusmsg: \"%s\" gave no answer within %d ms\n", qPrintable(options.title),
+                     options.timeoutMs);
         return NoAnswer;
     default:
         std::fprintf(stderr, "statusmsg: %s\n", qPrintable(platform::SendStatusText(sent.status)));

@@ -106,9 +106,8 @@ QIcon iconFromIco(const QByteArray &ico)
     QIcon icon;
     for (const IcoPicture &picture : ChooseIcoPictures(ico)) {
         const QSize size(picture.width, picture.height);
-        const QImage image = picture.png
-            ? decode(ico.mid(picture.offset, picture.size), "png", size)
-            : decode(singlePictureIco(ico, picture), "ico", size);
+        const QImage image = picture.png ? decode(ico.mid(picture.offset, picture.size), "png", size)
+                                         : decode(singlePictureIco(ico, picture), "ico", size);
         if (!image.isNull())
             icon.addPixmap(QPixmap::fromImage(image));
     }
@@ -157,7 +156,7 @@ QList<IcoPicture> ChooseIcoPictures(const QByteArray &ico)
         // are one picture.
         const auto same = std::find_if(chosen.begin(), chosen.end(), [&picture](const IcoPicture &other) {
             return (other.width == picture.width && other.height == picture.height)
-                || (other.offset == picture.offset && other.size == picture.size);
+                   || (other.offset == picture.offset && other.size == picture.size);
         });
         if (same == chosen.end())
             chosen.append(picture);

@@ -39,7 +39,7 @@ void showInfo(QSystemTrayIcon &icon, const NOTIFYICONDATA &data)
         return;
     QFile file(recordPath);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        const QJsonObject line{{"title", data.szInfoTitle}, {"text", data.szInfo}};
+        const QJsonObject line {{"title", data.szInfoTitle}, {"text", data.szInfo}};
         file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     }
 }
@@ -90,7 +90,7 @@ QString NotifyIconTipText(const NOTIFYICONDATA &data)
 
 bool Shell_NotifyIcon(NotifyIconCommand command, const NOTIFYICONDATA &data)
 {
-    const TrayKey key{data.hWnd, data.uID};
+    const TrayKey key {data.hWnd, data.uID};
     auto &map = icons();
     const auto found = map.find(key);
     switch (command) {
@@ -107,11 +107,13 @@ bool Shell_NotifyIcon(NotifyIconCommand command, const NOTIFYICONDATA &data)
             const UINT callback = data.uCallbackMessage;
             // Queued: the owner handles the click from its own message loop, as the shell's
             // posted callback would arrive, not from inside the tray's event handler.
-            QObject::connect(icon.get(), &QSystemTrayIcon::activated, data.hWnd,
-                             [owner, callback](QSystemTrayIcon::ActivationReason reason) {
-                                 if (owner)
-                                     owner->Dispatch(callback, 0, mouseMessageFor(reason));
-                             }, Qt::QueuedConnection);
+            QObject::connect(
+                icon.get(), &QSystemTrayIcon::activated, data.hWnd,
+                [owner, callback](QSystemTrayIcon::ActivationReason reason) {
+                    if (owner)
+                        owner->Dispatch(callback, 0, mouseMessageFor(reason));
+                },
+                Qt::QueuedConnection);
         }
         icon->show();
         map.emplace(key, std::move(icon));
@@ -144,7 +146,7 @@ int NotifyIconCount()
 
 QString NotifyIconToolTip(const StatusWindow *owner, std::uint32_t id)
 {
-    const auto found = icons().find(TrayKey{owner, id});
+    const auto found = icons().find(TrayKey {owner, id});
     return found == icons().end() ? QString() : found->second->toolTip();
 }
 

@@ -23,7 +23,7 @@ constexpr std::size_t NotifyIconTipBytes = 64;
 // Mouse messages that reach the owner as the x value of its callback message.
 constexpr int WM_LBUTTONUP = 0x0202;
 constexpr int WM_LBUTTONDBLCLK = 0x0203; // 515
-constexpr int WM_RBUTTONUP = 0x0205;     // 517
+constexpr int WM_RBUTTONUP = 0x0205; // 517
 constexpr int WM_MBUTTONUP = 0x0208;
 
 struct NOTIFYICONDATA
@@ -34,7 +34,7 @@ struct NOTIFYICONDATA
     std::uint32_t uFlags = 0;
     UINT uCallbackMessage = 0;
     QIcon hIcon;
-    std::array<char, NotifyIconTipBytes> szTip{};
+    std::array<char, NotifyIconTipBytes> szTip {};
     // The notification message (NIF_INFO): its text and its title.
     QString szInfo;
     QString szInfoTitle;

@@ -54,7 +54,7 @@ public:
         if (!has(offset, 4))
             return fail();
         return quint32(m_data[offset]) | quint32(m_data[offset + 1]) << 8 | quint32(m_data[offset + 2]) << 16
-            | quint32(m_data[offset + 3]) << 24;
+               | quint32(m_data[offset + 3]) << 24;
     }
     const char *at(qint64 offset) const { return reinterpret_cast<const char *>(m_data + offset); }
 
@@ -189,7 +189,7 @@ private:
 class ResourceTree final
 {
 public:
-    explicit ResourceTree(PeLayout &layout) : m_layout(layout), m_reader(layout.reader()) {}
+    explicit ResourceTree(PeLayout &layout) : m_layout(layout), m_reader(layout.reader()) { }
 
     // The entries of the directory at a tree offset; empty when any of it lies outside the tree.
     QList<DirectoryEntry> directory(quint32 offset) const
@@ -236,7 +236,7 @@ public:
         const std::optional<qint64> offset = m_layout.fileOffset(rva, size);
         if (!offset)
             return std::nullopt;
-        return Span{*offset, size};
+        return Span {*offset, size};
     }
 
 private:
@@ -288,7 +288,7 @@ QList<IconImage> groupImages(LeReader &reader, const ResourceTree &tree, const S
             return {};
         images.append({QByteArray(reader.at(entry), 8), *bytes});
     }
-    return reader.ok() ? images : QList<IconImage>{};
+    return reader.ok() ? images : QList<IconImage> {};
 }
 
 void appendLe16(QByteArray &out, quint16 value)

@@ -32,8 +32,9 @@ bool logRequest(const QString &path, const ShellRequest &request)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     static const char *const kinds[] = {"program", "address", "folder"};
-    const QJsonObject line{{"kind", QLatin1String(kinds[request.kind])}, {"target", request.target},
-                           {"arguments", QJsonArray::fromStringList(request.arguments)}};
+    const QJsonObject line {{"kind", QLatin1String(kinds[request.kind])},
+                            {"target", request.target},
+                            {"arguments", QJsonArray::fromStringList(request.arguments)}};
     file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     return true;
 }
@@ -97,7 +98,7 @@ bool StartedProgram::isRunning() const
     if (!m_started || m_ended)
         return false;
     if (m_pidFd >= 0) {
-        pollfd ready{m_pidFd, POLLIN, 0};
+        pollfd ready {m_pidFd, POLLIN, 0};
         return ::poll(&ready, 1, 0) == 0;
     }
     // No process descriptor (an old kernel): the number alone; a started test handler has none.
@@ -110,7 +111,7 @@ StartedProgram StartProgram(const QString &program, const QStringList &arguments
     const QFileInfo info(program);
     if (!isExecutableFile(info))
         return result;
-    ShellRequest request{ShellRequest::StartProgram, info.absoluteFilePath(), arguments};
+    ShellRequest request {ShellRequest::StartProgram, info.absoluteFilePath(), arguments};
     if (const ShellHandler &handler = currentHandler()) {
         result.m_started = handler(request);
         return result;
@@ -124,7 +125,7 @@ StartedProgram StartProgram(const QString &program, const QStringList &arguments
 
 bool OpenAddress(const QString &address)
 {
-    const ShellRequest request{ShellRequest::OpenAddress, address, {}};
+    const ShellRequest request {ShellRequest::OpenAddress, address, {}};
     const ShellHandler &handler = currentHandler();
     return handler ? handler(request) : open(request);
 }
@@ -134,7 +135,7 @@ bool OpenFolder(const QString &folder)
     const QFileInfo info(folder);
     if (!info.isDir())
         return false;
-    const ShellRequest request{ShellRequest::OpenFolder, info.absoluteFilePath(), {}};
+    const ShellRequest request {ShellRequest::OpenFolder, info.absoluteFilePath(), {}};
     const ShellHandler &handler = currentHandler();
     return handler ? handler(request) : open(request);
 }

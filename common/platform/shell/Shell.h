@@ -13,7 +13,7 @@ struct ShellRequest
 {
     enum Kind { StartProgram, OpenAddress, OpenFolder };
     Kind kind = StartProgram;
-    QString target;        // program path, address or folder
+    QString target; // program path, address or folder
     QStringList arguments; // StartProgram only
 };
 

@@ -130,7 +130,7 @@ void IniDocument::insertLine(int at, const QByteArray &text)
     // A last line without a whole line end gets one before anything follows it.
     if (at > 0 && !m_lines[at - 1].end.endsWith('\n'))
         m_lines[at - 1].end = m_lines[at - 1].end.isEmpty() ? end : QByteArrayLiteral("\r\n");
-    m_lines.insert(at, Line{text, end});
+    m_lines.insert(at, Line {text, end});
 }
 
 void IniDocument::setValue(const QString &section, const QString &key, const QString &text)

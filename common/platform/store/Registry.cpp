@@ -46,7 +46,7 @@ QStringList mimeAppsFiles()
 
 QStringList applicationDirs()
 {
-    QStringList dirs{xdgHome("XDG_DATA_HOME", QStringLiteral("/.local/share")) + QStringLiteral("/applications")};
+    QStringList dirs {xdgHome("XDG_DATA_HOME", QStringLiteral("/.local/share")) + QStringLiteral("/applications")};
     for (const QString &dir : xdgDirs("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")))
         dirs << dir + QStringLiteral("/applications");
     return dirs;
@@ -65,7 +65,9 @@ QString desktopFileExec(const QString &desktopId)
     for (const QString &dir : applicationDirs()) {
         const QString path = dir + QLatin1Char('/') + desktopId;
         if (QFileInfo::exists(path))
-            return readSmallFile(path).value(QStringLiteral("Desktop Entry"), QStringLiteral("Exec")).value_or(QString());
+            return readSmallFile(path)
+                .value(QStringLiteral("Desktop Entry"), QStringLiteral("Exec"))
+                .value_or(QString());
     }
     return {};
 }

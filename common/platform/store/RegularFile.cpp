@@ -38,7 +38,7 @@ RegularFileContent ReadRegularFile(const QString &path, qint64 maxBytes)
     {
         int fd;
         ~Closer() { ::close(fd); }
-    } const closer{fd};
+    } const closer {fd};
 
     struct stat info
     {

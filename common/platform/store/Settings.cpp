@@ -1,8 +1,8 @@
 #include "common/platform/store/Settings.h"
 
+#include "common/basic/RuntimeError.h"
 #include "common/platform/store/IniDocument.h"
 #include "common/platform/store/RegularFile.h"
-#include "common/basic/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,9 +37,9 @@ Reporting &reporting()
 QString problemText(const QString &path, const QString &problem)
 {
     return QStringLiteral("The settings file \"") + QDir::toNativeSeparators(path)
-        + QStringLiteral("\" cannot be read: ") + problem
-        + QStringLiteral(".\r\n\r\nThe program runs on its default settings this time and leaves that file "
-                         "as it is.");
+           + QStringLiteral("\" cannot be read: ") + problem
+           + QStringLiteral(".\r\n\r\nThe program runs on its default settings this time and leaves that file "
+                            "as it is.");
 }
 
 void report(const QString &prompt)
@@ -79,7 +79,7 @@ IniDocument load(const QString &path, IniDocument **inMemory)
 bool isSafeApplicationName(const QString &application)
 {
     return !application.isEmpty() && !application.contains(QLatin1Char('/')) && application != QLatin1String(".")
-        && application != QLatin1String("..");
+           && application != QLatin1String("..");
 }
 
 } // namespace
@@ -89,8 +89,7 @@ QString SettingsFilePath(const QString &application)
     return configHome() + QStringLiteral("/tarvel/") + application + QStringLiteral(".ini");
 }
 
-QString ReadSetting(const QString &application, const QString &section, const QString &key,
-                    const QString &defaultValue)
+QString ReadSetting(const QString &application, const QString &section, const QString &key, const QString &defaultValue)
 {
     if (!isSafeApplicationName(application))
         return defaultValue;

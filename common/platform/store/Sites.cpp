@@ -1,8 +1,8 @@
 #include "common/platform/store/Sites.h"
 
+#include "common/basic/ResourcePath.h"
 #include "common/platform/store/IniDocument.h"
 #include "common/platform/store/RegularFile.h"
-#include "common/basic/ResourcePath.h"
 
 #include <QHostAddress>
 #include <QUrl>
@@ -23,8 +23,9 @@ QString withoutTrailingSlash(QString address)
 
 Sites Sites::load()
 {
-    Sites sites{QStringLiteral("http://play.emberhold.net"), QString(), QStringLiteral("http://community.emberhold.net"),
-                QStringLiteral("http://www.topgamevotes.net"), QStringLiteral("http://www.google.com/search?q=")};
+    Sites sites {QStringLiteral("http://play.emberhold.net"), QString(),
+                 QStringLiteral("http://community.emberhold.net"), QStringLiteral("http://www.topgamevotes.net"),
+                 QStringLiteral("http://www.google.com/search?q=")};
     QString path = qEnvironmentVariable("TARVEL_SITES");
     if (path.isEmpty())
         path = basic::ResourcePath(QStringLiteral("sites.ini"));
@@ -32,7 +33,8 @@ Sites Sites::load()
         content.status == RegularFileContent::Read) {
         const IniDocument doc = IniDocument::parse(content.bytes);
         const auto read = [&doc](const char *key, QString &into) {
-            if (const auto value = doc.value(QStringLiteral("Sites"), QLatin1String(key)); value && !value->trimmed().isEmpty())
+            if (const auto value = doc.value(QStringLiteral("Sites"), QLatin1String(key));
+                value && !value->trimmed().isEmpty())
                 into = value->trimmed();
         };
         read("Game", sites.game);

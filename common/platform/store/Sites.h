@@ -8,11 +8,11 @@ namespace platform {
 // by sites.ini beside the programs ([Sites] Game=, GameDomain=, Community=, Vote=, Search=).
 struct Sites
 {
-    QString game;       // base address of the game site, no trailing slash
+    QString game; // base address of the game site, no trailing slash
     QString gameDomain; // the registered domain of the game site's host
-    QString community;  // base address of the community site
-    QString vote;       // base address of the vote site
-    QString search;     // a query address ending in "/search?q="
+    QString community; // base address of the community site
+    QString vote; // base address of the vote site
+    QString search; // a query address ending in "/search?q="
 
     static Sites load();
     // Read once per process.

@@ -30,7 +30,9 @@ void EnsurePrivateFolder(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         throw basic::RuntimeError(basic::ErrPathNotFound, QStringLiteral("Path not found: ") + path);
-    struct stat info {};
+    struct stat info
+    {
+    };
     // lstat: a symlink planted by someone else must not redirect our sockets.
     QString why;
     if (::lstat(native.constData(), &info) != 0)
@@ -44,8 +46,9 @@ void EnsurePrivateFolder(const QString &path)
     else if ((info.st_mode & 0077) != 0)
         why = QStringLiteral("it is open to others (mode %1)").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
     if (!why.isEmpty())
-        throw basic::RuntimeError(basic::ErrPathFileAccess, QStringLiteral("Path/File access error: ") + path
-                                                  + QStringLiteral(" is not a private folder of this user: ") + why);
+        throw basic::RuntimeError(basic::ErrPathFileAccess,
+                                  QStringLiteral("Path/File access error: ") + path
+                                      + QStringLiteral(" is not a private folder of this user: ") + why);
 }
 
 } // namespace platform

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-SingleInstance::SingleInstance(const QString &programName) : m_programName(programName) {}
+SingleInstance::SingleInstance(const QString &programName) : m_programName(programName) { }
 
 SingleInstance::~SingleInstance() = default;
 

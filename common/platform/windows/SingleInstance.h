@@ -15,8 +15,8 @@ class SingleInstance
 public:
     // What Acquire found.
     enum class Outcome {
-        Held,         // this process holds the lock (now, or already did)
-        HeldByOther,  // another live process of the program holds it
+        Held, // this process holds the lock (now, or already did)
+        HeldByOther, // another live process of the program holds it
         FolderRefused // no lock could be taken: the runtime folder or the lock file in it is unusable
     };
     struct Result

@@ -19,9 +19,7 @@ QList<StatusWindow *> &liveWindows()
 } // namespace
 
 StatusWindow::StatusWindow(const QString &title, WindowProc ownProcedure, QObject *parent)
-    : QObject(parent)
-    , m_title(title)
-    , m_procedure(std::move(ownProcedure))
+    : QObject(parent), m_title(title), m_procedure(std::move(ownProcedure))
 {
     liveWindows().append(this);
     try {
@@ -29,7 +27,7 @@ StatusWindow::StatusWindow(const QString &title, WindowProc ownProcedure, QObjec
     } catch (const basic::RuntimeError &error) {
         m_publishError = error.description();
         qWarning("Status window \"%s\" cannot be reached by other programs: %s", qPrintable(m_title),
-            qPrintable(m_publishError));
+                 qPrintable(m_publishError));
     }
 }
 

@@ -63,13 +63,13 @@ QByteArray WindowEndpointPath(const QString &title)
 {
     if (!IsEndpointTitle(title))
         throw basic::RuntimeError(basic::ErrInvalidProcedureCall,
-            QStringLiteral("Invalid procedure call or argument: \"") + title
-                + QStringLiteral("\" cannot name a window endpoint"));
+                                  QStringLiteral("Invalid procedure call or argument: \"") + title
+                                      + QStringLiteral("\" cannot name a window endpoint"));
     const QByteArray path = QFile::encodeName(WindowsFolder() + QLatin1Char('/') + title);
     if (path.size() >= qsizetype(sizeof(sockaddr_un::sun_path)))
         throw basic::RuntimeError(basic::ErrPathFileAccess,
-            QStringLiteral("Path/File access error: the endpoint path of \"") + title
-                + QStringLiteral("\" is too long"));
+                                  QStringLiteral("Path/File access error: the endpoint path of \"") + title
+                                      + QStringLiteral("\" is too long"));
     return path;
 }
 

@@ -11,14 +11,8 @@ class SocketHandle final
 {
 public:
     SocketHandle() = default;
-    explicit SocketHandle(int fd)
-        : m_fd(fd)
-    {
-    }
-    SocketHandle(SocketHandle &&other) noexcept
-        : m_fd(other.release())
-    {
-    }
+    explicit SocketHandle(int fd) : m_fd(fd) { }
+    SocketHandle(SocketHandle &&other) noexcept : m_fd(other.release()) { }
     SocketHandle &operator=(SocketHandle &&other) noexcept;
     SocketHandle(const SocketHandle &) = delete;
     SocketHandle &operator=(const SocketHandle &) = delete;

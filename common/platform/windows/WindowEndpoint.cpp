@@ -21,8 +21,7 @@ QString systemError()
 
 } // namespace
 
-WindowEndpoint::WindowEndpoint(const QString &title)
-    : m_path(WindowEndpointPath(title))
+WindowEndpoint::WindowEndpoint(const QString &title) : m_path(WindowEndpointPath(title))
 {
     bindOrReplaceStale(title);
     if (::listen(m_socket.fd(), Backlog) != 0) {
@@ -59,8 +58,8 @@ void WindowEndpoint::bindOrReplaceStale(const QString &title)
     SocketHandle probe;
     const ConnectOutcome outcome = ConnectToEndpoint(m_path, probe);
     if (outcome == ConnectOutcome::Connected || outcome == ConnectOutcome::Busy)
-        throw basic::RuntimeError(basic::ErrFileAlreadyExists,
-            QStringLiteral("File already exists: a window titled \"") + title + QStringLiteral("\" is running"));
+        throw basic::RuntimeError(basic::ErrFileAlreadyExists, QStringLiteral("File already exists: a window titled \"")
+                                                                   + title + QStringLiteral("\" is running"));
     // Nobody listens there: the file of a program that was killed. Only a socket file is replaced.
     struct stat info
     {
@@ -75,9 +74,9 @@ void WindowEndpoint::bindOrReplaceStale(const QString &title)
     else if (::unlink(m_path.constData()) != 0 || !tryBind())
         why = systemError();
     if (!why.isEmpty())
-        throw basic::RuntimeError(basic::ErrPathFileAccess,
-            QStringLiteral("Path/File access error: cannot replace ") + QString::fromLocal8Bit(m_path)
-                + QStringLiteral(": ") + why);
+        throw basic::RuntimeError(basic::ErrPathFileAccess, QStringLiteral("Path/File access error: cannot replace ")
+                                                                + QString::fromLocal8Bit(m_path) + QStringLiteral(": ")
+                                                                + why);
 }
 
 bool WindowEndpoint::tryBind()

@@ -6,7 +6,7 @@
 namespace platform {
 namespace {
 
-constexpr char Magic[4] = { 'T', 'W', 'M', '1' };
+constexpr char Magic[4] = {'T', 'W', 'M', '1'};
 
 std::uint32_t readU32(const char *at)
 {

@@ -11,8 +11,8 @@
 #include <limits>
 #include <optional>
 #include <poll.h>
-#include <vector>
 #include <sys/socket.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 using Clock = WindowServer::Clock;
 
 // While a full backlog makes the peer refuse for now, the connection is tried again this often.
-constexpr std::chrono::milliseconds BusyRetry { 5 };
+constexpr std::chrono::milliseconds BusyRetry {5};
 
 // The deadlines of the sends in progress on this thread, outermost first. A send made while another
 // waits (a message handled during that wait sends in turn) ends by the outer one's deadline, so that
@@ -116,23 +116,23 @@ SendResult sendOverWire(const QString &title, const QByteArray &request, Clock::
 {
     // No frame goes out that could not be answered in time: a sender that gives up has lost it.
     if (Clock::now() >= deadline)
-        return { SendStatus::TimedOut, 0 };
+        return {SendStatus::TimedOut, 0};
     QByteArray path;
     try {
         path = endpointPath(title);
     } catch (const basic::RuntimeError &) {
-        return { SendStatus::NoWindow, 0 };
+        return {SendStatus::NoWindow, 0};
     }
     SocketHandle socket;
     const SendStatus connected = connectWithin(path, socket, deadline);
     if (connected != SendStatus::Delivered)
-        return { connected, 0 };
+        return {connected, 0};
 
     WindowServer &server = WindowServer::instance();
     qsizetype sent = 0;
     while (sent < request.size()) {
-        const ssize_t wrote = ::send(
-            socket.fd(), request.constData() + sent, std::size_t(request.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t wrote = ::send(socket.fd(), request.constData() + sent, std::size_t(request.size() - sent),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
         if (wrote > 0) {
             sent += wrote;
             continue;
@@ -140,16 +140,16 @@ SendResult sendOverWire(const QString &title, const QByteArray &request, Clock::
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return { SendStatus::Failed, 0 };
+            return {SendStatus::Failed, 0};
         if (server.WaitServing(socket.fd(), POLLOUT, deadline) == 0)
-            return { SendStatus::TimedOut, 0 };
+            return {SendStatus::TimedOut, 0};
     }
 
     char reply[FrameReplySize];
     std::size_t received = 0;
     // The answer cannot be there yet: wait first, then read.
     if (server.WaitServing(socket.fd(), POLLIN, deadline) == 0)
-        return { SendStatus::TimedOut, 0 };
+        return {SendStatus::TimedOut, 0};
     while (received < sizeof reply) {
         const ssize_t got = ::recv(socket.fd(), reply + received, sizeof reply - received, MSG_DONTWAIT);
         if (got > 0) {
@@ -157,15 +157,15 @@ SendResult sendOverWire(const QString &title, const QByteArray &request, Clock::
             continue;
         }
         if (got == 0)
-            return { SendStatus::Failed, 0 };
+            return {SendStatus::Failed, 0};
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return { SendStatus::Failed, 0 };
+            return {SendStatus::Failed, 0};
         if (server.WaitServing(socket.fd(), POLLIN, deadline) == 0)
-            return { SendStatus::TimedOut, 0 };
+            return {SendStatus::TimedOut, 0};
     }
-    return { SendStatus::Delivered, LRESULT(*ParseFrameReply(reply, sizeof reply)) };
+    return {SendStatus::Delivered, LRESULT(*ParseFrameReply(reply, sizeof reply))};
 }
 
 } // namespace
@@ -219,20 +219,20 @@ QString SendStatusText(SendStatus status)
     return {};
 }
 
-SendResult TrySendMessage(
-    const WindowHandle &window, UINT message, WPARAM wParam, LPARAM lParam, std::chrono::milliseconds bound)
+SendResult TrySendMessage(const WindowHandle &window, UINT message, WPARAM wParam, LPARAM lParam,
+                          std::chrono::milliseconds bound)
 {
     if (window.isNull())
-        return { SendStatus::NoWindow, 0 };
+        return {SendStatus::NoWindow, 0};
     if (window.isLocal()) {
         StatusWindow *const local = window.local();
         if (!local)
-            return { SendStatus::NoWindow, 0 };
-        return { SendStatus::Delivered, local->Dispatch(message, wParam, lParam) };
+            return {SendStatus::NoWindow, 0};
+        return {SendStatus::Delivered, local->Dispatch(message, wParam, lParam)};
     }
     const std::optional<WindowFrame> frame = frameFor(message, wParam, lParam);
     if (!frame)
-        return { SendStatus::BadMessage, 0 };
+        return {SendStatus::BadMessage, 0};
     const SendInProgress send(Clock::now() + bound);
     return sendOverWire(window.title(), EncodeWindowFrame(*frame), send.deadline());
 }

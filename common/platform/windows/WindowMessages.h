@@ -41,7 +41,7 @@ WindowHandle FindWindow(const QString &title);
 UINT RegisterWindowMessage(const QString &name);
 
 // A peer that has not answered within this bound counts as gone.
-constexpr std::chrono::milliseconds SendTimeout { 5000 };
+constexpr std::chrono::milliseconds SendTimeout {5000};
 
 enum class SendStatus {
     Delivered, // the window procedure ran; `result` is its answer
@@ -70,7 +70,7 @@ QString SendStatusText(SendStatus status);
 // COPYDATASTRUCT whose bytes the sender keeps alive until the call returns. While waiting, the
 // messages sent to this process's status windows are handled, and no other event.
 SendResult TrySendMessage(const WindowHandle &window, UINT message, WPARAM wParam, LPARAM lParam,
-    std::chrono::milliseconds bound = SendTimeout);
+                          std::chrono::milliseconds bound = SendTimeout);
 
 // TrySendMessage with the usual bound, reduced to the window procedure's answer (0 on failure).
 LRESULT SendMessage(const WindowHandle &window, UINT message, WPARAM wParam, LPARAM lParam);

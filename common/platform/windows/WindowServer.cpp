@@ -33,7 +33,7 @@ constexpr int AcceptBatch = 16;
 // that closed it (it gave up, or never waited) is reported as a hang-up whatever is asked for.
 bool senderStillWaits(int fd)
 {
-    pollfd probe { fd, 0, 0 };
+    pollfd probe {fd, 0, 0};
     return ::poll(&probe, 1, 0) == 0 || (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
@@ -49,10 +49,7 @@ struct WindowServer::Listener
 
 struct WindowServer::Incoming
 {
-    explicit Incoming(std::size_t &serverPendingBytes)
-        : pendingBytes(serverPendingBytes)
-    {
-    }
+    explicit Incoming(std::size_t &serverPendingBytes) : pendingBytes(serverPendingBytes) { }
     ~Incoming() { pendingBytes -= frameSize; }
     Incoming(const Incoming &) = delete;
     Incoming &operator=(const Incoming &) = delete;
@@ -107,15 +104,15 @@ void WindowServer::Publish(StatusWindow *window, std::unique_ptr<WindowEndpoint>
 void WindowServer::Withdraw(StatusWindow *window)
 {
     std::erase_if(m_listeners, [window](const auto &listener) { return listener->window == window; });
-    std::erase_if(
-        m_incoming, [window](const auto &incoming) { return !incoming->window || incoming->window == window; });
+    std::erase_if(m_incoming,
+                  [window](const auto &incoming) { return !incoming->window || incoming->window == window; });
     rearmDeadlineTimer();
 }
 
 bool WindowServer::IsPublished(const StatusWindow *window) const
 {
-    return std::any_of(
-        m_listeners.begin(), m_listeners.end(), [window](const auto &listener) { return listener->window == window; });
+    return std::any_of(m_listeners.begin(), m_listeners.end(),
+                       [window](const auto &listener) { return listener->window == window; });
 }
 
 short WindowServer::WaitServing(int fd, short events, Clock::time_point deadline)
@@ -127,7 +124,7 @@ short WindowServer::WaitServing(int fd, short events, Clock::time_point deadline
         if (serving)
             dropExpired();
         fds.clear();
-        fds.push_back(pollfd { fd, events, 0 }); // a negative fd is ignored by poll
+        fds.push_back(pollfd {fd, events, 0}); // a negative fd is ignored by poll
         if (serving)
             appendPollFds(fds);
         const Clock::time_point wake = serving ? std::min(deadline, nextDeadline()) : deadline;
@@ -175,8 +172,8 @@ void WindowServer::acceptOn(StatusWindow *window)
     // allowed: the rest then waits in the backlog.
     for (int batch = 0; batch < AcceptBatch && canDispatch(); ++batch) {
         // Looked up each time: a message handled below may close the window.
-        const auto listener = std::find_if(
-            m_listeners.begin(), m_listeners.end(), [window](const auto &entry) { return entry->window == window; });
+        const auto listener = std::find_if(m_listeners.begin(), m_listeners.end(),
+                                           [window](const auto &entry) { return entry->window == window; });
         if (listener == m_listeners.end())
             return;
         SocketHandle socket = (*listener)->endpoint->Accept();
@@ -310,8 +307,8 @@ void WindowServer::deliver(std::unique_ptr<Incoming> incoming, const WindowFrame
 
 std::unique_ptr<WindowServer::Incoming> WindowServer::takeIncoming(Incoming *incoming)
 {
-    const auto found = std::find_if(
-        m_incoming.begin(), m_incoming.end(), [incoming](const auto &entry) { return entry.get() == incoming; });
+    const auto found = std::find_if(m_incoming.begin(), m_incoming.end(),
+                                    [incoming](const auto &entry) { return entry.get() == incoming; });
     if (found == m_incoming.end())
         return nullptr;
     std::unique_ptr<Incoming> taken = std::move(*found);
@@ -372,9 +369,9 @@ void WindowServer::resume()
 void WindowServer::appendPollFds(std::vector<pollfd> &fds) const
 {
     for (const auto &listener : m_listeners)
-        fds.push_back(pollfd { listener->endpoint->fd(), POLLIN, 0 });
+        fds.push_back(pollfd {listener->endpoint->fd(), POLLIN, 0});
     for (const auto &incoming : m_incoming)
-        fds.push_back(pollfd { incoming->socket.fd(), POLLIN, 0 });
+        fds.push_back(pollfd {incoming->socket.fd(), POLLIN, 0});
 }
 
 WindowServer::Clock::time_point WindowServer::nextDeadline() const

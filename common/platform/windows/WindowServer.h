@@ -36,7 +36,7 @@ class WindowServer final : public QObject
 
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds FrameTimeout { 2000 };
+    static constexpr std::chrono::milliseconds FrameTimeout {2000};
     // Connections waiting for their frames, and the bytes of those frames together. A working
     // sender's frame arrives within milliseconds; room for a new connection or frame beyond these
     // limits is made by closing the connection that has waited longest, once it has waited
@@ -44,7 +44,7 @@ public:
     // the memory they take stays bounded.
     static constexpr std::size_t MaxPendingConnections = 256;
     static constexpr std::size_t MaxPendingBytes = 64 * 1024 * 1024;
-    static constexpr std::chrono::milliseconds StallTime { 100 };
+    static constexpr std::chrono::milliseconds StallTime {100};
     // Messages in handling at once, one inside the other's send.
     static constexpr int MaxDispatchDepth = 4;
 

@@ -12,7 +12,9 @@ namespace launcher::jpeg {
 bool NameIsFree(const QString &fileName)
 {
     using basic::RuntimeError;
-    struct stat info {};
+    struct stat info
+    {
+    };
     // lstat: the name itself, not what a link at it points to.
     if (::lstat(QFile::encodeName(fileName).constData(), &info) == 0)
         return false;

@@ -28,7 +28,7 @@ JPEG_ALWAYS_INLINE Magnitude MagnitudeOf(int value)
     const auto absolute = static_cast<uint32_t>((value ^ sign) - sign);
     const int size = std::bit_width(absolute);
     // Negative values are sent as value - 1 in size bits.
-    return { size, static_cast<uint32_t>(value + sign) & ((1u << size) - 1) };
+    return {size, static_cast<uint32_t>(value + sign) & ((1u << size) - 1)};
 }
 
 // A block's AC entries are symbol bytes (zero run << 4 | size of the value, T.81 F.1.2.2), each
@@ -59,7 +59,7 @@ public:
     CodedBlock At(int x, int y) const
     {
         const size_t index = size_t(y) * size_t(m_blocksWide) + size_t(x);
-        return { m_dc[index], m_entries.get() + m_rowStart[size_t(y)] + m_start[index] };
+        return {m_dc[index], m_entries.get() + m_rowStart[size_t(y)] + m_start[index]};
     }
 
     // The AC symbols of all blocks, and the magnitude bits that follow them.

@@ -11,10 +11,7 @@ namespace {
 class BitWriter final
 {
 public:
-    explicit BitWriter(ByteSink &out)
-        : m_out(out)
-    {
-    }
+    explicit BitWriter(ByteSink &out) : m_out(out) { }
 
     // count <= 27, which a code of up to 16 bits with up to 11 extra bits never exceeds.
     JPEG_ALWAYS_INLINE void Put(uint32_t bits, int count)
@@ -51,7 +48,7 @@ private:
                 PutStuffed(static_cast<uint8_t>(word >> shift));
             return;
         }
-        const uint8_t bytes[4] = { uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word) };
+        const uint8_t bytes[4] = {uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
         std::memcpy(m_out.Cursor(), bytes, 4);
         m_out.Advance(4);
     }
@@ -163,7 +160,7 @@ void EncodeScan(const JpegFrame &frame, const JpegScan &scan, const HuffmanCoder
     std::array<SymbolWriter, 4> writers;
     for (size_t slot = 0; slot < scan.components.size(); ++slot) {
         const int table = frame.components[size_t(scan.components[slot])].table;
-        writers[slot] = { &coders.dc[size_t(table)], &coders.ac[size_t(table)], &bits };
+        writers[slot] = {&coders.dc[size_t(table)], &coders.ac[size_t(table)], &bits};
     }
     std::array<int, 4> predictions {};
     ForEachScanBlock(frame, scan, [&](int slot, const CodedBlock *block) JPEG_ALWAYS_INLINE_LAMBDA {

@@ -64,7 +64,8 @@ std::vector<JpegScan> GroupScans(const JpegFrame &frame);
 
 // Visits the blocks of a scan in coding order: visit(slot in the scan, block). An interleaved scan
 // goes MCU by MCU and passes nullptr for the dummy blocks an MCU needs beyond a padded plane.
-template <typename Visit> void ForEachScanBlock(const JpegFrame &frame, const JpegScan &scan, Visit &&visit)
+template <typename Visit>
+void ForEachScanBlock(const JpegFrame &frame, const JpegScan &scan, Visit &&visit)
 {
     if (!scan.isInterleaved()) {
         const JpegComponent &component = frame.components[size_t(scan.components.front())];

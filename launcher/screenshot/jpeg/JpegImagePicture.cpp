@@ -35,8 +35,7 @@ QImage TakePicture(const QImage &hdc, int width, int height, int left, int top)
     return picture;
 }
 
-ImagePicture::ImagePicture(QImage picture)
-    : m_picture(std::move(picture))
+ImagePicture::ImagePicture(QImage picture) : m_picture(std::move(picture))
 {
     if (!m_picture.isNull() && !IsRgb32Layout(m_picture.format()))
         m_picture = m_picture.convertToFormat(QImage::Format_RGB32);

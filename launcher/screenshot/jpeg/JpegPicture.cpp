@@ -10,11 +10,7 @@ std::unique_ptr<PictureSource> PictureSource::Drawn(int, int) const
 }
 
 MemoryPicture::MemoryPicture(const uchar *bits, int width, int height, qsizetype bytesPerLine, PixelFormat format)
-    : m_bits(bits)
-    , m_width(width)
-    , m_height(height)
-    , m_bytesPerLine(bytesPerLine)
-    , m_format(format)
+    : m_bits(bits), m_width(width), m_height(height), m_bytesPerLine(bytesPerLine), m_format(format)
 {
 }
 

@@ -156,8 +156,8 @@ JPEG_ALWAYS_INLINE void ConvertColour(const PixelBlock &p, const ColourWeights &
 
 } // namespace
 
-JPEG_VECTOR_CLONES void QuantizeBand(
-    const uint32_t *band, qsizetype stride, int blocksWide, const BlockTarget *targets, int targetCount)
+JPEG_VECTOR_CLONES void QuantizeBand(const uint32_t *band, qsizetype stride, int blocksWide, const BlockTarget *targets,
+                                     int targetCount)
 {
     constexpr int MaxTargets = 3;
     TransposedQuantizer quantizers[MaxTargets];

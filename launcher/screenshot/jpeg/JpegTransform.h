@@ -18,9 +18,9 @@ struct ColourWeights
     float offset = 0;
 };
 
-inline constexpr ColourWeights LuminanceWeights { 0.299f, 0.587f, 0.114f, -128.0f };
-inline constexpr ColourWeights BlueDifferenceWeights { -0.16874f, -0.33126f, 0.5f, 0.0f };
-inline constexpr ColourWeights RedDifferenceWeights { 0.5f, -0.41869f, -0.08131f, 0.0f };
+inline constexpr ColourWeights LuminanceWeights {0.299f, 0.587f, 0.114f, -128.0f};
+inline constexpr ColourWeights BlueDifferenceWeights {-0.16874f, -0.33126f, 0.5f, 0.0f};
+inline constexpr ColourWeights RedDifferenceWeights {0.5f, -0.41869f, -0.08131f, 0.0f};
 
 // One component to be made from a plane.
 struct BlockTarget

@@ -1,12 +1,12 @@
 #include "launcher/screenshot/jpeg/cJpeg.h"
 
+#include "common/basic/RuntimeError.h"
 #include "launcher/screenshot/jpeg/FreeName.h"
 #include "launcher/screenshot/jpeg/JpegEntropy.h"
 #include "launcher/screenshot/jpeg/JpegErrors.h"
 #include "launcher/screenshot/jpeg/JpegPicture.h"
 #include "launcher/screenshot/jpeg/JpegSampling.h"
 #include "launcher/screenshot/jpeg/JpegSegments.h"
-#include "common/basic/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,10 +62,11 @@ std::vector<PlaneGroup> GroupByPlane(const JpegFrame &frame)
     std::vector<PlaneGroup> groups;
     for (int i = 0; i < static_cast<int>(frame.components.size()); ++i) {
         const JpegComponent &component = frame.components[size_t(i)];
-        auto group = std::find_if(groups.begin(), groups.end(),
-            [&](const PlaneGroup &g) { return g.width == component.width && g.height == component.height; });
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const PlaneGroup &g) {
+            return g.width == component.width && g.height == component.height;
+        });
         if (group == groups.end())
-            group = groups.insert(groups.end(), PlaneGroup { component.width, component.height, {} });
+            group = groups.insert(groups.end(), PlaneGroup {component.width, component.height, {}});
         group->components.push_back(i);
     }
     return groups;
@@ -109,24 +110,24 @@ void cJpeg::SetQuality(int quality)
     if (quality < 1 || quality > 100)
         return;
     m_quality = quality;
-    m_tables = { ScaleQuantizationTable(BaseLuminanceTable(), quality),
-        ScaleQuantizationTable(BaseChrominanceTable(), quality) };
-    m_divisors = { ComputeDivisors(m_tables[0]), ComputeDivisors(m_tables[1]) };
+    m_tables = {ScaleQuantizationTable(BaseLuminanceTable(), quality),
+                ScaleQuantizationTable(BaseChrominanceTable(), quality)};
+    m_divisors = {ComputeDivisors(m_tables[0]), ComputeDivisors(m_tables[1])};
 }
 
 void cJpeg::SetSamplingFrequencies(int h1, int v1, int h2, int v2, int h3, int v3)
 {
     const bool grayscale = h2 == 0 && v2 == 0 && h3 == 0 && v3 == 0;
-    const int factors[] = { h1, v1, h2, v2, h3, v3 };
+    const int factors[] = {h1, v1, h2, v2, h3, v3};
     const int used = grayscale ? 2 : 6;
     for (int i = 0; i < used; ++i) {
         if (!IsValidFactor(factors[i]))
             RaiseJpegError(JpegError::InvalidSamplingValue);
     }
     if (grayscale)
-        m_factors = { { 1, 1 } };
+        m_factors = {{1, 1}};
     else
-        m_factors = { { h1, v1 }, { h2, v2 }, { h3, v3 } };
+        m_factors = {{h1, v1}, {h2, v2}, {h3, v3}};
 }
 
 void cJpeg::ClearSample()
@@ -141,7 +142,7 @@ bool cJpeg::NeedsDrawnPlanes(int width, int height) const
         return false;
     const JpegFrame frame = LayOutFrame(width, height, m_factors);
     return std::any_of(frame.components.begin(), frame.components.end(),
-        [&](const JpegComponent &c) { return c.width != width || c.height != height; });
+                       [&](const JpegComponent &c) { return c.width != width || c.height != height; });
 }
 
 int cJpeg::SamplePicture(PictureSource &picture)
@@ -153,15 +154,15 @@ int cJpeg::SamplePicture(PictureSource &picture)
         return 1;
 
     JpegFrame frame = LayOutFrame(width, height, m_factors);
-    const ColourWeights grayWeights[] = { LuminanceWeights };
-    const ColourWeights colourWeights[] = { LuminanceWeights, BlueDifferenceWeights, RedDifferenceWeights };
+    const ColourWeights grayWeights[] = {LuminanceWeights};
+    const ColourWeights colourWeights[] = {LuminanceWeights, BlueDifferenceWeights, RedDifferenceWeights};
     const ColourWeights *weights = frame.components.size() == 1 ? grayWeights : colourWeights;
 
     // Components of the same plane size share one plane and one pass over its pixels. The smaller
     // planes are drawn first: the picture's own rows may be read only once.
     std::vector<PlaneGroup> groups = GroupByPlane(frame);
-    std::stable_partition(
-        groups.begin(), groups.end(), [&](const PlaneGroup &g) { return g.width != width || g.height != height; });
+    std::stable_partition(groups.begin(), groups.end(),
+                          [&](const PlaneGroup &g) { return g.width != width || g.height != height; });
     try {
         for (const PlaneGroup &group : groups) {
             std::unique_ptr<PictureSource> drawn;
@@ -175,7 +176,7 @@ int cJpeg::SamplePicture(PictureSource &picture)
             for (const int i : group.components) {
                 JpegComponent &component = frame.components[size_t(i)];
                 component.blocks.Allocate(component.blocksWide, component.blocksHigh);
-                targets[count++] = { weights[i], &m_divisors[size_t(component.table)], &component.blocks };
+                targets[count++] = {weights[i], &m_divisors[size_t(component.table)], &component.blocks};
             }
             if (!SamplePlane(drawn ? *drawn : picture, targets, count))
                 return 1;

@@ -75,7 +75,7 @@ private:
     int m_quality = 75;
     std::array<jpeg::QuantizationTable, 2> m_tables {};
     std::array<jpeg::DivisorTable, 2> m_divisors {};
-    std::vector<jpeg::SamplingFactors> m_factors { { 2, 2 }, { 1, 1 }, { 1, 1 } };
+    std::vector<jpeg::SamplingFactors> m_factors {{2, 2}, {1, 1}, {1, 1}};
     int m_precision = 8;
     QString m_comment;
     jpeg::JpegFrame m_frame; // the sampled picture

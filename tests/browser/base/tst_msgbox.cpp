@@ -46,14 +46,17 @@ void tst_MsgBox::record_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("empty title keeps the blank")
-        << "Err - 5Invalid procedure call or argument" << "" << ""
-        << QByteArray("Err - 5Invalid procedure call or argument \r\n\r\n\r\n");
+        << "Err - 5Invalid procedure call or argument"
+        << ""
+        << "" << QByteArray("Err - 5Invalid procedure call or argument \r\n\r\n\r\n");
     QTest::newRow("prompt with CR LF inside")
-        << "Err - 53 at Line 105\r\nFile not found" << "Error in GotoURL()" << ""
-        << QByteArray("Err - 53 at Line 105\r\nFile not found Error in GotoURL()\r\n\r\n\r\n");
+        << "Err - 53 at Line 105\r\nFile not found"
+        << "Error in GotoURL()"
+        << "" << QByteArray("Err - 53 at Line 105\r\nFile not found Error in GotoURL()\r\n\r\n\r\n");
     QTest::newRow("extra text on its own line")
-        << "Unable to add icon to system tray!" << "Message" << "tray refused"
-        << QByteArray("Unable to add icon to system tray! Message\r\ntray refused\r\n\r\n\r\n");
+        << "Unable to add icon to system tray!"
+        << "Message"
+        << "tray refused" << QByteArray("Unable to add icon to system tray! Message\r\ntray refused\r\n\r\n\r\n");
 }
 
 void tst_MsgBox::record()
@@ -97,7 +100,7 @@ void tst_MsgBox::unwritableFolder_showsSecondBox_andReturnsFirstAnswer()
     const int answer = MsgBox(QStringLiteral("Open one?"), gui::MB_YESNO | gui::MB_ICONQUESTION,
                               QStringLiteral("Open new Window"));
     QCOMPARE(answer, int(gui::IDNO));
-    QCOMPARE(boxes.titles(), (QStringList{QStringLiteral("Open new Window"), QStringLiteral("Error in MsgBox()")}));
+    QCOMPARE(boxes.titles(), (QStringList {QStringLiteral("Open new Window"), QStringLiteral("Error in MsgBox()")}));
     QCOMPARE(boxes[1].style, 16);
     QVERIFY2(boxes[1].prompt.startsWith(QLatin1String("Err - ")), qPrintable(boxes[1].prompt));
     QVERIFY(boxes[1].prompt.size() > 8);

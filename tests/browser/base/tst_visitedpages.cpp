@@ -59,19 +59,18 @@ void tst_VisitedPages::navigation_data()
     QTest::addColumn<QString>("address");
     // A request the page makes once it is under way; empty: the control tells the load's end.
     QTest::addColumn<QByteArray>("waitFor");
-    QTest::addColumn<QString>("recorded");   // the entry's address; empty: none
+    QTest::addColumn<QString>("recorded"); // the entry's address; empty: none
 
     QTest::newRow("a page that loads") << QStringLiteral("http://{site}/page?a=1") << QByteArray()
                                        << QStringLiteral("http://{site}/page?a=1");
-    QTest::newRow("user name and password taken out")
-        << QStringLiteral("http://player:hunter2@{site}/page?a=2") << QByteArray()
-        << QStringLiteral("http://{site}/page?a=2");
+    QTest::newRow("user name and password taken out") << QStringLiteral("http://player:hunter2@{site}/page?a=2")
+                                                      << QByteArray() << QStringLiteral("http://{site}/page?a=2");
     QTest::newRow("not found") << QStringLiteral("http://{site}/missing") << QByteArray() << QString();
     QTest::newRow("server error") << QStringLiteral("http://{site}/broken") << QByteArray() << QString();
     QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:{refusing}/nothing") << QByteArray()
                                         << QString();
-    QTest::newRow("left while a picture still loads") << QStringLiteral("http://{site}/slow") << QByteArray("/slow-picture")
-                                                      << QString();
+    QTest::newRow("left while a picture still loads")
+        << QStringLiteral("http://{site}/slow") << QByteArray("/slow-picture") << QString();
 }
 
 void tst_VisitedPages::navigation()
@@ -97,7 +96,7 @@ void tst_VisitedPages::navigation()
     m_browser->Navigate(mark);
     QVERIFY(waitUntil([&] { return visited().value(0) == VisitedHistory::VisitName(mark); }));
 
-    QStringList expected{VisitedHistory::VisitName(mark)};
+    QStringList expected {VisitedHistory::VisitName(mark)};
     if (!recorded.isEmpty())
         expected << VisitedHistory::VisitName(recorded);
     QCOMPARE(visited().mid(0, visited().size() - before.size()), expected);

@@ -5,11 +5,11 @@
 // box at a time while pages go on loading; a file a page leads to is saved with a message.
 #include "common/history/VisitedHistory.h"
 #include "tests/support/DesktopInput.h"
-#include "tests/support/ProcessDesktop.h"
-#include "tests/support/RecordedHistory.h"
 #include "tests/support/FailurePageView.h"
 #include "tests/support/GameSiteProcess.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/RecordedBoxes.h"
+#include "tests/support/RecordedHistory.h"
 #include "tests/support/ScreenColour.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/StandaloneBrowser.h"
@@ -104,7 +104,7 @@ void tst_AnyPageProcess::init()
     if (m_frame.isEmpty()) {
         RemoveAllSettings();
         const QString history = VisitedHistory::DefaultPath();
-        for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(history + suffix);
         QVERIFY(!QFileInfo::exists(history));
     }
@@ -137,7 +137,9 @@ QString tst_AnyPageProcess::startBrowser()
         return {};
     // The home page has loaded: the address box holds its address and takes what is typed.
     if (!QTest::qWaitFor(
-            [&] { return recordedNames().contains(VisitedHistory::VisitName(m_desktop.site.url(QStringLiteral("/")))); },
+            [&] {
+                return recordedNames().contains(VisitedHistory::VisitName(m_desktop.site.url(QStringLiteral("/"))));
+            },
             LoadMs))
         return {};
     return m_frame;
@@ -145,12 +147,12 @@ QString tst_AnyPageProcess::startBrowser()
 
 void tst_AnyPageProcess::typeIntoAddressBox(const QString &text)
 {
-    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame });
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
-        QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1") });
-    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace") });
-    xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text });
-    xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
+             QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 }
 
 QStringList tst_AnyPageProcess::loadedForms() const
@@ -165,10 +167,10 @@ QString tst_AnyPageProcess::addressBoxText()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame });
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
-        QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1") });
-    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"), QStringLiteral("Escape") });
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
+             QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"), QStringLiteral("Escape")});
     // Nothing copied (the box not reached yet) reads as an empty box: the caller asks again.
     QString text;
     if (!QTest::qWaitFor([&] { return !(text = clipboard->text()).isEmpty(); }, 5000))
@@ -191,10 +193,12 @@ void tst_AnyPageProcess::pageMovesOn_addressBoxShowsWhatIsShown_data()
     QTest::addColumn<QString>("shown");
 
     const QString target = QStringLiteral("{other}/tests/tavern.asp?n=");
-    QTest::newRow("location.replace while loading") << QStringLiteral("/tests/move.asp?how=replace&to=") + target
-            + QStringLiteral("1") << target + QStringLiteral("1");
-    QTest::newRow("location.replace after the load") << QStringLiteral("/tests/move.asp?how=later&to=") + target
-            + QStringLiteral("2") << target + QStringLiteral("2");
+    QTest::newRow("location.replace while loading")
+        << QStringLiteral("/tests/move.asp?how=replace&to=") + target + QStringLiteral("1")
+        << target + QStringLiteral("1");
+    QTest::newRow("location.replace after the load")
+        << QStringLiteral("/tests/move.asp?how=later&to=") + target + QStringLiteral("2")
+        << target + QStringLiteral("2");
     QTest::newRow("a refresh tag") << QStringLiteral("/tests/move.asp?how=refresh&to=") + target + QStringLiteral("3")
                                    << target + QStringLiteral("3");
     QTest::newRow("the server's redirect")
@@ -214,7 +218,8 @@ void tst_AnyPageProcess::pageMovesOn_addressBoxShowsWhatIsShown()
 
     typeIntoAddressBox(page);
     QTRY_VERIFY2_WITH_TIMEOUT(recordedNames().contains(VisitedHistory::VisitName(shown)),
-        qPrintable(QStringLiteral("recorded: ") + recordedNames().join(QStringLiteral(" | "))), LoadMs);
+                              qPrintable(QStringLiteral("recorded: ") + recordedNames().join(QStringLiteral(" | "))),
+                              LoadMs);
     QTRY_COMPARE_WITH_TIMEOUT(addressBoxText(), shown, LoadMs);
 }
 
@@ -233,8 +238,8 @@ void tst_AnyPageProcess::postedPageCrashes_notSentAgain_tryAgainAsks()
     QFETCH(int, postsAfterTryAgain);
     const QString posted = QStringLiteral("/tests/posted.asp");
     const QString shown = QStringLiteral("/beacon/posted-shown");
-    m_browser.setEnvironment(
-        QStringLiteral("TARVEL_TEST_BOX_ANSWERS"), QStringLiteral("Send Form Again=%1").arg(answer));
+    m_browser.setEnvironment(QStringLiteral("TARVEL_TEST_BOX_ANSWERS"),
+                             QStringLiteral("Send Form Again=%1").arg(answer));
     QVERIFY(!startBrowser().isEmpty());
     const qsizetype shownBefore = requestsFor(shown);
     const qsizetype postsBefore = requestsFor(posted, "POST");
@@ -249,8 +254,8 @@ void tst_AnyPageProcess::postedPageCrashes_notSentAgain_tryAgainAsks()
         QLatin1String("item=Ember+Blade")));
 
     // The home page's tab goes (its renderer would be killed too, and its reload could come to the front).
-    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Tab") });
-    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+w") });
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Tab")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")});
     QTRY_COMPARE_WITH_TIMEOUT(loadedForms().count(QStringLiteral("frmTarvelBrowser")), 1, LoadMs);
     QList<qint64> pids;
     QVERIFY(QTest::qWaitFor([&] { return !(pids = renderers(m_browser.pid())).isEmpty(); }, LoadMs));
@@ -262,8 +267,8 @@ void tst_AnyPageProcess::postedPageCrashes_notSentAgain_tryAgainAsks()
     QCOMPARE(postsSince(), 1);
     QVERIFY(readBoxes(m_browser.boxes()).isEmpty());
 
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(button.center().x()),
-        QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1") });
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(button.center().x()),
+             QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1")});
     QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), 1, LoadMs);
     const QJsonObject box = readBoxes(m_browser.boxes()).constFirst();
     QCOMPARE(box[QLatin1String("title")].toString(), QStringLiteral("Send Form Again"));
@@ -272,7 +277,7 @@ void tst_AnyPageProcess::postedPageCrashes_notSentAgain_tryAgainAsks()
         QTRY_COMPARE_WITH_TIMEOUT(shownSince(), 2, LoadMs);
         const QList<QJsonObject> posts = m_desktop.site.requestsFor(posted);
         QCOMPARE(posts.constLast()[QLatin1String("body")].toString(),
-            posts.at(posts.size() - 2)[QLatin1String("body")].toString());
+                 posts.at(posts.size() - 2)[QLatin1String("body")].toString());
     } else {
         QTest::qWait(SteadyMs);
         QVERIFY(!tryAgainButton(m_frame).isNull());
@@ -288,8 +293,8 @@ void tst_AnyPageProcess::titleEmptiedOverAndOver_oneBoxAtATime_pagesGoOnLoading(
     m_browser.setEnvironment(QStringLiteral("TARVEL_TEST_BOX_ANSWERS"), QStringLiteral("Message=show"));
     const QString ticks = QStringLiteral("/beacon/busy-tick");
     QVERIFY(!startBrowser().isEmpty());
-    typeIntoAddressBox(
-        m_desktop.site.url(QStringLiteral("/tests/open.asp?features=width=300,height=200&target=/tests/busytitle.asp")));
+    typeIntoAddressBox(m_desktop.site.url(
+        QStringLiteral("/tests/open.asp?features=width=300,height=200&target=/tests/busytitle.asp")));
     const auto boxes = [this] { return WindowManager::windowsTitled(m_browser.pid(), QStringLiteral("Message")); };
     // The popup has come and emptied its title: the box is on its way, then on the screen.
     QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), 1, LoadMs);
@@ -313,8 +318,8 @@ void tst_AnyPageProcess::titleEmptiedOverAndOver_oneBoxAtATime_pagesGoOnLoading(
         QStringList open;
         QVERIFY(QTest::qWaitFor([&] { return (open = boxes()).size() == 1; }, LoadMs));
         const QString box = open.constFirst();
-        xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), box });
-        xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), round + 1, LoadMs);
     }
     for (const QJsonObject &box : readBoxes(m_browser.boxes())) {
@@ -348,21 +353,21 @@ void tst_AnyPageProcess::fileLinked_savedWithMessage_addressStays()
     const QRect client = WindowManager::clientGeometry(m_frame);
     const QPoint middle(client.width() / 2, client.height() / 2);
     QVERIFY(screen::waitForColour(m_frame, middle, LinkColour, LoadMs));
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(middle.x()),
-        QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("1") });
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(middle.x()),
+             QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("1")});
 
     QTRY_COMPARE_WITH_TIMEOUT(readBoxes(m_browser.boxes()).size(), 1, LoadMs);
     const QJsonObject box = readBoxes(m_browser.boxes()).constFirst();
     QCOMPARE(box[QLatin1String("title")].toString(), QStringLiteral("Download Complete"));
     QCOMPARE(box[QLatin1String("style")].toInt(), 64);
     QVERIFY2(box[QLatin1String("prompt")].toString().endsWith(downloads.filePath(savedAs)),
-        qPrintable(box[QLatin1String("prompt")].toString()));
+             qPrintable(box[QLatin1String("prompt")].toString()));
     QCOMPARE(QFileInfo(downloads.filePath(savedAs)).size(), qint64(size));
     // The page is still there, and so is its address.
     QCOMPARE(screen::colourAt(m_frame, middle) | 0xff000000u, LinkColour | 0xff000000u);
     QCOMPARE(addressBoxText(), page);
     QTest::qWait(SteadyMs);
-    QCOMPARE(boxTitles(readBoxes(m_browser.boxes())), QStringList { QStringLiteral("Download Complete") });
+    QCOMPARE(boxTitles(readBoxes(m_browser.boxes())), QStringList {QStringLiteral("Download Complete")});
 }
 
 QTEST_MAIN(tst_AnyPageProcess)

@@ -1,19 +1,19 @@
 // The browser in this process against the local game site: tabs, the toolbar's commands, Back and
 // Forward, a page that closes itself, and the question of the emptied frame.
-#include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/BrowserProgramValues.h"
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/LoadedForms.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
 
+#include "browser/base/modStuff.h"
 #include "browser/pages/fpopBrowser.h"
 #include "browser/pages/frmTarvelBrowser.h"
 #include "browser/shell/Main.h"
 #include "browser/shell/StandardToolbar.h"
 #include "browser/shell/frmBrowser.h"
-#include "browser/base/modStuff.h"
 #include "browser/status/frmStatus.h"
 
 #include "common/commandbars/CommandBarControl.h"
@@ -101,7 +101,10 @@ private:
     void startStandalone();
     QString game(const QString &path) const { return m_site.url(path); }
     // The same site under a name outside the game site's domain (127.0.0.1).
-    QString elsewhere(const QString &path) const { return QStringLiteral("http://localhost:%1%2").arg(m_site.port()).arg(path); }
+    QString elsewhere(const QString &path) const
+    {
+        return QStringLiteral("http://localhost:%1%2").arg(m_site.port()).arg(path);
+    }
 
     GameSiteProcess m_site;
     QTemporaryDir m_folder;
@@ -308,8 +311,10 @@ void tst_BrowserSession::titleChange_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("new title") << "" << "Title changed";
-    QTest::newRow("a title with http:// is not taken") << "?to=see%20http://example.com/" << "Title before";
+    QTest::newRow("new title") << ""
+                               << "Title changed";
+    QTest::newRow("a title with http:// is not taken") << "?to=see%20http://example.com/"
+                                                       << "Title before";
 }
 
 void tst_BrowserSession::titleChange()
@@ -322,10 +327,9 @@ void tst_BrowserSession::titleChange()
     frmTarvelBrowser *page = tabs().last();
     QTRY_COMPARE_WITH_TIMEOUT(page->windowTitle(), QStringLiteral("Title before"), LoadMs);
     // The page changes its title 100 ms after loading.
-    QTRY_COMPARE_WITH_TIMEOUT(page->wbrTarvel->LocationName(), title == QLatin1String("Title before")
-                                                                  ? QStringLiteral("see http://example.com/")
-                                                                  : title,
-                              LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        page->wbrTarvel->LocationName(),
+        title == QLatin1String("Title before") ? QStringLiteral("see http://example.com/") : title, LoadMs);
     // The tab hears of the page's new title once the engine tells it, a moment after the page has it.
     QTRY_COMPARE_WITH_TIMEOUT(page->windowTitle(), title, LoadMs);
 }
@@ -398,9 +402,10 @@ void tst_BrowserSession::emptyFrameClicked_asksOpenNewWindow()
     QCOMPARE(m_boxes->titles().count(QStringLiteral("Open new Window")), 1);
     const gui::MessageBoxRequest &box = m_boxes->last();
     QCOMPARE(box.style, 36);
-    QCOMPARE(box.prompt, QStringLiteral("You have closed all your browser windows, do you wish to open a new one?\r\n\r\n"
-                                        "If you click YES a new browser window will open, if you click NO this "
-                                        "application will close."));
+    QCOMPARE(box.prompt,
+             QStringLiteral("You have closed all your browser windows, do you wish to open a new one?\r\n\r\n"
+                            "If you click YES a new browser window will open, if you click NO this "
+                            "application will close."));
     if (answer == 6) {
         QTRY_COMPARE_WITH_TIMEOUT(tabs().size(), 1, LoadMs);
         QCOMPARE(tabs().first()->Tag, game(QStringLiteral("/")));

@@ -4,8 +4,8 @@
 // killed comes back, twice in a row, and then gives way to the failure page. The failure page is
 // told by its button, found on a picture of the frame by its colour.
 #include "tests/support/DesktopInput.h"
-#include "tests/support/ProcessDesktop.h"
 #include "tests/support/FailurePageView.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/StandaloneBrowser.h"
@@ -155,8 +155,8 @@ void tst_PageFailureProcess::rendererKilled_reloadsTwice_thenFailurePage()
     // A page that tells the site each time it is shown.
     m_desktop.site.setStatus("/", "200 OK");
     m_desktop.site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body>Home<script>"
-                        "addEventListener('pageshow', function () { fetch('/shown', {cache: 'no-store'}); });"
-                        "</script></body></html>");
+                                "addEventListener('pageshow', function () { fetch('/shown', {cache: 'no-store'}); });"
+                                "</script></body></html>");
     const qsizetype homeRequests = m_desktop.site.targets().count("/");
     const qsizetype shown = m_desktop.site.targets().count("/shown");
     QVERIFY(!startBrowser().isEmpty());

@@ -36,7 +36,7 @@ QByteArray buttonPage(const QByteArray &script)
     return "<!DOCTYPE html><html><head><title>Home</title></head><body style='margin:0'>"
            "<button style='position:fixed;left:0;top:0;width:100%;height:100%;border:0;background:#2080d0' "
            "onclick=\""
-        + script + "\">Open</button></body></html>";
+           + script + "\">Open</button></body></html>";
 }
 
 void xdotool(const QStringList &arguments)
@@ -86,7 +86,8 @@ void tst_PopupProcess::initTestCase()
     SKIP_WITHOUT_TOOLS("xdotool", "xwininfo");
     // The pages are not the game site's: the frame's Back and Forward and address box follow them.
     VERIFY_STARTED(m_desktop.start(QStringLiteral("game.example")));
-    m_desktop.site.setPage("/popup", "<!DOCTYPE html><html><head><title>Popup Page</title></head><body>Popup</body></html>");
+    m_desktop.site.setPage("/popup",
+                           "<!DOCTYPE html><html><head><title>Popup Page</title></head><body>Popup</body></html>");
     // A copy of its own: the message log lands beside it.
     QVERIFY(m_browser.install(QDir::currentPath()));
     m_forms = QDir::current().filePath(QStringLiteral("forms.txt"));
@@ -151,8 +152,8 @@ void tst_PopupProcess::scriptWindow_data()
     QTest::addColumn<bool>("popup");
     QTest::addColumn<QSize>("client");
 
-    QTest::newRow("width and height: a popup of that client size") << QByteArray("width=400,height=300") << true
-                                                                   << QSize(400, 300);
+    QTest::newRow("width and height: a popup of that client size")
+        << QByteArray("width=400,height=300") << true << QSize(400, 300);
     QTest::newRow("odd difference: halves to even") << QByteArray("width=401,height=301") << true << QSize(401, 301);
     QTest::newRow("only a width: a popup with no client height") << QByteArray("width=400") << true << QSize(400, 0);
     QTest::newRow("only a height: a tab") << QByteArray("height=300") << false << QSize();
@@ -195,11 +196,12 @@ void tst_PopupProcess::scriptWindow()
 
 void tst_PopupProcess::namedLinks_shareOneWindow()
 {
-    m_desktop.site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body style='margin:0'>"
-                        "<a href='/first' target='game' style='position:fixed;left:0;top:0;width:50%;height:100%;"
-                        "display:block;background:#2080d0'>First</a>"
-                        "<a href='/second' target='game' style='position:fixed;left:50%;top:0;width:50%;height:100%;"
-                        "display:block;background:#d08020'>Second</a></body></html>");
+    m_desktop.site.setPage("/",
+                           "<!DOCTYPE html><html><head><title>Home</title></head><body style='margin:0'>"
+                           "<a href='/first' target='game' style='position:fixed;left:0;top:0;width:50%;height:100%;"
+                           "display:block;background:#2080d0'>First</a>"
+                           "<a href='/second' target='game' style='position:fixed;left:50%;top:0;width:50%;height:100%;"
+                           "display:block;background:#d08020'>Second</a></body></html>");
     QVERIFY(!startBrowser().isEmpty());
     const QRect client = WindowManager::clientGeometry(m_frame);
     const QPoint first(client.width() / 4, client.height() / 2);
@@ -241,10 +243,10 @@ void tst_PopupProcess::closingTheFrame_closesThePopups()
 void tst_PopupProcess::emptyPopupTitle_showsBobEachTime()
 {
     m_desktop.site.setPage("/untitled", "<!DOCTYPE html><html><head><title>Popup Page</title></head><body><script>"
-                                "setTimeout(function () { document.title = ''; }, 300);"
-                                "setTimeout(function () { document.title = 'Again'; }, 600);"
-                                "setTimeout(function () { document.title = ''; }, 900);"
-                                "</script></body></html>");
+                                        "setTimeout(function () { document.title = ''; }, 300);"
+                                        "setTimeout(function () { document.title = 'Again'; }, 600);"
+                                        "setTimeout(function () { document.title = ''; }, 900);"
+                                        "</script></body></html>");
     m_desktop.site.setPage("/", buttonPage("window.open('/untitled', '', 'width=300,height=200')"));
     QVERIFY(!startBrowser().isEmpty());
     clickPage();

@@ -6,8 +6,8 @@
 // TARVEL_TEST_FORMS), the popups the window manager shows and where, the memory of the browser's
 // processes and its message log.
 #include "tests/support/DesktopInput.h"
-#include "tests/support/ProcessDesktop.h"
 #include "tests/support/GameSiteProcess.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/ProgramProcesses.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
@@ -201,8 +201,8 @@ void tst_WindowLimitsProcess::watchWhatThePageOpens(const QString &page, const Q
     typeIntoAddressBox(m_desktop.site.url(page));
     QTRY_VERIFY_WITH_TIMEOUT(!requestStartingWith(asked).isEmpty(), LoadMs);
     const auto settled = [&] {
-        return loaded(QStringLiteral("frmTarvelBrowser")) == tabs && loaded(QStringLiteral("fpopBrowser")) == popupWindows
-            && popups().size() == popupWindows;
+        return loaded(QStringLiteral("frmTarvelBrowser")) == tabs
+               && loaded(QStringLiteral("fpopBrowser")) == popupWindows && popups().size() == popupWindows;
     };
     QVERIFY2(desktop::waitSteadily(settled, LoadMs),
              qPrintable(QStringLiteral("tabs %1, popups %2 (%3 shown), the page told %4")
@@ -240,7 +240,8 @@ void tst_WindowLimitsProcess::watchWhatThePageOpens(const QString &page, const Q
     const QByteArray log = messageLog();
     QCOMPARE(log.count("Popup Blocked\r\n"), refusalLogged ? 1 : 0);
     if (refusalLogged) {
-        QVERIFY(log.startsWith("No new window for " + m_desktop.site.url(page.section(QLatin1Char('?'), 0, 0)).toUtf8()));
+        QVERIFY(
+            log.startsWith("No new window for " + m_desktop.site.url(page.section(QLatin1Char('?'), 0, 0)).toUtf8()));
         QVERIFY(log.endsWith(" Popup Blocked\r\n\r\n\r\n"));
     }
 }

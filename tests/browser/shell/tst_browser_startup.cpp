@@ -1,16 +1,16 @@
 // Main in this process: wait mode against standalone, the values it reads, its error report.
-#include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/BrowserProgramValues.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/LoadedForms.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
 
+#include "browser/base/modStuff.h"
 #include "browser/pages/frmTarvelBrowser.h"
 #include "browser/shell/Main.h"
 #include "browser/shell/frmBrowser.h"
-#include "browser/base/modStuff.h"
 #include "browser/status/frmStatus.h"
 
 #include "common/platform/store/Settings.h"
@@ -18,8 +18,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,10 +88,11 @@ void tst_BrowserStartup::commandLine_decidesWaitMode()
     // No tray icon in wait mode.
     QCOMPARE(frmStatus::Current()->IconShown(), !waitMode);
     if (waitMode) {
-        QCOMPARE(LoadedFormNames(), QStringList{QStringLiteral("frmStatus")});
+        QCOMPARE(LoadedFormNames(), QStringList {QStringLiteral("frmStatus")});
         return;
     }
-    QCOMPARE(LoadedFormNames(), (QStringList{QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"), QStringLiteral("frmTarvelBrowser")}));
+    QCOMPARE(LoadedFormNames(), (QStringList {QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"),
+                                              QStringLiteral("frmTarvelBrowser")}));
     // The first page opens the home page, whatever the command line holds.
     auto *page = qobject_cast<frmTarvelBrowser *>(gui::Form::Forms().last());
     QTRY_COMPARE(page->Tag, m_home);
@@ -145,7 +146,7 @@ void tst_BrowserStartup::trayMenu_showsOnlyExit_andExitClosesEveryWindow()
         if (action->isVisible())
             shown << action->text();
     }
-    QCOMPARE(shown, QStringList{QStringLiteral("Exit")});
+    QCOMPARE(shown, QStringList {QStringLiteral("Exit")});
     QCOMPARE(status->mnuFile->defaultAction(), status->mnuExit);
     // A left double-click does nothing.
     status->Form_MouseMove(515);
@@ -163,7 +164,8 @@ void tst_BrowserStartup::open_withoutFrame_opensHomePage_withFrame_showsItAsItWa
     BoxRecorder boxes;
     Main();
     frmStatus::Current()->mnuOpen_Click();
-    QCOMPARE(LoadedFormNames(), (QStringList{QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"), QStringLiteral("frmTarvelBrowser")}));
+    QCOMPARE(LoadedFormNames(), (QStringList {QStringLiteral("frmStatus"), QStringLiteral("frmBrowser"),
+                                              QStringLiteral("frmTarvelBrowser")}));
     auto *page = qobject_cast<frmTarvelBrowser *>(gui::Form::Forms().last());
     QVERIFY(page->isVisible());
     QTRY_COMPARE(page->Tag, m_home);

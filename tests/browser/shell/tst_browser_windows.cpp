@@ -8,11 +8,11 @@
 #include "tests/support/SettingsReset.h"
 #include "tests/support/WholeControls.h"
 
+#include "browser/base/PageProgress.h"
+#include "browser/base/Themes.h"
 #include "browser/pages/fpopBrowser.h"
 #include "browser/pages/frmTarvelBrowser.h"
 #include "browser/shell/FindBar.h"
-#include "browser/base/PageProgress.h"
-#include "browser/base/Themes.h"
 #include "browser/shell/frmBrowser.h"
 #include "browser/status/frmStatus.h"
 

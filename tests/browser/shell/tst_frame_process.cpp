@@ -71,7 +71,7 @@ void play(const QStringList &steps, const QString &site)
             text.replace(QStringLiteral("{site}"), site);
             xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
         } else if (step.startsWith(QLatin1String("key:"))) {
-            xdotool(QStringList{QStringLiteral("key")} + step.mid(4).split(QLatin1Char(' ')));
+            xdotool(QStringList {QStringLiteral("key")} + step.mid(4).split(QLatin1Char(' ')));
         }
     }
 }
@@ -117,8 +117,8 @@ void tst_FrameProcess::initTestCase()
     VERIFY_STARTED(m_desktop.start(QStringLiteral("127.0.0.1"), {{"Search", "/search?q="}}));
     // The home page tells the site once it is shown: by then the address box holds its address.
     m_desktop.site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body style='background:#309060'>"
-                        "<h1>Home</h1><script>addEventListener('pageshow', function () {"
-                        " fetch('/shown', {cache: 'no-store'}); });</script></body></html>");
+                                "<h1>Home</h1><script>addEventListener('pageshow', function () {"
+                                " fetch('/shown', {cache: 'no-store'}); });</script></body></html>");
     QVERIFY(m_browser.install(QDir::currentPath()));
 }
 
@@ -164,17 +164,26 @@ void tst_FrameProcess::typedIntoABox_opensWhatWasTyped_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QByteArray>("target");
 
-    QTest::newRow("address box, Enter") << AddressBox << QStringList{"type:{site}/typed/address", "key:Return"}
+    QTest::newRow("address box, Enter") << AddressBox << QStringList {"type:{site}/typed/address", "key:Return"}
                                         << QByteArray("/typed/address");
     // Each pause lets the address suggestions run: the caret and the selection stay where they were.
     QTest::newRow("address box, caret and selection kept through pauses")
         << AddressBox
-        << QStringList{"type:{site}/caret-end", "pause", "key:Left Left Left", "pause", "type:at-", "pause",
-                       "key:shift+Right shift+Right shift+Right", "pause", "type:ok", "pause", "key:Return"}
+        << QStringList {"type:{site}/caret-end",
+                        "pause",
+                        "key:Left Left Left",
+                        "pause",
+                        "type:at-",
+                        "pause",
+                        "key:shift+Right shift+Right shift+Right",
+                        "pause",
+                        "type:ok",
+                        "pause",
+                        "key:Return"}
         << QByteArray("/caret-at-ok");
-    QTest::newRow("search box, an ampersand") << SearchBox << QStringList{"type:fish & chips", "key:Return"}
-                                              << QByteArray("/search?q=fish%20%26%20chips");
-    QTest::newRow("search box, a hash and a plus") << SearchBox << QStringList{"type:C# + C++ guide", "key:Return"}
+    QTest::newRow("search box, an ampersand")
+        << SearchBox << QStringList {"type:fish & chips", "key:Return"} << QByteArray("/search?q=fish%20%26%20chips");
+    QTest::newRow("search box, a hash and a plus") << SearchBox << QStringList {"type:C# + C++ guide", "key:Return"}
                                                    << QByteArray("/search?q=C%23%20%2B%20C%2B%2B%20guide");
 }
 
@@ -191,7 +200,7 @@ void tst_FrameProcess::typedIntoABox_opensWhatWasTyped()
     // Nothing else was opened on the way (no tab per key, none when a pause ended).
     QTest::qWait(SteadyMs);
     const QList<QByteArray> asked = m_desktop.site.targets().mid(before);
-    QVERIFY2(asked == (QList<QByteArray>{"/", "/shown", target}), asked.join(' ').constData());
+    QVERIFY2(asked == (QList<QByteArray> {"/", "/shown", target}), asked.join(' ').constData());
 }
 
 void tst_FrameProcess::searchBox_clickedInto_typedTextReplacesItsText_data()
@@ -221,15 +230,15 @@ void tst_FrameProcess::searchBox_clickedInto_typedTextReplacesItsText()
         return found;
     };
     QTRY_VERIFY_WITH_TIMEOUT(!searches().isEmpty(), LoadMs);
-    QCOMPARE(searches(), QList<QByteArray>{"/search?q=iron%20sword"});
+    QCOMPARE(searches(), QList<QByteArray> {"/search?q=iron%20sword"});
 }
 
 void tst_FrameProcess::backgroundTabNavigates_typedAddressStays()
 {
     // A page that goes on to another address when the test lets it.
     m_desktop.site.setPage("/later", "<!DOCTYPE html><html><head><title>Later</title><script>"
-                             "fetch('/hold/go').then(function () { location.href = '/moved'; });"
-                             "</script></head><body>Later</body></html>");
+                                     "fetch('/hold/go').then(function () { location.href = '/moved'; });"
+                                     "</script></head><body>Later</body></html>");
     m_desktop.site.hold("/hold/go");
     QVERIFY(!startBrowser().isEmpty());
     clickIntoBox(AddressBox);
@@ -237,7 +246,8 @@ void tst_FrameProcess::backgroundTabNavigates_typedAddressStays()
     QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requested("/hold/go"), LoadMs);
     const QRect client = WindowManager::clientGeometry(m_frame);
     const QPoint pageMiddle(client.width() / 2, client.height() / 2);
-    QVERIFY(QTest::qWaitFor([&] { return screen::colourAt(m_frame, pageMiddle) != (HomeColour | 0xff000000u); }, LoadMs));
+    QVERIFY(
+        QTest::qWaitFor([&] { return screen::colourAt(m_frame, pageMiddle) != (HomeColour | 0xff000000u); }, LoadMs));
 
     // Back to the first tab; the second goes on loading behind it while the player types.
     clickAt(m_frame, FirstTab);
@@ -308,22 +318,25 @@ void tst_FrameProcess::trayClick_minimisedFrame_comesBackAsItWas()
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"), QStringLiteral("4"),
              QStringLiteral("click"), QStringLiteral("1")});
     QVERIFY2(desktop::waitSteadily(shownAsStored, LoadMs), qPrintable(WindowManager::states(m_frame)));
-    QCOMPARE(WindowManager::windowsTitled(m_browser.pid(), FrameTitle), QStringList{m_frame});
+    QCOMPARE(WindowManager::windowsTitled(m_browser.pid(), FrameTitle), QStringList {m_frame});
 }
 
 void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<QRect>("storedPixels"); // stored in twips, 15 to a pixel
-    QTest::addColumn<QRect>("expected");     // the outer place on the screen; empty: the work area
+    QTest::addColumn<QRect>("expected"); // the outer place on the screen; empty: the work area
 
     const QRect place(200, 150, 700, 500);
     QTest::newRow("maximised") << 2 << place << QRect();
     QTest::newRow("normal") << 0 << place << place;
     QTest::newRow("minimised: opens normal") << 1 << QRect(150, 100, 640, 480) << QRect(150, 100, 640, 480);
-    QTest::newRow("off the screen: brought back onto it") << 0 << QRect(-4000, -2000, 700, 500) << QRect(0, 0, 700, 500);
-    QTest::newRow("below the screen: wholly brought onto it") << 0 << QRect(300, 5000, 700, 500) << QRect(300, 580, 700, 500);
-    QTest::newRow("half below the screen: wholly brought onto it") << 0 << QRect(300, 830, 700, 500) << QRect(300, 580, 700, 500);
+    QTest::newRow("off the screen: brought back onto it")
+        << 0 << QRect(-4000, -2000, 700, 500) << QRect(0, 0, 700, 500);
+    QTest::newRow("below the screen: wholly brought onto it")
+        << 0 << QRect(300, 5000, 700, 500) << QRect(300, 580, 700, 500);
+    QTest::newRow("half below the screen: wholly brought onto it")
+        << 0 << QRect(300, 830, 700, 500) << QRect(300, 580, 700, 500);
     QTest::newRow("larger than the screen: as large as it") << 0 << QRect(0, 0, 30000, 30000) << QRect();
 }
 
@@ -359,7 +372,12 @@ void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow()
         const bool maximised = WindowManager::states(window).contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"));
         return maximised == (state == 2) && WindowManager::outerGeometry(window) == expected;
     };
-    QVERIFY(QTest::qWaitFor([&] { look(); return m_desktop.site.requested("/") && placed(); }, LoadMs));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            look();
+            return m_desktop.site.requested("/") && placed();
+        },
+        LoadMs));
     QElapsedTimer steady;
     steady.start();
     while (steady.elapsed() < SteadyMs) {
@@ -388,7 +406,7 @@ void tst_FrameProcess::storedLayout_opensAsStored_inOneWindow()
 void tst_FrameProcess::atScale2_opensWhollyOnTheScreen_data()
 {
     QTest::addColumn<QRect>("storedPixels"); // at scale 2, in the desktop's pixels; empty: none stored
-    QTest::addColumn<QRect>("expected");     // on the screen, in its own pixels; empty: the work area
+    QTest::addColumn<QRect>("expected"); // on the screen, in its own pixels; empty: the work area
 
     // The screen of 1920 x 1080 is one of 960 x 540 at scale 2.
     QTest::newRow("half below the screen") << QRect(100, 400, 700, 300) << QRect(200, 480, 1400, 600);
@@ -413,7 +431,8 @@ void tst_FrameProcess::atScale2_opensWhollyOnTheScreen()
         store(QStringLiteral("Height"), storedPixels.height() * 15);
     }
     m_browser.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    const auto scale1 = qScopeGuard([this] { m_browser.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1")); });
+    const auto scale1 = qScopeGuard(
+        [this] { m_browser.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1")); });
     QVERIFY(!startBrowser().isEmpty());
 
     // Where the window manager shows it, once it stays there: wholly in the work area, and where
@@ -427,10 +446,16 @@ void tst_FrameProcess::atScale2_opensWhollyOnTheScreen()
             return same;
         },
         LoadMs));
-    QVERIFY2(area.contains(place), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
-    for (const auto &[shown, wanted] : {std::pair(place.left(), expected.left()), std::pair(place.top(), expected.top()),
-                                        std::pair(place.right(), expected.right()), std::pair(place.bottom(), expected.bottom())})
-        QVERIFY2(qAbs(shown - wanted) <= 2, qPrintable(QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
+    QVERIFY2(
+        area.contains(place),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
+    for (const auto &[shown, wanted] :
+         {std::pair(place.left(), expected.left()), std::pair(place.top(), expected.top()),
+          std::pair(place.right(), expected.right()), std::pair(place.bottom(), expected.bottom())})
+        QVERIFY2(
+            qAbs(shown - wanted) <= 2,
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
 }
 
 QTEST_MAIN(tst_FrameProcess)

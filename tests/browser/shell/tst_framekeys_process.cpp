@@ -13,10 +13,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTest>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -36,7 +36,7 @@ void xdotool(const QStringList &arguments)
 
 void press(const QString &keys)
 {
-    xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")}
+    xdotool(QStringList {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")}
             + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
@@ -47,22 +47,24 @@ QByteArray reportingPage(const QByteArray &colour, const QByteArray &link = {})
     const QByteArray anchor = link.isEmpty() ? QByteArray()
                                              : "<a href='" + link + "' style='position:fixed;inset:0'></a>";
     return "<!DOCTYPE html><html><head><title>Page</title><style>html,body{margin:0;height:100%;background:" + colour
-        + "}p{margin:40px;font:32px sans-serif}</style></head><body><p>haystack needle haystack needle haystack needle</p>"
-        + anchor
-        + "<script>"
-          // Reports may reach the site in another order than they were sent: each is numbered within
-          // its page's showing.
-          "var showing = Math.random().toString(36).slice(2), told = 0;"
-          "function tell(what) {"
-          "  fetch('/report?' + new URLSearchParams({page: location.pathname, what: what, h: innerHeight,"
-          "    showing: showing, n: ++told,"
-          "    zoom: devicePixelRatio.toFixed(2), selection: String(getSelection()),"
-          "    at: getSelection().rangeCount ? getSelection().getRangeAt(0).startOffset : -1}), {cache: 'no-store'});"
-          "}"
-          "addEventListener('pageshow', function () { tell('show'); });"
-          "addEventListener('resize', function () { tell('resize'); });"
-          "document.addEventListener('selectionchange', function () { tell('select'); });"
-          "</script></body></html>";
+           + "}p{margin:40px;font:32px sans-serif}</style></head><body><p>haystack needle haystack needle haystack "
+             "needle</p>"
+           + anchor
+           + "<script>"
+             // Reports may reach the site in another order than they were sent: each is numbered within
+             // its page's showing.
+             "var showing = Math.random().toString(36).slice(2), told = 0;"
+             "function tell(what) {"
+             "  fetch('/report?' + new URLSearchParams({page: location.pathname, what: what, h: innerHeight,"
+             "    showing: showing, n: ++told,"
+             "    zoom: devicePixelRatio.toFixed(2), selection: String(getSelection()),"
+             "    at: getSelection().rangeCount ? getSelection().getRangeAt(0).startOffset : -1}), {cache: "
+             "'no-store'});"
+             "}"
+             "addEventListener('pageshow', function () { tell('show'); });"
+             "addEventListener('resize', function () { tell('resize'); });"
+             "document.addEventListener('selectionchange', function () { tell('select'); });"
+             "</script></body></html>";
 }
 
 struct Report
@@ -194,7 +196,8 @@ void tst_FrameKeysProcess::openTab(const QByteArray &path)
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
              QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
     press(QStringLiteral("ctrl+a BackSpace"));
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), m_desktop.site.url(QString::fromUtf8(path))});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+             m_desktop.site.url(QString::fromUtf8(path))});
     press(QStringLiteral("Return"));
     QVERIFY(QTest::qWaitFor([&] { return m_desktop.site.targets().count(path) > before; }, LoadMs));
 }
@@ -239,11 +242,12 @@ QList<Report> tst_FrameKeysProcess::reports(const QByteArray &page) const
             continue;
         const QUrlQuery query(QString::fromUtf8(target.mid(8)));
         const auto value = [&query](const char *key) {
-            return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).replace(QLatin1Char('+'), QLatin1Char(' '));
+            return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded)
+                .replace(QLatin1Char('+'), QLatin1Char(' '));
         };
         if (value("page").toUtf8() == page)
-            found.append({page, value("showing"), value("n").toInt(), value("what"), value("h").toInt(),
-                          value("zoom"), value("selection"), value("at").toInt()});
+            found.append({page, value("showing"), value("n").toInt(), value("what"), value("h").toInt(), value("zoom"),
+                          value("selection"), value("at").toInt()});
     }
     // In the order they were sent: showings as they first reached the site, each one's reports by
     // their numbers.
@@ -413,11 +417,12 @@ void tst_FrameKeysProcess::addressBox()
     const qsizetype before = m_desktop.site.targets().size();
     press(keys);
     // What is typed replaces the whole address.
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), m_desktop.site.url(QStringLiteral("/typed"))});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+             m_desktop.site.url(QStringLiteral("/typed"))});
     press(QStringLiteral("Return"));
     QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requested("/typed"), LoadMs);
     QTest::qWait(SteadyMs);
-    QCOMPARE(pagesAskedSince(before), QList<QByteArray>{"/typed"});
+    QCOMPARE(pagesAskedSince(before), QList<QByteArray> {"/typed"});
 }
 
 void tst_FrameKeysProcess::reload_data()

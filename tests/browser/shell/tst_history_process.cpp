@@ -4,11 +4,11 @@
 // the failed address nor the password.
 #include "common/history/VisitedHistory.h"
 #include "tests/support/ClosedPort.h"
-#include "tests/support/ProcessDesktop.h"
 #include "tests/support/DesktopInput.h"
-#include "tests/support/RecordedHistory.h"
 #include "tests/support/FailurePageView.h"
 #include "tests/support/GameSiteProcess.h"
+#include "tests/support/ProcessDesktop.h"
+#include "tests/support/RecordedHistory.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
 #include "tests/support/StandaloneBrowser.h"
@@ -45,7 +45,7 @@ int modeOf(const QString &path)
 QByteArray historyOnDisk()
 {
     QByteArray bytes;
-    for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
+    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
         QFile part(VisitedHistory::DefaultPath() + suffix);
         if (part.open(QIODevice::ReadOnly))
             bytes += part.readAll();
@@ -97,12 +97,12 @@ void tst_HistoryProcess::cleanupTestCase()
 
 void tst_HistoryProcess::typeIntoAddressBox(const QString &text)
 {
-    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame });
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
-        QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1") });
-    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace") });
-    xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text });
-    xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
+             QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 }
 
 void tst_HistoryProcess::pageLeadsAnywhere_historySmallAndPrivate_data()
@@ -153,7 +153,7 @@ void tst_HistoryProcess::pageLeadsAnywhere_historySmallAndPrivate()
     // A few short entries; the 60 KB addresses alone would have taken some 3.5 MB.
     QVERIFY2(stored.size() < 1024 * 1024, qPrintable(QString::number(stored.size())));
     const QString file = VisitedHistory::DefaultPath();
-    for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QCOMPARE(QString::number(modeOf(file + suffix), 8), QStringLiteral("600"));
     QCOMPARE(QString::number(modeOf(QFileInfo(file).path()), 8), QStringLiteral("700"));
 }

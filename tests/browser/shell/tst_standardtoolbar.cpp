@@ -6,8 +6,8 @@
 #include "tests/support/SettingsReset.h"
 
 #include "browser/base/PageProgress.h"
-#include "browser/shell/StandardToolbar.h"
 #include "browser/base/Themes.h"
+#include "browser/shell/StandardToolbar.h"
 #include "browser/shell/frmBrowser.h"
 #include "browser/status/frmStatus.h"
 
@@ -130,8 +130,8 @@ void tst_StandardToolbar::designSize_everyControlOnTheBar()
 void tst_StandardToolbar::themesArrow_besideTheCaption()
 {
     frmBrowser *frame = openFrame();
-    auto *themes = qobject_cast<QToolButton *>(
-        standard(frame)->widgetForAction(frame->CommandBars->FindControl(commandbars::xtpControlPopup, ControlId::Themes)->action()));
+    auto *themes = qobject_cast<QToolButton *>(standard(frame)->widgetForAction(
+        frame->CommandBars->FindControl(commandbars::xtpControlPopup, ControlId::Themes)->action()));
     QVERIFY(themes);
     // What the arrow paints: the button as drawn against the button without its arrow; what the
     // caption paints: the button without its arrow against the button without arrow and caption.

@@ -51,7 +51,8 @@ private:
     void typeIntoAddressBox(const QString &text);
     QString otherSite(const QString &path) const
     {
-        return QStringLiteral("http://localhost:%1%2").arg(m_desktop.site.address().section(QLatin1Char(':'), -1), path);
+        return QStringLiteral("http://localhost:%1%2")
+            .arg(m_desktop.site.address().section(QLatin1Char(':'), -1), path);
     }
 
     ProcessDesktop<> m_desktop;
@@ -67,14 +68,15 @@ void tst_SuggestProcess::initTestCase()
     VERIFY_STARTED(m_desktop.start(QStringLiteral("127.0.0.1")));
     // The home page tells the site once it is shown: by then the address box holds its address.
     m_desktop.site.setPage("/", "<!DOCTYPE html><html><head><title>Home</title></head><body>Home<script>"
-                        "addEventListener('pageshow', function () { fetch('/shown', {cache: 'no-store'}); });"
-                        "</script></body></html>");
+                                "addEventListener('pageshow', function () { fetch('/shown', {cache: 'no-store'}); });"
+                                "</script></body></html>");
     RemoveAllSettings();
     QVERIFY(m_browser.install(QDir::currentPath()));
 
     // The first run: the player visits two pages of the other site and one of the game's.
     QVERIFY(startBrowser());
-    for (const QString &address : {otherSite("/fish/fresh"), otherSite("/other/page7"), m_desktop.site.url("/fish/game")}) {
+    for (const QString &address :
+         {otherSite("/fish/fresh"), otherSite("/other/page7"), m_desktop.site.url("/fish/game")}) {
         typeIntoAddressBox(address);
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         const QByteArray path = QUrl(address).path().toUtf8();
@@ -82,9 +84,9 @@ void tst_SuggestProcess::initTestCase()
     }
     // The browser has written the visits.
     history::VisitedHistory visited;
-    QTRY_COMPARE_WITH_TIMEOUT(visited.MatchingNames(history::VisitedHistory::NormalHistoryEntry, QStringLiteral("*/fish/*"))
-                                  .size(),
-                              2, LoadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        visited.MatchingNames(history::VisitedHistory::NormalHistoryEntry, QStringLiteral("*/fish/*")).size(), 2,
+        LoadMs);
     m_browser.kill();
     // Visited since (a picture, an archive): the newest entries.
     for (const char *path : {"/fish/pic.gif", "/fish/shot.jpg", "/fish/all.zip"})
@@ -101,7 +103,8 @@ bool tst_SuggestProcess::startBrowser()
 {
     const qsizetype shown = m_desktop.site.targets().count("/shown");
     m_frame = m_browser.start(LoadMs);
-    return !m_frame.isEmpty() && QTest::qWaitFor([&] { return m_desktop.site.targets().count("/shown") > shown; }, LoadMs);
+    return !m_frame.isEmpty()
+           && QTest::qWaitFor([&] { return m_desktop.site.targets().count("/shown") > shown; }, LoadMs);
 }
 
 void tst_SuggestProcess::typeIntoAddressBox(const QString &text)
@@ -120,7 +123,8 @@ void tst_SuggestProcess::visitedInOneRun_suggestedInTheNext_data()
 
     // The game's page and the picture and archive were visited later: they would come first.
     QTest::newRow("a word") << QStringLiteral("fish") << QByteArray("/fish/fresh");
-    QTest::newRow("wildcard characters keep their meaning") << QStringLiteral("page[0-9]") << QByteArray("/other/page7");
+    QTest::newRow("wildcard characters keep their meaning")
+        << QStringLiteral("page[0-9]") << QByteArray("/other/page7");
     QTest::newRow("nothing found: the list stays empty") << QStringLiteral("no-such-page") << QByteArray();
 }
 
@@ -141,7 +145,7 @@ void tst_SuggestProcess::visitedInOneRun_suggestedInTheNext()
     }
     QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.targets().size() > before, LoadMs);
     QTest::qWait(SteadyMs);
-    QCOMPARE(m_desktop.site.targets().mid(before), QList<QByteArray>{opened});
+    QCOMPARE(m_desktop.site.targets().mid(before), QList<QByteArray> {opened});
 }
 
 QString tst_SuggestProcess::suggestionList() const
@@ -161,7 +165,7 @@ QString tst_SuggestProcess::suggestionList() const
 
 void tst_SuggestProcess::whileTyping_listDropsUnderTheBox_data()
 {
-    QTest::addColumn<QString>("then");   // what the player does once the list is down
+    QTest::addColumn<QString>("then"); // what the player does once the list is down
     QTest::addColumn<QByteArray>("opened"); // the page of the site that opens
 
     // First, while "/fish/fresh" is the one visited page with "fi" in it: the list's first entry.
@@ -184,8 +188,8 @@ void tst_SuggestProcess::whileTyping_listDropsUnderTheBox()
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("sh/new")});
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     } else if (then == QLatin1String("click")) {
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), list, QStringLiteral("20"), QStringLiteral("6"),
-                 QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), list, QStringLiteral("20"),
+                 QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("1")});
     } else {
         xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
         QTRY_VERIFY_WITH_TIMEOUT(suggestionList().isEmpty(), LoadMs);
@@ -193,7 +197,7 @@ void tst_SuggestProcess::whileTyping_listDropsUnderTheBox()
     }
     QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.targets().size() > before, LoadMs);
     QTest::qWait(SteadyMs);
-    QCOMPARE(m_desktop.site.targets().mid(before), QList<QByteArray>{opened});
+    QCOMPARE(m_desktop.site.targets().mid(before), QList<QByteArray> {opened});
     // The list went with the choice.
     QTRY_VERIFY_WITH_TIMEOUT(suggestionList().isEmpty(), LoadMs);
 }

@@ -1,8 +1,8 @@
 // The address box's suggestions out of the browser's visited-pages history: the visited addresses
 // that hold the typed text, as a wildcard pattern, without the game site's, pictures or archives,
 // or entries of other kinds.
-#include "browser/shell/AddressSuggestions.h"
 #include "browser/base/VisitedPages.h"
+#include "browser/shell/AddressSuggestions.h"
 
 #include "common/commandbars/CommandBar.h"
 #include "common/commandbars/CommandBarControl.h"
@@ -39,7 +39,7 @@ void tst_Suggestions::initTestCase()
 {
     // tests/isolated-run names the game site's domain.
     QCOMPARE(platform::Sites::current().gameDomain, QStringLiteral("127.0.0.1"));
-    const QStringList visited{
+    const QStringList visited {
         QStringLiteral("http://news.example/word-of-the-day"),
         QStringLiteral("http://127.0.0.1:9/word"),
         QStringLiteral("http://pics.example/word.gif"),
@@ -56,7 +56,7 @@ void tst_Suggestions::initTestCase()
         QVERIFY(VisitedPages().RecordVisit(address));
     // Another kind of entry, with the word in it.
     QVERIFY(VisitedPages().Record(history::VisitedHistory::VisitName(QStringLiteral("http://typed.example/word")),
-        history::VisitedHistory::NormalHistoryEntry + 1));
+                                  history::VisitedHistory::NormalHistoryEntry + 1));
 }
 
 void tst_Suggestions::init()
@@ -91,22 +91,22 @@ void tst_Suggestions::suggest_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("checkedAfter");
     // The latest visit first; https passes, and so does an address whose word is its whole page.
-    const QStringList word{QStringLiteral("https://secure.example/wordpress"),
-                           QStringLiteral("http://news.example/word-of-the-day")};
+    const QStringList word {QStringLiteral("https://secure.example/wordpress"),
+                            QStringLiteral("http://news.example/word-of-the-day")};
     QTest::newRow("a word") << QStringLiteral("word") << false << word << true;
     QTest::newRow("a word, already checked") << QStringLiteral("word") << true << word << true;
     QTest::newRow("case-sensitive") << QStringLiteral("WORD") << false << QStringList() << false;
-    QTest::newRow("# a digit") << QStringLiteral("a#b") << false << QStringList{QStringLiteral("http://shop.example/a1b")}
-                               << true;
+    QTest::newRow("# a digit") << QStringLiteral("a#b") << false
+                               << QStringList {QStringLiteral("http://shop.example/a1b")} << true;
     QTest::newRow("? any one character") << QStringLiteral("shop.example/a?b") << false
-                                         << QStringList{QStringLiteral("http://shop.example/a*b"),
-                                                QStringLiteral("http://shop.example/axb"),
-                                                QStringLiteral("http://shop.example/a1b")}
+                                         << QStringList {QStringLiteral("http://shop.example/a*b"),
+                                                         QStringLiteral("http://shop.example/axb"),
+                                                         QStringLiteral("http://shop.example/a1b")}
                                          << true;
     QTest::newRow("* any run") << QStringLiteral("news*day") << false
-                               << QStringList{QStringLiteral("http://news.example/word-of-the-day")} << true;
+                               << QStringList {QStringLiteral("http://news.example/word-of-the-day")} << true;
     QTest::newRow("[*] a star") << QStringLiteral("a[*]b") << false
-                                << QStringList{QStringLiteral("http://shop.example/a*b")} << true;
+                                << QStringList {QStringLiteral("http://shop.example/a*b")} << true;
     // Found, but every one left out: the list is empty and yet the box is checked.
     QTest::newRow("only pictures found") << QStringLiteral("word.?i?") << false << QStringList() << true;
     QTest::newRow("nothing found") << QStringLiteral("zebra") << false << QStringList() << false;
@@ -131,7 +131,7 @@ void tst_Suggestions::emptyTyping_leavesTheList()
 {
     m_box->SetText(QStringLiteral("keep"));
     SuggestAddresses(QString(), m_box);
-    QCOMPARE(listOf(m_box), QStringList{QStringLiteral("http://stale.example/")});
+    QCOMPARE(listOf(m_box), QStringList {QStringLiteral("http://stale.example/")});
     QCOMPARE(m_box->Text(), QStringLiteral("keep"));
     QVERIFY(!m_box->Checked());
 }

@@ -4,8 +4,8 @@
 #include "tests/support/LoadedForms.h"
 #include "tests/support/SettingsReset.h"
 
-#include "browser/shell/StandardToolbar.h"
 #include "browser/base/Themes.h"
+#include "browser/shell/StandardToolbar.h"
 #include "browser/shell/frmBrowser.h"
 
 #include "common/commandbars/CommandBarControl.h"
@@ -86,14 +86,15 @@ void tst_Themes::choosingBlack_checksItAlone_appliesAtOnce_stores2()
     BoxRecorder boxes;
     frmBrowser *frame = frmBrowser::Load();
     QVERIFY(showsBuiltInLook(frame));
-    QCOMPARE(checks(frame), (QList<bool>{true, false, false}));
+    QCOMPARE(checks(frame), (QList<bool> {true, false, false}));
 
     item(frame, ControlId::ThemeBlack)->action()->trigger();
     QCOMPARE(basExplorer::ActualStyle, 2);
-    QCOMPARE(frame->CommandBars->StyleSheetInEffect(), fileText(QStringLiteral(TARVEL_BIN_DIR "/Styles/Office2007Black.qss")));
+    QCOMPARE(frame->CommandBars->StyleSheetInEffect(),
+             fileText(QStringLiteral(TARVEL_BIN_DIR "/Styles/Office2007Black.qss")));
     QVERIFY(frame->CommandBars->StyleSheetInEffect().contains(QLatin1String("Office 2007 Black")));
     QCOMPARE(platform::ReadSetting(Shared, Section, QStringLiteral("ActualStyle")), QStringLiteral("2"));
-    QCOMPARE(checks(frame), (QList<bool>{false, true, false}));
+    QCOMPARE(checks(frame), (QList<bool> {false, true, false}));
     QVERIFY(boxes.isEmpty());
 }
 
@@ -111,7 +112,7 @@ void tst_Themes::storedThemeOutOfRange_checksNone()
     frmBrowser *frame = frmBrowser::Load();
     // It looks like "Blue", but no item is checked.
     QVERIFY(showsBuiltInLook(frame));
-    QCOMPARE(checks(frame), (QList<bool>{false, false, false}));
+    QCOMPARE(checks(frame), (QList<bool> {false, false, false}));
 }
 
 void tst_Themes::missingStyleFile_leavesBuiltInLook_reportsNothing()
@@ -123,7 +124,7 @@ void tst_Themes::missingStyleFile_leavesBuiltInLook_reportsNothing()
     item(frame, ControlId::ThemeAqua)->action()->trigger();
     QCOMPARE(basExplorer::ActualStyle, 3);
     QVERIFY(showsBuiltInLook(frame));
-    QCOMPARE(checks(frame), (QList<bool>{false, false, true}));
+    QCOMPARE(checks(frame), (QList<bool> {false, false, true}));
     QVERIFY(boxes.isEmpty());
 }
 

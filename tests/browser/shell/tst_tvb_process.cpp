@@ -48,10 +48,12 @@ bool pointerOn(const QString &window)
                                           QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression pointer(QStringLiteral("x:(\\d+) y:(\\d+)"));
     const QRegularExpressionMatch box = place.match(desktop::geometry(window));
-    const QRegularExpressionMatch at = pointer.match(run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}));
+    const QRegularExpressionMatch at = pointer.match(
+        run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}));
     if (!box.hasMatch() || !at.hasMatch())
         return false;
-    const QRect rect(box.captured(1).toInt(), box.captured(2).toInt(), box.captured(3).toInt(), box.captured(4).toInt());
+    const QRect rect(box.captured(1).toInt(), box.captured(2).toInt(), box.captured(3).toInt(),
+                     box.captured(4).toInt());
     return rect.contains(at.captured(1).toInt(), at.captured(2).toInt());
 }
 
@@ -62,8 +64,8 @@ bool openTrayMenu(qint64 pid)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
         const QString icon = trayIconWindow(pid);
-        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"),
-                                        QStringLiteral("4")});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"), QStringLiteral("4")});
         if (icon.isEmpty() || !pointerOn(icon)) {
             QTest::qWait(200);
             continue;
@@ -147,8 +149,8 @@ void tst_TvbProcess::secondInstance_showsFailedToLoad_andEnds_firstGoesOn()
     QCOMPARE(second.exitCode(), 0);
     const QList<QJsonObject> boxes = readBoxes(m_boxes);
     QCOMPARE(boxes.size(), 1);
-    const QString prompt =
-        QStringLiteral("You already have an instance of Tarvel Browser running, check your System Tray or Start Bar.");
+    const QString prompt = QStringLiteral(
+        "You already have an instance of Tarvel Browser running, check your System Tray or Start Bar.");
     QCOMPARE(boxes[0][QStringLiteral("title")].toString(), QStringLiteral("Failed to Load"));
     QCOMPARE(boxes[0][QStringLiteral("style")].toInt(), 64);
     QCOMPARE(boxes[0][QStringLiteral("prompt")].toString(), prompt);
@@ -184,8 +186,10 @@ void tst_TvbProcess::unusableRuntimeFolder_reportsItsFaultInMain_andEnds_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("open to others") << "mode 0755" << 75 << "is not a private folder of this user: it is open to others (mode 0755)";
-    QTest::newRow("another user's") << "owner 65534" << 75 << "is not a private folder of this user: it belongs to user 65534";
+    QTest::newRow("open to others") << "mode 0755" << 75
+                                    << "is not a private folder of this user: it is open to others (mode 0755)";
+    QTest::newRow("another user's") << "owner 65534" << 75
+                                    << "is not a private folder of this user: it belongs to user 65534";
     QTest::newRow("a file") << "file" << 75 << "is not a private folder of this user: it is not a folder";
 }
 
@@ -223,7 +227,8 @@ void tst_TvbProcess::unusableRuntimeFolder_reportsItsFaultInMain_andEnds()
     QCOMPARE(boxes[0][QStringLiteral("title")].toString(), QStringLiteral("Error in Main"));
     QCOMPARE(boxes[0][QStringLiteral("style")].toInt(), 16);
     const QString prompt = boxes[0][QStringLiteral("prompt")].toString();
-    QVERIFY2(prompt.startsWith(QStringLiteral("Err - %1").arg(number)) && prompt.contains(folder) && prompt.contains(reason),
+    QVERIFY2(prompt.startsWith(QStringLiteral("Err - %1").arg(number)) && prompt.contains(folder)
+                 && prompt.contains(reason),
              qPrintable(prompt));
 }
 
@@ -242,8 +247,8 @@ void tst_TvbProcess::standaloneTrayMenuExit_endsTheBrowser()
         QVERIFY(openTrayMenu(browser.processId()));
         // The menu's first item is "Exit" ("Open" is hidden), right below the pointer.
         QTest::qWait(200);
-        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove_relative"), QStringLiteral("12"), QStringLiteral("10"),
-                                        QStringLiteral("click"), QStringLiteral("1")});
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove_relative"), QStringLiteral("12"),
+                                        QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
         browser.waitForFinished(5000);
     }
     QCOMPARE(browser.state(), QProcess::NotRunning);
@@ -268,8 +273,8 @@ void tst_TvbProcess::lastTabClosed_answeredNo_endsTheBrowser()
             frame.clear();
             int largest = 0;
             for (const QString &window : visibleWindowsOf(pid)) {
-                const QRegularExpressionMatch size
-                    = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(desktop::geometry(window));
+                const QRegularExpressionMatch size =
+                    QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(desktop::geometry(window));
                 const int area = size.hasMatch() ? size.captured(1).toInt() * size.captured(2).toInt() : 0;
                 if (area > largest) {
                     largest = area;
@@ -288,9 +293,9 @@ void tst_TvbProcess::lastTabClosed_answeredNo_endsTheBrowser()
                 return true;
             run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), frame});
             run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+w")});
-            run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), frame,
-                                            QStringLiteral("300"), QStringLiteral("300"), QStringLiteral("click"),
-                                            QStringLiteral("1")});
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--window"), frame, QStringLiteral("300"),
+                 QStringLiteral("300"), QStringLiteral("click"), QStringLiteral("1")});
             return browser.waitForFinished(2000);
         },
         60000));

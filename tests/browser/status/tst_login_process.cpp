@@ -5,8 +5,8 @@
 // Both programs run from a copy in the test's folder: the launcher starts the browser from its own
 // folder, and the browser writes its messages.log beside itself.
 #include "tests/support/DesktopInput.h"
-#include "tests/support/ProcessDesktop.h"
 #include "tests/support/GameSiteProcess.h"
+#include "tests/support/ProcessDesktop.h"
 #include "tests/support/ProgramProcesses.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
@@ -174,10 +174,10 @@ struct IconPicture
 
 QList<IconPicture> iconOf(const QString &window)
 {
-    const QString text = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("-notype"),
-                                                       QStringLiteral("-f"), QStringLiteral("_NET_WM_ICON"),
-                                                       QStringLiteral("32c"), QStringLiteral("=$0+\\n"),
-                                                       QStringLiteral("_NET_WM_ICON")});
+    const QString text = run(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), window, QStringLiteral("-notype"), QStringLiteral("-f"),
+                              QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"), QStringLiteral("=$0+\\n"),
+                              QStringLiteral("_NET_WM_ICON")});
     QList<quint32> values;
     for (const QString &value : text.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool number = false;
@@ -225,7 +225,7 @@ QString oneColourIcon(const QList<QSize> &sizes, quint32 colour)
 {
     QList<IconPicture> icon;
     for (const QSize &size : sizes)
-        icon << IconPicture{size, true, colour};
+        icon << IconPicture {size, true, colour};
     return describe(icon);
 }
 
@@ -235,7 +235,8 @@ void checkLoginPost(const QJsonObject &request, const QString &body)
 {
     QCOMPARE(request.value(QLatin1String("method")).toString(), QStringLiteral("POST"));
     const QJsonObject headers = request.value(QLatin1String("headers")).toObject();
-    QCOMPARE(headers.value(QLatin1String("Content-Type")).toString(), QStringLiteral("application/x-www-form-urlencoded"));
+    QCOMPARE(headers.value(QLatin1String("Content-Type")).toString(),
+             QStringLiteral("application/x-www-form-urlencoded"));
     QCOMPARE(headers.value(QLatin1String("Content-Length")).toString(), QString::number(body.size()));
     const QString logged = request.value(QLatin1String("body")).toString();
     QString masked = body;
@@ -246,7 +247,8 @@ void checkLoginPost(const QJsonObject &request, const QString &body)
 // The code of the registered message in a line of statusmsg --listen, or -1.
 int answerCode(const QString &line)
 {
-    static const QRegularExpression code(QStringLiteral("^registered message=0x[0-9A-F]+ name=MSG_TESTMESSAGE code=(-?\\d+) "));
+    static const QRegularExpression code(
+        QStringLiteral("^registered message=0x[0-9A-F]+ name=MSG_TESTMESSAGE code=(-?\\d+) "));
     const QRegularExpressionMatch match = code.match(line);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
@@ -409,9 +411,9 @@ void tst_LoginProcess::loginThroughLauncher(QProcess &launcher, const QString &n
 
     run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     const auto clickAt = [&window](QPoint point) {
-        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                                        QString::number(point.x()), QString::number(point.y()), QStringLiteral("click"),
-                                        QStringLiteral("1")});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(point.x()),
+             QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
     };
     const auto type = [](const QString &text) {
         run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
@@ -490,8 +492,8 @@ void tst_LoginProcess::login_typedInLauncher_showsGamePageInStartedBrowser_data(
     QTest::newRow("default caption, no icon") << QString() << QString() << DefaultCaption << QString();
     QTest::newRow("caption with semicolons arrives without them")
         << QStringLiteral("Ember;hold; Nights") << QString() << QStringLiteral("Emberhold Nights") << QString();
-    QTest::newRow("icon file") << QStringLiteral("Realm") << fixture(QStringLiteral("red.ico")) << QStringLiteral("Realm")
-                               << oneColourIcon({QSize(16, 16), QSize(32, 32)}, 0xffff0000);
+    QTest::newRow("icon file") << QStringLiteral("Realm") << fixture(QStringLiteral("red.ico"))
+                               << QStringLiteral("Realm") << oneColourIcon({QSize(16, 16), QSize(32, 32)}, 0xffff0000);
     QTest::newRow("icon path cut at its semicolon")
         << QString() << fixture(QStringLiteral("blue.ico")) + QStringLiteral(";spare") << DefaultCaption
         << oneColourIcon({QSize(16, 16)}, 0xff0000ff);
@@ -522,7 +524,7 @@ void tst_LoginProcess::login_typedInLauncher_showsGamePageInStartedBrowser()
     QVERIFY(browser > 0);
     QStringList commandLine;
     QTRY_VERIFY_WITH_TIMEOUT(!(commandLine = commandLineOf(browser)).isEmpty(), 5000);
-    QCOMPARE(commandLine, (QStringList{m_browserProgram, QStringLiteral("-wait")}));
+    QCOMPARE(commandLine, (QStringList {m_browserProgram, QStringLiteral("-wait")}));
 
     // The form post as typed: trimmed name, the password's own "&", "=" and ";" kept in it.
     QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requestsFor(QStringLiteral("/tqchar.asp")).size() > postsBefore, 30000);
@@ -546,14 +548,14 @@ void tst_LoginProcess::login_typedInLauncher_showsGamePageInStartedBrowser()
     QString frame;
     QVERIFY2(desktop::waitSteadily([&] { return !(frame = windowTitled(browser, frameTitle)).isEmpty(); }, 30000),
              qPrintable(QStringLiteral("frames titled: ") + titlesOfFrames(browser).join(QStringLiteral(" | "))));
-    QCOMPARE(framesOf(browser), QStringList{frame});
+    QCOMPARE(framesOf(browser), QStringList {frame});
 
     // The login window unloaded; the launcher stays in the tray.
     QVERIFY(desktop::waitSteadily([&] { return windowTitled(launcher.processId(), LauncherWindowTitle).isEmpty(); },
                                   10000));
     QCOMPARE(launcher.state(), QProcess::Running);
     QVERIFY(!platform::FindWindow(protocol::LauncherStatusTitle).isNull());
-    QCOMPARE(processesOf(m_browserProgram), QList<qint64>{browser});
+    QCOMPARE(processesOf(m_browserProgram), QList<qint64> {browser});
 
     const QList<IconPicture> icon = iconOf(frame);
     if (frameIcon.isEmpty()) {
@@ -596,7 +598,7 @@ void tst_LoginProcess::secondLogin_reusesRunningBrowser()
     if (QTest::currentTestFailed())
         return;
     // The same browser, still alone, with its one frame.
-    QCOMPARE(processesOf(m_browserProgram), QList<qint64>{browser});
+    QCOMPARE(processesOf(m_browserProgram), QList<qint64> {browser});
     QCOMPARE(framesOf(browser).size(), 1);
     QVERIFY(readBoxes(m_boxes).isEmpty());
 }
@@ -622,34 +624,38 @@ void tst_LoginProcess::skinnyModeTwice_hidesThenShowsToolbar_checkMarkFollows()
             return {};
         const QStringList before = visibleWindowsOf(pid);
         // Links, Utilities, into its submenu (Take Screenshot), Play List, Skinny Mode.
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
-                                        QStringLiteral("Right")});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right")});
         QString submenu;
-        const bool opened = QTest::qWaitFor([&] {
-            for (const QString &window : visibleWindowsOf(pid)) {
-                if (!before.contains(window))
-                    submenu = window;
-            }
-            return !submenu.isEmpty();
-        }, 5000);
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                for (const QString &window : visibleWindowsOf(pid)) {
+                    if (!before.contains(window))
+                        submenu = window;
+                }
+                return !submenu.isEmpty();
+            },
+            5000);
         if (!opened)
             return {};
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down")});
         // Drawn with the highlight on the third of its four rows (its right end differs from the
         // first row's), and no longer changing.
         QImage last;
-        const bool drawn = desktop::waitSteadily([&] {
-            const QImage now = grab(submenu);
-            const bool steady = !now.isNull() && now == last;
-            last = now;
-            const int x = now.width() - 6;
-            return steady && now.pixel(x, now.height() / 8) != now.pixel(x, now.height() * 5 / 8);
-        }, 10000);
+        const bool drawn = desktop::waitSteadily(
+            [&] {
+                const QImage now = grab(submenu);
+                const bool steady = !now.isNull() && now == last;
+                last = now;
+                const int x = now.width() - 6;
+                return steady && now.pixel(x, now.height() / 8) != now.pixel(x, now.height() * 5 / 8);
+            },
+            10000);
         return drawn ? submenu : QString();
     };
 
     QList<QImage> menus;
-    QList<int> tops{toolbarShown};
+    QList<int> tops {toolbarShown};
     for (int toggle = 1; toggle <= 2; ++toggle) {
         const QString submenu = openSkinnyMode();
         QVERIFY2(!submenu.isEmpty(), "the Utilities submenu did not open");
@@ -813,7 +819,7 @@ void tst_LoginProcess::toggleToolbarTwice_answersWhatTheFrameShows()
         QTRY_COMPARE_WITH_TIMEOUT(toolbarIn(grab(frame)), shown, 5000);
     }
     // Hidden, then shown again: the first state.
-    QCOMPARE(answers, (QList<int>{protocol::MessageCode::ToolbarHidden, protocol::MessageCode::ToolbarShown}));
+    QCOMPARE(answers, (QList<int> {protocol::MessageCode::ToolbarHidden, protocol::MessageCode::ToolbarShown}));
     QCOMPARE(launcher.lines().size(), 2);
     QVERIFY(readBoxes(m_boxes).isEmpty());
 }

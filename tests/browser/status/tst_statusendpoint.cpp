@@ -1,19 +1,19 @@
 // The browser's end of the protocol in this process: each command as the status window receives it,
 // the answers as a launcher window of this process receives them.
-#include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/BrowserProgramValues.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/LoadedForms.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
 #include "tests/support/WireClient.h"
 
+#include "browser/base/basExplorer.h"
+#include "browser/base/modStuff.h"
 #include "browser/pages/frmTarvelBrowser.h"
 #include "browser/shell/Main.h"
-#include "browser/base/basExplorer.h"
 #include "browser/shell/frmBrowser.h"
-#include "browser/base/modStuff.h"
 #include "browser/status/StatusEndpoint.h"
 #include "browser/status/frmStatus.h"
 
@@ -154,8 +154,8 @@ void tst_StatusEndpoint::registeredMessage_isLoggedAndAnswered()
     QFETCH(int, answer);
     startLauncher();
     sendRegistered(code);
-    QCOMPARE(lines(), QStringList{line});
-    QCOMPARE(m_answers, QList<int>{answer});
+    QCOMPARE(lines(), QStringList {line});
+    QCOMPARE(m_answers, QList<int> {answer});
     QVERIFY(m_boxes->isEmpty());
 }
 
@@ -171,7 +171,7 @@ void tst_StatusEndpoint::close_takesTheStatusWindowAway()
 void tst_StatusEndpoint::unlistedCopyData_addsTwoLines()
 {
     send(77, QStringLiteral("  some text  "));
-    QCOMPARE(lines(), (QStringList{"Data recieved! (77) : ", "some text"}));
+    QCOMPARE(lines(), (QStringList {"Data recieved! (77) : ", "some text"}));
 }
 
 void tst_StatusEndpoint::missingPiece_reportsErrorInGotData_andOpensNothing_data()
@@ -185,9 +185,9 @@ void tst_StatusEndpoint::missingPiece_reportsErrorInGotData_andOpensNothing()
 {
     QFETCH(int, code);
     send(code, QStringLiteral("http://127.0.0.1:9/tqchar.asp"));
-    QCOMPARE(m_boxes->titles(), QStringList{"Error in GotData"});
+    QCOMPARE(m_boxes->titles(), QStringList {"Error in GotData"});
     QVERIFY((*m_boxes)[0].prompt.startsWith("Err - 9"));
-    QCOMPARE(LoadedFormNames(), QStringList{"frmStatus"});
+    QCOMPARE(LoadedFormNames(), QStringList {"frmStatus"});
 }
 
 void tst_StatusEndpoint::notAWebAddress_opensNothing_data()
@@ -203,11 +203,11 @@ void tst_StatusEndpoint::notAWebAddress_opensNothing()
     QFETCH(QString, text);
     startLauncher();
     send(protocol::CopyDataCode::OpenPage, text);
-    QCOMPARE(m_boxes->titles(), QStringList{"Error in GotData"});
-    QCOMPARE(LoadedFormNames(), QStringList{"frmStatus"});
+    QCOMPARE(m_boxes->titles(), QStringList {"Error in GotData"});
+    QCOMPARE(LoadedFormNames(), QStringList {"frmStatus"});
     // It goes on answering.
     sendRegistered(protocol::MessageCode::Heartbeat);
-    QCOMPARE(m_answers, QList<int>{protocol::MessageCode::Acknowledge});
+    QCOMPARE(m_answers, QList<int> {protocol::MessageCode::Acknowledge});
 }
 
 void tst_StatusEndpoint::caption_titlesANewFrame_andIconOnlyFromAnExistingFile()
@@ -232,7 +232,7 @@ void tst_StatusEndpoint::caption_titlesANewFrame_andIconOnlyFromAnExistingFile()
     QCOMPARE(basExplorer::FrameRef->windowIcon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::green));
     send(protocol::CopyDataCode::CaptionAndIcon, QStringLiteral("Third;"));
     QVERIFY(basExplorer::IconPath.isEmpty());
-    QCOMPARE(LoadedFormNames(), (QStringList{"frmStatus", "frmBrowser"}));
+    QCOMPARE(LoadedFormNames(), (QStringList {"frmStatus", "frmBrowser"}));
     QVERIFY(m_boxes->isEmpty());
 }
 
@@ -240,7 +240,7 @@ void tst_StatusEndpoint::openPage_usesOneDefaultPageWindow()
 {
     const QString address = m_home + QStringLiteral("tqchar.asp");
     send(protocol::CopyDataCode::OpenPage, address + QStringLiteral(";name=Hero&password=a+b&Browser=QMB"));
-    QCOMPARE(LoadedFormNames(), (QStringList{"frmStatus", "frmBrowser", "frmTarvelBrowser"}));
+    QCOMPARE(LoadedFormNames(), (QStringList {"frmStatus", "frmBrowser", "frmTarvelBrowser"}));
     auto *page = qobject_cast<frmTarvelBrowser *>(gui::Form::Forms().last());
     QVERIFY(page->isVisible());
     QTRY_COMPARE(page->Tag, address);
@@ -262,7 +262,7 @@ void tst_StatusEndpoint::toggleTwice_restoresTheToolbar_answers400And401()
     QVERIFY(!standardToolbar()->Visible());
     send(protocol::CopyDataCode::ToggleToolbar, protocol::ToggleToolbarText);
     QVERIFY(standardToolbar()->Visible());
-    QCOMPARE(m_answers, (QList<int>{protocol::MessageCode::ToolbarHidden, protocol::MessageCode::ToolbarShown}));
+    QCOMPARE(m_answers, (QList<int> {protocol::MessageCode::ToolbarHidden, protocol::MessageCode::ToolbarShown}));
     QVERIFY(m_boxes->isEmpty());
 }
 
@@ -272,7 +272,7 @@ void tst_StatusEndpoint::toggleWithoutLauncher_stillFlips_andReportsResponseFail
     const bool before = standardToolbar()->Visible();
     send(protocol::CopyDataCode::ToggleToolbar, protocol::ToggleToolbarText);
     QCOMPARE(standardToolbar()->Visible(), !before);
-    QCOMPARE(m_boxes->titles(), QStringList{"Response message failure..."});
+    QCOMPARE(m_boxes->titles(), QStringList {"Response message failure..."});
     QCOMPARE((*m_boxes)[0].style, 64);
     QVERIFY(QFile(modStuff::MessageLogPath()).size() > 0);
 }
@@ -280,7 +280,7 @@ void tst_StatusEndpoint::toggleWithoutLauncher_stillFlips_andReportsResponseFail
 void tst_StatusEndpoint::restoreWithoutFrame_opensTheHomePage()
 {
     send(protocol::CopyDataCode::Restore, protocol::RestoreText);
-    QCOMPARE(LoadedFormNames(), (QStringList{"frmStatus", "frmBrowser", "frmTarvelBrowser"}));
+    QCOMPARE(LoadedFormNames(), (QStringList {"frmStatus", "frmBrowser", "frmTarvelBrowser"}));
     auto *page = qobject_cast<frmTarvelBrowser *>(gui::Form::Forms().last());
     QTRY_COMPARE(page->Tag, m_home);
 }
@@ -292,9 +292,9 @@ void tst_StatusEndpoint::exitOverTheWire_isAnsweredBeforeTheBrowserEnds()
     const QByteArray text = protocol::EncodeCopyDataText(protocol::ExitText);
     wire::Client launcher;
     QVERIFY(launcher.connectTo(platform::WindowEndpointPath(protocol::BrowserStatusTitle)));
-    QVERIFY(launcher.write(wire::header(platform::WM_COPYDATA, protocol::CopyDataCode::Exit, protocol::CopyDataKind,
-                                        quint32(text.size()))
-                           + text));
+    QVERIFY(launcher.write(
+        wire::header(platform::WM_COPYDATA, protocol::CopyDataCode::Exit, protocol::CopyDataKind, quint32(text.size()))
+        + text));
     QCOMPARE(launcher.waitForEnd(3000).reply, platform::EncodeFrameReply(0));
     QVERIFY(!frmStatus::Current());
     QVERIFY(gui::Form::Forms().isEmpty());
@@ -330,8 +330,10 @@ void tst_StatusEndpoint::endpointThatCannotListen_saysWhereAndWhy_andTheBrowserE
 {
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("why");
-    QTest::newRow("a file at the endpoint") << "file" << "it is not a socket";
-    QTest::newRow("windows folder open to others") << "folder" << "it is open to others (mode 0755)";
+    QTest::newRow("a file at the endpoint") << "file"
+                                            << "it is not a socket";
+    QTest::newRow("windows folder open to others") << "folder"
+                                                   << "it is open to others (mode 0755)";
 }
 
 void tst_StatusEndpoint::endpointThatCannotListen_saysWhereAndWhy_andTheBrowserEnds()
@@ -355,7 +357,7 @@ void tst_StatusEndpoint::endpointThatCannotListen_saysWhereAndWhy_andTheBrowserE
 
     QVERIFY(!frmStatus::Current());
     QVERIFY(gui::Form::Forms().isEmpty());
-    QCOMPARE(m_boxes->titles(), QStringList{"Failed to Load"});
+    QCOMPARE(m_boxes->titles(), QStringList {"Failed to Load"});
     QCOMPARE((*m_boxes)[0].style, 16);
     QVERIFY2((*m_boxes)[0].prompt.contains(QFile::decodeName(path)), qPrintable((*m_boxes)[0].prompt));
     QVERIFY2((*m_boxes)[0].prompt.contains(why), qPrintable((*m_boxes)[0].prompt));
@@ -375,7 +377,7 @@ void tst_StatusEndpoint::unreadableSettings_areToldOnceThroughMsgBox()
     const qint64 logged = QFileInfo(modStuff::MessageLogPath()).size();
     Main();
     QVERIFY(frmStatus::Current());
-    QCOMPARE(m_boxes->titles(), QStringList{platform::SettingsProblemTitle});
+    QCOMPARE(m_boxes->titles(), QStringList {platform::SettingsProblemTitle});
     QCOMPARE((*m_boxes)[0].style, 48);
     QVERIFY((*m_boxes)[0].prompt.contains(file));
     QVERIFY(QFileInfo(modStuff::MessageLogPath()).size() > logged);

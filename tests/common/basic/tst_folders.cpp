@@ -67,7 +67,7 @@ private slots:
                                                     });
         QCOMPARE(chosen, expected);
         // Only the program folder is in question, and only when not installed.
-        QCOMPARE(asked, installed ? QStringList() : QStringList{QStringLiteral("/opt/portable")});
+        QCOMPARE(asked, installed ? QStringList() : QStringList {QStringLiteral("/opt/portable")});
     }
 
     // The check agrees with what the file system does: a file can be made exactly where it says so.
@@ -150,8 +150,9 @@ private slots:
         if (geteuid() == 0) {
             if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
                 QSKIP("as root the probe needs setpriv to run as another user");
-            probe.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                                   QStringLiteral("--clear-groups"), program, QStringLiteral("Styles")});
+            probe.start(QStringLiteral("setpriv"),
+                        {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                         QStringLiteral("--clear-groups"), program, QStringLiteral("Styles")});
         } else {
             probe.start(program, {QStringLiteral("Styles")});
         }

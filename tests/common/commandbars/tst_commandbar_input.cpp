@@ -77,31 +77,32 @@ void tst_CommandBarInput::clickAt(QWidget *widget, QPoint point)
 
 void tst_CommandBarInput::userInput_data()
 {
-    QTest::addColumn<QString>("box");      // clicked first: "combo" or "edit"
+    QTest::addColumn<QString>("box"); // clicked first: "combo" or "edit"
     // "type:text", "key:keysym ...", "list:n" (a click on entry n), "seen:list" (once the list shows)
     QTest::addColumn<QStringList>("keys");
-    QTest::addColumn<int>("expectedId");   // 0: no execute event
-    QTest::addColumn<QString>("text");     // the box's text afterwards
+    QTest::addColumn<int>("expectedId"); // 0: no execute event
+    QTest::addColumn<QString>("text"); // the box's text afterwards
 
-    QTest::newRow("Enter in the combo box") << "combo" << QStringList{"type:http://typed.example/", "key:Return"} << 701
-                                            << "http://typed.example/";
+    QTest::newRow("Enter in the combo box")
+        << "combo" << QStringList {"type:http://typed.example/", "key:Return"} << 701 << "http://typed.example/";
     QTest::newRow("Enter in the combo box on a listed text")
-        << "combo" << QStringList{"type:http://b.example/", "key:Return"} << 701 << "http://b.example/";
-    QTest::newRow("entry clicked in the open list") << "combo" << QStringList{"key:alt+Down", "list:1"} << 701
-                                                    << "http://b.example/";
+        << "combo" << QStringList {"type:http://b.example/", "key:Return"} << 701 << "http://b.example/";
+    QTest::newRow("entry clicked in the open list")
+        << "combo" << QStringList {"key:alt+Down", "list:1"} << 701 << "http://b.example/";
     QTest::newRow("entry chosen with the keys in the open list")
-        << "combo" << QStringList{"key:alt+Down", "seen:list", "key:Down", "key:Return"} << 701 << "http://b.example/";
+        << "combo" << QStringList {"key:alt+Down", "seen:list", "key:Down", "key:Return"} << 701 << "http://b.example/";
     // Keys typed before the list has opened reach both the list and the box: one choice still.
     QTest::newRow("entry chosen with keys typed ahead of the list")
-        << "combo" << QStringList{"key:alt+Down", "key:Down", "key:Return"} << 701 << "http://b.example/";
-    QTest::newRow("Enter in the edit box") << "edit" << QStringList{"type:two words", "key:Return"} << 801 << "two words";
-    QTest::newRow("a listed text typed, then Tab") << "combo" << QStringList{"type:http://b.example/", "key:Tab"} << 0
-                                                   << "http://b.example/";
+        << "combo" << QStringList {"key:alt+Down", "key:Down", "key:Return"} << 701 << "http://b.example/";
+    QTest::newRow("Enter in the edit box")
+        << "edit" << QStringList {"type:two words", "key:Return"} << 801 << "two words";
+    QTest::newRow("a listed text typed, then Tab")
+        << "combo" << QStringList {"type:http://b.example/", "key:Tab"} << 0 << "http://b.example/";
     // No entry is the chosen one until the keys step onto the first.
-    QTest::newRow("arrow key in the closed list") << "combo" << QStringList{"key:Down"} << 0 << "http://a.example/";
-    QTest::newRow("arrow key twice in the closed list") << "combo" << QStringList{"key:Down", "key:Down"} << 0
-                                                        << "http://b.example/";
-    QTest::newRow("list opened and closed") << "combo" << QStringList{"key:alt+Down", "key:Escape"} << 0 << "";
+    QTest::newRow("arrow key in the closed list") << "combo" << QStringList {"key:Down"} << 0 << "http://a.example/";
+    QTest::newRow("arrow key twice in the closed list")
+        << "combo" << QStringList {"key:Down", "key:Down"} << 0 << "http://b.example/";
+    QTest::newRow("list opened and closed") << "combo" << QStringList {"key:alt+Down", "key:Escape"} << 0 << "";
 }
 
 void tst_CommandBarInput::userInput()
@@ -121,7 +122,7 @@ void tst_CommandBarInput::userInput()
         if (step.startsWith(QLatin1String("type:"))) {
             xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), step.mid(5)});
         } else if (step.startsWith(QLatin1String("key:"))) {
-            xdotool(QStringList{QStringLiteral("key")} + step.mid(4).split(QLatin1Char(' ')));
+            xdotool(QStringList {QStringLiteral("key")} + step.mid(4).split(QLatin1Char(' ')));
         } else if (step == QLatin1String("seen:list")) {
             QTRY_VERIFY_WITH_TIMEOUT(combo->view()->isVisible(), 30000);
         } else if (step.startsWith(QLatin1String("list:"))) {
@@ -129,8 +130,8 @@ void tst_CommandBarInput::userInput()
             QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 30000);
             const QRect entry = list->visualRect(list->model()->index(step.mid(5).toInt(), 0));
             const QPoint at = list->viewport()->mapToGlobal(entry.center());
-            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                     QStringLiteral("1")});
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
         }
     }
     // Every key has had its effect once the box shows the text; nothing more comes after.

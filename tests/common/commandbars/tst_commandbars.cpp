@@ -93,7 +93,8 @@ void tst_CommandBars::findControl()
     QFETCH(int, type);
     QFETCH(int, id);
     QFETCH(QString, caption);
-    for (CommandBarControl *found : {m_bars->FindControl(XTPControlType(type), id), m_standard->FindControl(XTPControlType(type), id)})
+    for (CommandBarControl *found :
+         {m_bars->FindControl(XTPControlType(type), id), m_standard->FindControl(XTPControlType(type), id)})
         QCOMPARE(found ? found->Caption() : QString(), caption);
     QCOMPARE(m_bars->Count(), 2);
     QCOMPARE(m_bars->Item(2), m_standard);
@@ -126,7 +127,8 @@ void tst_CommandBars::userAction_raisesExecuteOnce()
 
     if (action == QLatin1String("click 100")) {
         auto *toolBar = m_window->findChild<QToolBar *>(QStringLiteral("Standard"));
-        QTest::mouseClick(toolBar->widgetForAction(m_bars->FindControl(xtpControlButton, 100)->action()), Qt::LeftButton);
+        QTest::mouseClick(toolBar->widgetForAction(m_bars->FindControl(xtpControlButton, 100)->action()),
+                          Qt::LeftButton);
     } else if (action.startsWith(QLatin1String("enter"))) {
         QWidget *target = action.endsWith(QLatin1String("801")) ? static_cast<QWidget *>(edit) : combo->lineEdit();
         if (action.contains(QLatin1String("listed")))
@@ -229,7 +231,8 @@ void tst_CommandBars::update_reachesShownControlsOnly()
     hiddenBar->SetVisible(false);
     m_bars->FindControl(xtpControlEdit, 801)->SetVisible(false);
     QSet<int> updated;
-    connect(m_bars, &CommandBars::Update, this, [&updated](CommandBarControl *control) { updated.insert(control->Id()); });
+    connect(m_bars, &CommandBars::Update, this,
+            [&updated](CommandBarControl *control) { updated.insert(control->Id()); });
     QTRY_VERIFY(updated.contains(701));
     QTest::qWait(250); // a few more rounds
     QVERIFY(updated.contains(100) && updated.contains(4000));
@@ -277,7 +280,7 @@ void tst_CommandBars::workspace_hiddenWindowHasNoTabUntilShown()
     QVERIFY(workspace->ShownWindows().isEmpty());
     QVERIFY(!workspace->ActiveWindow());
     first->show();
-    QCOMPARE(workspace->ShownWindows(), QList<QWidget *>{first});
+    QCOMPARE(workspace->ShownWindows(), QList<QWidget *> {first});
     QTRY_VERIFY(tabs->isVisible() && tabs->height() > 0);
 
     auto *second = new QWidget;
@@ -345,12 +348,16 @@ void tst_CommandBars::theme_sheetInEffect_data()
 {
     QTest::addColumn<int>("visualTheme");
     QTest::addColumn<QString>("resourceFile"); // "file": a sheet written by the test
-    QTest::addColumn<QString>("expected");     // "built-in", "file" or "none"
+    QTest::addColumn<QString>("expected"); // "built-in", "file" or "none"
 
-    QTest::newRow("Office 2007, no resource file") << int(xtpThemeOffice2007) << "" << "built-in";
-    QTest::newRow("Office 2007, resource file") << int(xtpThemeOffice2007) << "file" << "file";
-    QTest::newRow("Office 2007, missing resource file") << int(xtpThemeOffice2007) << "missing" << "built-in";
-    QTest::newRow("native look") << int(xtpThemeNativeWinXP) << "file" << "none";
+    QTest::newRow("Office 2007, no resource file") << int(xtpThemeOffice2007) << ""
+                                                   << "built-in";
+    QTest::newRow("Office 2007, resource file") << int(xtpThemeOffice2007) << "file"
+                                                << "file";
+    QTest::newRow("Office 2007, missing resource file") << int(xtpThemeOffice2007) << "missing"
+                                                        << "built-in";
+    QTest::newRow("native look") << int(xtpThemeNativeWinXP) << "file"
+                                 << "none";
 }
 
 void tst_CommandBars::theme_sheetInEffect()

@@ -106,7 +106,7 @@ private slots:
         });
         QCOMPARE(clicks, 1);
         openAtOnce.sort();
-        QCOMPARE(openAtOnce, (QStringList{"First", "Second"}));
+        QCOMPARE(openAtOnce, (QStringList {"First", "Second"}));
         QVERIFY(!secondAnswered);
         QVERIFY(!answered);
         QVERIFY(shownDialogs().isEmpty());

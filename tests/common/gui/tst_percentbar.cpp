@@ -1,7 +1,7 @@
 // The percent bar drawn into its picture box: gradient, cover, frame, text and system colours.
+#include "common/gui/MessageBox.h"
 #include "common/gui/PercentBar.h"
 #include "common/gui/PictureBox.h"
-#include "common/gui/MessageBox.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -13,7 +13,7 @@ namespace {
 
 constexpr int W = 100;
 constexpr int H = 15;
-constexpr ColourRef Top = 0xFF8080;    // light blue (red 128, green 128, blue 255)
+constexpr ColourRef Top = 0xFF8080; // light blue (red 128, green 128, blue 255)
 constexpr ColourRef Bottom = 0xFFFFFF; // white
 
 // The gradient's colour on row y: from the top colour at 0 towards the bottom colour at y1.
@@ -49,7 +49,7 @@ void tst_PercentBar::showPercentBar_data()
     QTest::addColumn<int>("gradientY1");
 
     QTest::newRow("0%") << 0 << 0 << 15;
-    QTest::newRow("37%") << 37 << 36 << 21;    // (98 / 100) * 37 = 36.26; 15 + 5.55
+    QTest::newRow("37%") << 37 << 36 << 21; // (98 / 100) * 37 = 36.26; 15 + 5.55
     QTest::newRow("100%") << 100 << -1 << 30;
     QTest::newRow("150%, not clamped") << 150 << -1 << 38; // 15 + 22.5, halves to even
 }
@@ -141,7 +141,7 @@ void tst_PercentBar::missingBox_reportsThroughTheCopysRoutine()
                    [&reports](const QString &prompt, int style, const QString &title) {
                        reports << QStringLiteral("%1|%2|%3").arg(prompt).arg(style).arg(title);
                    });
-    QCOMPARE(reports, QStringList{QStringLiteral("Err - 424Object required|16|Error in ShowPercentBar()")});
+    QCOMPARE(reports, QStringList {QStringLiteral("Err - 424Object required|16|Error in ShowPercentBar()")});
 }
 
 QTEST_MAIN(tst_PercentBar)

@@ -27,8 +27,8 @@ QColor iconColour(const QWidget &window)
 struct OwnerChain
 {
     QWidget top;
-    QDialog middle{&top};
-    QWidget bottom{&middle, Qt::Window};
+    QDialog middle {&top};
+    QWidget bottom {&middle, Qt::Window};
 
     OwnerChain()
     {

@@ -39,9 +39,10 @@ public:
     {
         if (sqlite3_open(QFile::encodeName(path).constData(), &m_db) != SQLITE_OK)
             return;
-        const char *statements = kind == WholeFile
-            ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE entries SET type = type WHERE 0;"
-            : "BEGIN IMMEDIATE; UPDATE entries SET type = type;";
+        const char *statements =
+            kind == WholeFile
+                ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE entries SET type = type WHERE 0;"
+                : "BEGIN IMMEDIATE; UPDATE entries SET type = type;";
         m_locked = sqlite3_exec(m_db, statements, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~LockHolder() { sqlite3_close(m_db); }
@@ -74,7 +75,9 @@ QByteArray garbage(int size)
 // The permission bits of a file or folder; -1 when it is not there.
 int modeOf(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
 }
 
@@ -116,7 +119,7 @@ qint64 entryCount(const QString &path)
 class Umask
 {
 public:
-    explicit Umask(mode_t mask) : m_before(::umask(mask)) {}
+    explicit Umask(mode_t mask) : m_before(::umask(mask)) { }
     ~Umask() { ::umask(m_before); }
 
 private:
@@ -174,7 +177,7 @@ void tst_VisitedHistory::recordVisit_readBackNewestFirst()
     for (const char *address : {"http://a.example/word", "http://b.example/other", "http://c.example/words"})
         QVERIFY(history.RecordVisit(QString::fromLatin1(address)));
     QCOMPARE(history.MatchingNames(Normal, QStringLiteral("*word*")),
-        visitNames({QStringLiteral("http://c.example/words"), QStringLiteral("http://a.example/word")}));
+             visitNames({QStringLiteral("http://c.example/words"), QStringLiteral("http://a.example/word")}));
     QCOMPARE(history.MatchingNames(Normal, QStringLiteral("*nowhere*")), QStringList());
 }
 
@@ -186,7 +189,7 @@ void tst_VisitedHistory::recordVisit_againUpdatesNotDoubles()
     QVERIFY(history.RecordVisit(QStringLiteral("http://a.example/")));
     // Once, and now the latest.
     QCOMPARE(history.MatchingNames(Normal, QStringLiteral("*")),
-        visitNames({QStringLiteral("http://a.example/"), QStringLiteral("http://b.example/")}));
+             visitNames({QStringLiteral("http://a.example/"), QStringLiteral("http://b.example/")}));
 }
 
 void tst_VisitedHistory::visitName_namesTheLoginUser()
@@ -218,10 +221,10 @@ void tst_VisitedHistory::typeFilter_data()
 {
     QTest::addColumn<quint32>("type");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("normal entries") << Normal << QStringList{QStringLiteral("normal")};
-    QTest::newRow("a neighbouring type") << quint32(0x00200002) << QStringList{QStringLiteral("neighbour")};
-    QTest::newRow("the same low word") << quint32(0x00100001) << QStringList{QStringLiteral("low word")};
-    QTest::newRow("high bit") << quint32(0x80200001) << QStringList{QStringLiteral("high bit")};
+    QTest::newRow("normal entries") << Normal << QStringList {QStringLiteral("normal")};
+    QTest::newRow("a neighbouring type") << quint32(0x00200002) << QStringList {QStringLiteral("neighbour")};
+    QTest::newRow("the same low word") << quint32(0x00100001) << QStringList {QStringLiteral("low word")};
+    QTest::newRow("high bit") << quint32(0x80200001) << QStringList {QStringLiteral("high bit")};
     QTest::newRow("no such type") << quint32(7) << QStringList();
 }
 
@@ -241,8 +244,8 @@ void tst_VisitedHistory::excludedText_data()
 {
     QTest::addColumn<QString>("excluded");
     QTest::addColumn<QStringList>("expected");
-    const QStringList all{QStringLiteral("http://127.0.0.1:8080/news"), QStringLiteral("http://other.example/news"),
-                          QStringLiteral("http://Game.example/news")};
+    const QStringList all {QStringLiteral("http://127.0.0.1:8080/news"), QStringLiteral("http://other.example/news"),
+                           QStringLiteral("http://Game.example/news")};
     QTest::newRow("nothing excluded") << QString() << visitNames(all);
     QTest::newRow("empty text excludes nothing") << QStringLiteral("") << visitNames(all);
     QTest::newRow("an address") << QStringLiteral("127.0.0.1") << visitNames({all[1], all[2]});
@@ -270,7 +273,7 @@ void tst_VisitedHistory::twoObjects_sameFile()
     QCOMPARE(reader.MatchingNames(Normal, QStringLiteral("*")), visitNames({QStringLiteral("http://a.example/")}));
     QVERIFY(reader.RecordVisit(QStringLiteral("http://b.example/")));
     QCOMPARE(writer.MatchingNames(Normal, QStringLiteral("*")),
-        visitNames({QStringLiteral("http://b.example/"), QStringLiteral("http://a.example/")}));
+             visitNames({QStringLiteral("http://b.example/"), QStringLiteral("http://a.example/")}));
 }
 
 void tst_VisitedHistory::bound_dropsLongestAgo()
@@ -289,7 +292,8 @@ void tst_VisitedHistory::bound_dropsLongestAgo()
     QVERIFY(history.Record(QStringLiteral("7"), Normal));
     // Dropped off the writing thread: soon, not at once.
     QTRY_COMPARE(history.MatchingNames(Normal, QStringLiteral("*")),
-        (QStringList{QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("4")}));
+                 (QStringList {QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("5"),
+                               QStringLiteral("4")}));
 }
 
 void tst_VisitedHistory::bound_keptByANewObjectOnALargerFile()
@@ -302,7 +306,7 @@ void tst_VisitedHistory::bound_keptByANewObjectOnALargerFile()
     VisitedHistory history(path(), 3);
     QVERIFY(history.Record(QStringLiteral("9"), Normal));
     QTRY_COMPARE(history.MatchingNames(Normal, QStringLiteral("*")),
-        (QStringList{QStringLiteral("9"), QStringLiteral("8"), QStringLiteral("7")}));
+                 (QStringList {QStringLiteral("9"), QStringLiteral("8"), QStringLiteral("7")}));
 }
 
 void tst_VisitedHistory::unusable_callerKeepsWorking_data()
@@ -342,8 +346,8 @@ void tst_VisitedHistory::unusable_callerKeepsWorking()
     }
     std::unique_ptr<LockHolder> holder;
     if (damage == QStringLiteral("file lock") || damage == QStringLiteral("write lock")) {
-        holder = std::make_unique<LockHolder>(
-            file, damage == QStringLiteral("file lock") ? LockHolder::WholeFile : LockHolder::Writing);
+        holder = std::make_unique<LockHolder>(file, damage == QStringLiteral("file lock") ? LockHolder::WholeFile
+                                                                                          : LockHolder::Writing);
         QVERIFY(holder->locked());
     } else if (damage == QStringLiteral("garbage")) {
         QVERIFY(QFile::resize(file, 0));
@@ -386,7 +390,7 @@ void tst_VisitedHistory::lockGoesAway_worksAgain()
         }
         QVERIFY(history.RecordVisit(QStringLiteral("http://c.example/")));
         QCOMPARE(history.MatchingNames(Normal, QStringLiteral("*")),
-            visitNames({QStringLiteral("http://c.example/"), QStringLiteral("http://a.example/")}));
+                 visitNames({QStringLiteral("http://c.example/"), QStringLiteral("http://a.example/")}));
     }
     // An object locked out from its start works once the lock is gone.
     std::unique_ptr<VisitedHistory> later;
@@ -399,8 +403,8 @@ void tst_VisitedHistory::lockGoesAway_worksAgain()
     }
     QVERIFY(later->RecordVisit(QStringLiteral("http://d.example/")));
     QCOMPARE(later->MatchingNames(Normal, QStringLiteral("*")),
-        visitNames({QStringLiteral("http://d.example/"), QStringLiteral("http://c.example/"),
-            QStringLiteral("http://a.example/")}));
+             visitNames({QStringLiteral("http://d.example/"), QStringLiteral("http://c.example/"),
+                         QStringLiteral("http://a.example/")}));
 }
 
 void tst_VisitedHistory::longAddress_data()
@@ -416,7 +420,7 @@ void tst_VisitedHistory::longAddress_data()
     // What is kept counts, not what was given.
     QTest::newRow("within the bound once the password is gone")
         << QStringLiteral("http://user:") + QString(100, QLatin1Char('p')) + QStringLiteral("@")
-            + padded(VisitedHistory::MaxAddressLength).mid(7)
+               + padded(VisitedHistory::MaxAddressLength).mid(7)
         << true;
 }
 
@@ -438,7 +442,8 @@ void tst_VisitedHistory::longAddresses_fileStaysSmall()
     VisitedHistory history(path());
     for (int i = 0; i < 100; ++i) {
         QVERIFY(history.RecordVisit(QStringLiteral("http://a.example/%1").arg(i)));
-        QVERIFY(!history.RecordVisit(QStringLiteral("http://a.example/%1?").arg(i) + QString(60 * 1024, QLatin1Char('x'))));
+        QVERIFY(
+            !history.RecordVisit(QStringLiteral("http://a.example/%1?").arg(i) + QString(60 * 1024, QLatin1Char('x'))));
     }
     // Entries of any name: the same bound, with room for the name's prefix.
     QVERIFY(history.Record(QString(VisitedHistory::MaxNameLength, QLatin1Char('n')), Normal));
@@ -456,20 +461,23 @@ void tst_VisitedHistory::userInfo_data()
     QTest::newRow("user and password") << QStringLiteral("http://user:secret@a.example/page")
                                        << QStringLiteral("http://a.example/page");
     QTest::newRow("user alone") << QStringLiteral("http://user@a.example/") << QStringLiteral("http://a.example/");
-    QTest::newRow("password alone, a port") << QStringLiteral("https://:secret@a.example:8080/x")
-                                            << QStringLiteral("https://a.example:8080/x");
-    QTest::newRow("empty user information") << QStringLiteral("http://@a.example/") << QStringLiteral("http://a.example/");
-    QTest::newRow("an @ in the password") << QStringLiteral("http://user:se@cret@a.example/")
-                                          << QStringLiteral("http://a.example/");
+    QTest::newRow("password alone, a port")
+        << QStringLiteral("https://:secret@a.example:8080/x") << QStringLiteral("https://a.example:8080/x");
+    QTest::newRow("empty user information")
+        << QStringLiteral("http://@a.example/") << QStringLiteral("http://a.example/");
+    QTest::newRow("an @ in the password")
+        << QStringLiteral("http://user:se@cret@a.example/") << QStringLiteral("http://a.example/");
     QTest::newRow("no path") << QStringLiteral("ftp://user:secret@a.example") << QStringLiteral("ftp://a.example");
     QTest::newRow("an @ in the query stays") << QStringLiteral("http://user:secret@a.example/?to=b@c.example")
                                              << QStringLiteral("http://a.example/?to=b@c.example");
-    QTest::newRow("an @ in the path stays") << QStringLiteral("http://a.example/~b@c") << QStringLiteral("http://a.example/~b@c");
-    QTest::newRow("an @ after a fragment stays") << QStringLiteral("http://a.example#b@c")
-                                                 << QStringLiteral("http://a.example#b@c");
-    QTest::newRow("no authority") << QStringLiteral("mailto:someone@a.example") << QStringLiteral("mailto:someone@a.example");
-    QTest::newRow("not a scheme before ://") << QStringLiteral("mailto:x@a.example?u=http://b@c")
-                                             << QStringLiteral("mailto:x@a.example?u=http://b@c");
+    QTest::newRow("an @ in the path stays")
+        << QStringLiteral("http://a.example/~b@c") << QStringLiteral("http://a.example/~b@c");
+    QTest::newRow("an @ after a fragment stays")
+        << QStringLiteral("http://a.example#b@c") << QStringLiteral("http://a.example#b@c");
+    QTest::newRow("no authority") << QStringLiteral("mailto:someone@a.example")
+                                  << QStringLiteral("mailto:someone@a.example");
+    QTest::newRow("not a scheme before ://")
+        << QStringLiteral("mailto:x@a.example?u=http://b@c") << QStringLiteral("mailto:x@a.example?u=http://b@c");
 }
 
 void tst_VisitedHistory::userInfo()
@@ -487,15 +495,15 @@ void tst_VisitedHistory::modes_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<bool>("defaultPlace");
-    QTest::addColumn<int>("fileMode");   // of the file, its log and its shared memory
+    QTest::addColumn<int>("fileMode"); // of the file, its log and its shared memory
     QTest::addColumn<int>("folderMode"); // of the file's folder
     QTest::newRow("made here") << QStringLiteral("nothing") << false << 0600 << 0700;
     QTest::newRow("made here at the default place") << QStringLiteral("nothing") << true << 0600 << 0700;
-    QTest::newRow("a file left readable by an earlier version") << QStringLiteral("readable files") << false << 0600
-                                                                << 0700;
+    QTest::newRow("a file left readable by an earlier version")
+        << QStringLiteral("readable files") << false << 0600 << 0700;
     QTest::newRow("a read-only file stays read-only") << QStringLiteral("read-only file") << false << 0400 << 0700;
-    QTest::newRow("a folder of another path is left as found") << QStringLiteral("open folder") << false << 0600
-                                                               << 0755;
+    QTest::newRow("a folder of another path is left as found")
+        << QStringLiteral("open folder") << false << 0600 << 0755;
     QTest::newRow("the default folder is the programs' own") << QStringLiteral("open folder") << true << 0600 << 0700;
 }
 
@@ -525,8 +533,7 @@ void tst_VisitedHistory::modes()
         // 0644 or 0400; a log left behind by a crash, as readable.
         writeFile(file + QStringLiteral("-wal"), QByteArray());
         for (const QString &part : {file, file + QStringLiteral("-wal")})
-            QVERIFY(QFile::setPermissions(part, readOnly ? QFile::Permissions(0x4000)
-                                                         : QFile::Permissions(0x6444)));
+            QVERIFY(QFile::setPermissions(part, readOnly ? QFile::Permissions(0x4000) : QFile::Permissions(0x6444)));
         QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7000)));
     }
     {
@@ -539,7 +546,7 @@ void tst_VisitedHistory::modes()
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             const int mode = modeOf(file + suffix);
             QVERIFY2(mode == fileMode || (suffix == QStringLiteral("-shm") && mode == -1),
-                qPrintable(QStringLiteral("%1: %2").arg(suffix, QString::number(mode, 8))));
+                     qPrintable(QStringLiteral("%1: %2").arg(suffix, QString::number(mode, 8))));
         }
     }
     QCOMPARE(QString::number(modeOf(folder), 8), QString::number(folderMode, 8));
@@ -561,9 +568,9 @@ void tst_VisitedHistory::largeFile_trimmedInStepsWhileVisitsGoOn()
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
         const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-            + QByteArray::number(Old)
-            + ") INSERT INTO entries (name, type, last_visit) "
-              "SELECT 'Visited: old@http://old.example/page' || i, 2097153, i FROM n";
+                                + QByteArray::number(Old)
+                                + ") INSERT INTO entries (name, type, last_visit) "
+                                  "SELECT 'Visited: old@http://old.example/page' || i, 2097153, i FROM n";
         const int filled = sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
         sqlite3_close(db);
@@ -576,7 +583,7 @@ void tst_VisitedHistory::largeFile_trimmedInStepsWhileVisitsGoOn()
     // The visit did not wait for the trim.
     QVERIFY2(entryCount(path()) > Bound, qPrintable(QString::number(entryCount(path()))));
     // While the trim goes on, visits are recorded and read as ever, and the log stays small.
-    QStringList visits{QStringLiteral("http://first.example/")};
+    QStringList visits {QStringLiteral("http://first.example/")};
     qint64 largestLog = 0;
     bool visitsRecorded = true;
     const bool trimmed = QTest::qWaitFor(

@@ -52,23 +52,33 @@ void tst_WildcardPattern::matches_data()
     row("star then a letter found late", "xxaxxab", "*ab", true);
     row("star then a letter found nowhere", "xxaxxa", "*b", false);
     row("star then a letter, then more after it", "abab", "*b*b", true);
-    row("star then an accented letter", QString::fromUtf8("a\xC3\xA9x\xC3\xA9!"), QString::fromUtf8("*\xC3\xA9!"), true);
+    row("star then an accented letter", QString::fromUtf8("a\xC3\xA9x\xC3\xA9!"), QString::fromUtf8("*\xC3\xA9!"),
+        true);
     row("star then a pair", QString::fromUtf8("x\xF0\x9F\x98\x80y\xF0\x9F\x98\x80z"),
         QString::fromUtf8("*\xF0\x9F\x98\x80z"), true);
-    row("star then a pair found nowhere", QString::fromUtf8("x\xF0\x9F\x98\x81z"), QString::fromUtf8("*\xF0\x9F\x98\x80z"),
-        false);
+    row("star then a pair found nowhere", QString::fromUtf8("x\xF0\x9F\x98\x81z"),
+        QString::fromUtf8("*\xF0\x9F\x98\x80z"), false);
     row("star then ?", "ab", "*?", true);
     row("star then ?, empty", "", "*?", false);
     // ?
     row("? one character", "abc", "a?c", true);
     row("? not zero characters", "ac", "a?c", false);
     row("? not two characters", "abbc", "a?c", false);
-    row("? a surrogate pair as one", QString::fromUtf8("a\xF0\x9F\x98\x80" "c"), "a?c", true);
-    row("? a two-byte letter", QString::fromUtf8("a\xC3\xA9" "c"), "a?c", true);
+    row("? a surrogate pair as one",
+        QString::fromUtf8("a\xF0\x9F\x98\x80"
+                          "c"),
+        "a?c", true);
+    row("? a two-byte letter",
+        QString::fromUtf8("a\xC3\xA9"
+                          "c"),
+        "a?c", true);
     // #
     row("# a digit", "a7c", "a#c", true);
     row("# not a letter", "abc", "a#c", false);
-    row("# not an Arabic-Indic digit", QString::fromUtf8("a\xD9\xA3" "c"), "a#c", false);
+    row("# not an Arabic-Indic digit",
+        QString::fromUtf8("a\xD9\xA3"
+                          "c"),
+        "a#c", false);
     row("## two digits", "x42", "x##", true);
     // Lists
     row("list has it", "b", "[abc]", true);
@@ -119,8 +129,10 @@ void tst_WildcardPattern::matches_data()
     // Lone surrogates are characters of their own
     row("lone surrogate, same", QString(QChar(0xD800)), QString(QChar(0xD800)), true);
     row("lone surrogate, ? takes it", QString(QChar(0xDC00)) + 'x', "?x", true);
-    row("star then a lone surrogate", QStringLiteral("ab") + QChar(0xD800) + 'c', QStringLiteral("*") + QChar(0xD800) + 'c', true);
-    row("lone high surrogate is not half a pair", QString::fromUtf8("\xF0\x9F\x98\x80"), QString(QChar(0xD83D)) + '*', false);
+    row("star then a lone surrogate", QStringLiteral("ab") + QChar(0xD800) + 'c',
+        QStringLiteral("*") + QChar(0xD800) + 'c', true);
+    row("lone high surrogate is not half a pair", QString::fromUtf8("\xF0\x9F\x98\x80"), QString(QChar(0xD83D)) + '*',
+        false);
 }
 
 void tst_WildcardPattern::matches()
@@ -148,7 +160,7 @@ void tst_WildcardPattern::utf8Text_sameAnswer()
     const QByteArray pattern8 = pattern.toUtf8();
     QCOMPARE(WildcardPattern::FromUtf8({pattern8.constData(), std::size_t(pattern8.size())})
                  .MatchesUtf8({text8.constData(), std::size_t(text8.size())}),
-        expected);
+             expected);
 }
 
 void tst_WildcardPattern::strayUtf8Bytes_onlyTheSameByte()
@@ -157,15 +169,29 @@ void tst_WildcardPattern::strayUtf8Bytes_onlyTheSameByte()
         return WildcardPattern::FromUtf8(pattern).MatchesUtf8(text);
     };
     // A stray continuation byte, a cut-off sequence and an overlong form are one character each.
-    QVERIFY(matches8("a\x80" "c", "a?c"));
+    QVERIFY(matches8("a\x80"
+                     "c",
+                     "a?c"));
     QVERIFY(matches8("a\xC3", "a?"));
     QVERIFY(matches8("\xC0\xAF", "??"));
-    QVERIFY(matches8("a\x80" "c", "a\x80" "c"));
-    QVERIFY(matches8("ab\x80" "c", "*\x80" "c"));
-    QVERIFY(!matches8("ab\x81" "c", "*\x80" "c"));
+    QVERIFY(matches8("a\x80"
+                     "c",
+                     "a\x80"
+                     "c"));
+    QVERIFY(matches8("ab\x80"
+                     "c",
+                     "*\x80"
+                     "c"));
+    QVERIFY(!matches8("ab\x81"
+                      "c",
+                      "*\x80"
+                      "c"));
     // The bytes of a character inside a longer sequence are not that character.
     QVERIFY(!matches8("\xE2\x82\xAC", "*\x82\xAC"));
-    QVERIFY(!matches8("a\x80" "c", "a\x81" "c"));
+    QVERIFY(!matches8("a\x80"
+                      "c",
+                      "a\x81"
+                      "c"));
     // A stray byte is not the code point of the same number.
     QVERIFY(!matches8("\x80", "\xC2\x80"));
     QVERIFY(!matches8("\xE9", "\xC3\xA9"));

@@ -40,10 +40,10 @@ void tst_HttpRequest::parse_wholeRequest_data()
                                     << QByteArray();
     QTest::newRow("post") << QByteArray("POST /tqchar.asp HTTP/1.1\r\nHost: a\r\nContent-Length: 8\r\n\r\nname=Ann")
                           << QByteArray("POST") << QByteArray("/tqchar.asp") << QByteArray() << QByteArray("name=Ann");
-    QTest::newRow("http/1.0 without host") << QByteArray("GET / HTTP/1.0\r\n\r\n") << QByteArray("GET")
-                                           << QByteArray("/") << QByteArray() << QByteArray();
-    QTest::newRow("blank lines before") << QByteArray("\r\n\r\nGET / HTTP/1.1\r\nhost: a\r\n\r\n")
-                                        << QByteArray("GET") << QByteArray("/") << QByteArray() << QByteArray();
+    QTest::newRow("http/1.0 without host")
+        << QByteArray("GET / HTTP/1.0\r\n\r\n") << QByteArray("GET") << QByteArray("/") << QByteArray() << QByteArray();
+    QTest::newRow("blank lines before") << QByteArray("\r\n\r\nGET / HTTP/1.1\r\nhost: a\r\n\r\n") << QByteArray("GET")
+                                        << QByteArray("/") << QByteArray() << QByteArray();
 }
 
 void tst_HttpRequest::parse_wholeRequest()

@@ -13,10 +13,11 @@ class MciRecorder
 public:
     MciRecorder()
     {
-        m_previous = media::SetMciCommandObserver([this](const QString &command, media::MCIERROR result, const QString &) {
-            m_commands << command;
-            m_results << result;
-        });
+        m_previous = media::SetMciCommandObserver(
+            [this](const QString &command, media::MCIERROR result, const QString &) {
+                m_commands << command;
+                m_results << result;
+            });
     }
     ~MciRecorder() { media::SetMciCommandObserver(std::move(m_previous)); }
     MciRecorder(const MciRecorder &) = delete;

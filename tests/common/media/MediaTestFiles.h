@@ -35,19 +35,19 @@ inline bool runTool(const QString &program, const QStringList &arguments)
 inline bool ffmpegTone(const QString &path, double seconds, int frequency, const QString &codec)
 {
     return runTool(QStringLiteral("ffmpeg"),
-        { QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("sine=frequency=%1:duration=%2:sample_rate=44100").arg(frequency).arg(seconds),
-            QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"), codec, path });
+                   {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                    QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=%1:duration=%2:sample_rate=44100").arg(frequency).arg(seconds),
+                    QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"), codec, path});
 }
 
 // A sine tone by sox; the format follows the name's extension.
 inline bool soxTone(const QString &path, double seconds, int frequency)
 {
     return runTool(QStringLiteral("sox"),
-        { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"), QStringLiteral("2"),
-            path, QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"),
-            QString::number(frequency) });
+                   {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+                    QStringLiteral("2"), path, QStringLiteral("synth"), QString::number(seconds),
+                    QStringLiteral("sine"), QString::number(frequency)});
 }
 
 // 16-bit stereo PCM WAV of a sine tone.
@@ -115,7 +115,8 @@ inline QByteArray chunk(const char *tag, const QByteArray &data)
 
 inline QByteArray header(int format, int tracks, int division)
 {
-    return chunk("MThd", bytes({ format >> 8, format & 0xFF, tracks >> 8, tracks & 0xFF, division >> 8, division & 0xFF }));
+    return chunk("MThd",
+                 bytes({format >> 8, format & 0xFF, tracks >> 8, tracks & 0xFF, division >> 8, division & 0xFF}));
 }
 
 // Events: each is a delta time and the event's bytes.
@@ -126,14 +127,13 @@ inline QByteArray timed(quint32 delta, const QByteArray &data)
 
 inline QByteArray tempo(quint32 delta, quint32 microsecondsPerQuarter)
 {
-    return timed(delta,
-        bytes({ 0xFF, 0x51, 0x03, int(microsecondsPerQuarter >> 16) & 0xFF, int(microsecondsPerQuarter >> 8) & 0xFF,
-            int(microsecondsPerQuarter) & 0xFF }));
+    return timed(delta, bytes({0xFF, 0x51, 0x03, int(microsecondsPerQuarter >> 16) & 0xFF,
+                               int(microsecondsPerQuarter >> 8) & 0xFF, int(microsecondsPerQuarter) & 0xFF}));
 }
 
 inline QByteArray endOfTrack(quint32 delta = 0)
 {
-    return timed(delta, bytes({ 0xFF, 0x2F, 0x00 }));
+    return timed(delta, bytes({0xFF, 0x2F, 0x00}));
 }
 
 inline QByteArray track(const QByteArray &events)
@@ -145,9 +145,9 @@ inline QByteArray track(const QByteArray &events)
 // quarter and the given tempo, on the given General MIDI program.
 inline QByteArray song(int notes, quint32 ticks, quint32 microsecondsPerQuarter, int key = 69, int program = 0)
 {
-    QByteArray events = tempo(0, microsecondsPerQuarter) + timed(0, bytes({ 0xC0, program }));
+    QByteArray events = tempo(0, microsecondsPerQuarter) + timed(0, bytes({0xC0, program}));
     for (int i = 0; i < notes; ++i)
-        events += timed(0, bytes({ 0x90, key, 100 })) + timed(ticks, bytes({ 0x80, key, 0 }));
+        events += timed(0, bytes({0x90, key, 100})) + timed(ticks, bytes({0x80, key, 0}));
     return header(0, 1, 480) + track(events + endOfTrack());
 }
 

@@ -49,11 +49,11 @@ public:
         m_daemon.setStandardOutputFile(QProcess::nullDevice());
         m_daemon.setStandardErrorFile(folder + QStringLiteral("/daemon.log"));
         m_daemon.start(QStringLiteral("pulseaudio"),
-            { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                QStringLiteral("--use-pid-file=no"), QStringLiteral("--high-priority=no"),
-                QStringLiteral("--realtime=no"),
-                QStringLiteral("--load=module-null-sink sink_name=null rate=44100 channels=2"),
-                QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + m_socket });
+                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--high-priority=no"),
+                        QStringLiteral("--realtime=no"),
+                        QStringLiteral("--load=module-null-sink sink_name=null rate=44100 channels=2"),
+                        QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + m_socket});
         if (!m_daemon.waitForStarted(5000)) {
             *error = QStringLiteral("pulseaudio does not start: ") + m_daemon.errorString();
             return false;
@@ -64,7 +64,8 @@ public:
             QThread::msleep(50);
         }
         if (!QFileInfo::exists(m_socket)) {
-            *error = QStringLiteral("pulseaudio did not open its socket; see ") + folder + QStringLiteral("/daemon.log");
+            *error = QStringLiteral("pulseaudio did not open its socket; see ") + folder
+                     + QStringLiteral("/daemon.log");
             stop();
             return false;
         }
@@ -111,8 +112,8 @@ public:
 private:
     QStringList recorderArguments() const
     {
-        return { QStringLiteral("--server=") + address(), QStringLiteral("--device=") + QString::fromLatin1(Monitor),
-            QStringLiteral("--raw"), QStringLiteral("--latency-msec=10") };
+        return {QStringLiteral("--server=") + address(), QStringLiteral("--device=") + QString::fromLatin1(Monitor),
+                QStringLiteral("--raw"), QStringLiteral("--latency-msec=10")};
     }
 
     QTemporaryDir m_ownFolder;

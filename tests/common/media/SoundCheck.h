@@ -31,7 +31,7 @@ inline void run(int milliseconds)
 }
 
 // Runs the event loop until the condition holds (true) or the time is up (false).
-template<typename Condition>
+template <typename Condition>
 bool runUntil(Condition condition, int milliseconds)
 {
     QElapsedTimer clock;
@@ -135,7 +135,10 @@ struct HeardTrack
 // track heard over the start of the next, or a moment of silence inside a track, loses nothing.
 inline QList<HeardTrack> heardTracks(const QList<ToneRun> &runs, const QList<int> &order, int longRun = 300)
 {
-    struct Span { int tone, from, to; };
+    struct Span
+    {
+        int tone, from, to;
+    };
     QList<Span> spans, anchors;
     int at = 0;
     for (const ToneRun &run : runs) {
@@ -164,9 +167,9 @@ inline QList<HeardTrack> heardTracks(const QList<ToneRun> &runs, const QList<int
         for (qsizetype k = 0; k < order.size(); ++k) {
             if (order[k] != span.tone)
                 continue;
-            const int d = span.to <= anchors[k].from ? anchors[k].from - span.to
-                : span.from >= anchors[k].to        ? span.from - anchors[k].to
-                                                    : 0;
+            const int d = span.to <= anchors[k].from   ? anchors[k].from - span.to
+                          : span.from >= anchors[k].to ? span.from - anchors[k].to
+                                                       : 0;
             if (nearest < 0 || d < distance) {
                 nearest = k;
                 distance = d;
@@ -189,9 +192,9 @@ public:
     Recording(const QString &server, const QString &source, int rate)
     {
         m_parec.start(QStringLiteral("parec"),
-            { QStringLiteral("--server=") + server, QStringLiteral("--device=") + source, QStringLiteral("--raw"),
-                QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
-                QStringLiteral("--rate=") + QString::number(rate), QStringLiteral("--latency-msec=20") });
+                      {QStringLiteral("--server=") + server, QStringLiteral("--device=") + source,
+                       QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                       QStringLiteral("--rate=") + QString::number(rate), QStringLiteral("--latency-msec=20")});
     }
     ~Recording()
     {

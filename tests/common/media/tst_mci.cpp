@@ -73,9 +73,10 @@ private slots:
         QVERIFY(writeFile(path("song.mid"), midi::song(8, 480, 500000)));
         // 2 quarters at 120, then 4 quarters at 240 beats a minute: 1 s + 1 s.
         QVERIFY(writeFile(path("tempo.mid"),
-            midi::header(1, 2, 96) + midi::track(midi::tempo(0, 500000) + midi::tempo(192, 250000) + midi::endOfTrack())
-                + midi::track(midi::timed(0, midi::bytes({ 0x90, 60, 90 })) + midi::timed(576, midi::bytes({ 0x80, 60, 0 }))
-                    + midi::endOfTrack())));
+                          midi::header(1, 2, 96)
+                              + midi::track(midi::tempo(0, 500000) + midi::tempo(192, 250000) + midi::endOfTrack())
+                              + midi::track(midi::timed(0, midi::bytes({0x90, 60, 90}))
+                                            + midi::timed(576, midi::bytes({0x80, 60, 0})) + midi::endOfTrack())));
         QFile mp3(path("tone.mp3"));
         QVERIFY(mp3.open(QIODevice::ReadOnly));
         const QByteArray whole = mp3.readAll();
@@ -153,13 +154,15 @@ private slots:
         QTest::newRow("open half a MIDI file") << "open \"%1/truncated.mid\"" << uint(MCIERR_INVALID_FILE);
         QTest::newRow("open 2 GB of zeros named .mp3") << "open \"%1/zeros.mp3\"" << uint(MCIERR_INVALID_FILE);
         QTest::newRow("open with an address") << "open \"http://127.0.0.1:9/a.mp3\"" << uint(MCIERR_FILE_NOT_FOUND);
-        QTest::newRow("open with an alias keyword") << "open \"%1/tone.mp3\" alias x" << uint(MCIERR_UNRECOGNIZED_KEYWORD);
+        QTest::newRow("open with an alias keyword")
+            << "open \"%1/tone.mp3\" alias x" << uint(MCIERR_UNRECOGNIZED_KEYWORD);
         QTest::newRow("open without a name") << "open" << uint(MCIERR_MISSING_DEVICE_NAME);
         QTest::newRow("close without a name") << "close " << uint(MCIERR_MISSING_DEVICE_NAME);
         QTest::newRow("close an empty name") << "close \"\"" << uint(MCIERR_INVALID_DEVICE_NAME);
         QTest::newRow("close what is not open") << "close \"%1/tone.mp3\"" << uint(MCIERR_INVALID_DEVICE_NAME);
         QTest::newRow("play what is not open") << "play \"%1/tone.mp3\"" << uint(MCIERR_INVALID_DEVICE_NAME);
-        QTest::newRow("status of what is not open") << "status \"%1/tone.mp3\" length" << uint(MCIERR_INVALID_DEVICE_NAME);
+        QTest::newRow("status of what is not open")
+            << "status \"%1/tone.mp3\" length" << uint(MCIERR_INVALID_DEVICE_NAME);
         QTest::newRow("unknown command") << "fly \"%1/tone.mp3\"" << uint(MCIERR_UNRECOGNIZED_COMMAND);
         QTest::newRow("empty command") << "" << uint(MCIERR_MISSING_COMMAND_STRING);
         QTest::newRow("quote left open") << "open \"%1/tone.mp3" << uint(MCIERR_NO_CLOSING_QUOTE);
@@ -235,7 +238,7 @@ private slots:
     {
         const QString device = quoted(path("written.wav"));
         QCOMPARE(send("open " + device), 0u);
-        char small[3] = { 'x', 'x', 'x' };
+        char small[3] = {'x', 'x', 'x'};
         QCOMPARE(mciSendString("status " + device + " length", small, sizeof small), MCIERR_PARAM_OVERFLOW);
         QCOMPARE(QByteArray(small), QByteArray("15"));
         char exact[5];
@@ -284,9 +287,8 @@ private slots:
         send("status " + device + " length");
         send("close \"\"");
         SetMciCommandObserver(previous);
-        QCOMPARE(seen,
-            QStringList({ "open " + device + " -> 0 ", "status " + device + " length -> 0 1500",
-                "close \"\" -> 263 " }));
+        QCOMPARE(seen, QStringList({"open " + device + " -> 0 ", "status " + device + " length -> 0 1500",
+                                    "close \"\" -> 263 "}));
     }
 
     // Each decoder runs to its end: good files give their length in sound, damaged ones end early

@@ -9,8 +9,8 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -90,7 +90,8 @@ private slots:
         soundcheck::run(1500);
         const int played = position(device) - first;
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(qAbs(played - elapsed) <= 150, qPrintable(QStringLiteral("%1 ms played in %2 ms").arg(played).arg(elapsed)));
+        QVERIFY2(qAbs(played - elapsed) <= 150,
+                 qPrintable(QStringLiteral("%1 ms played in %2 ms").arg(played).arg(elapsed)));
 
         // "Stop" holds the position.
         QCOMPARE(ask("Stop " + device), QString());
@@ -117,7 +118,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(ask("play " + device), QString());
-        QVERIFY(soundcheck::runUntil([&] { return ask("status " + device + " mode") == QLatin1String("stopped"); }, 3000));
+        QVERIFY(
+            soundcheck::runUntil([&] { return ask("status " + device + " mode") == QLatin1String("stopped"); }, 3000));
         QVERIFY2(clock.elapsed() >= 700, qPrintable(QString::number(clock.elapsed())));
         // What the output still holds plays out; then the position is the length.
         QVERIFY(soundcheck::runUntil([&] { return qAbs(position(device) - 1000) <= 50; }, 2000));
@@ -231,7 +233,8 @@ private slots:
         const int played = position(device) - first;
         QVERIFY2(qAbs(played - clock.elapsed()) <= 150, qPrintable(QString::number(played)));
         QCOMPARE(ask("status " + device + " mode"), QStringLiteral("playing"));
-        QVERIFY(soundcheck::runUntil([&] { return ask("status " + device + " mode") == QLatin1String("stopped"); }, 6000));
+        QVERIFY(
+            soundcheck::runUntil([&] { return ask("status " + device + " mode") == QLatin1String("stopped"); }, 6000));
         QCOMPARE(ask("status " + device + " position"), ask("status " + device + " length"));
     }
 };

@@ -1,8 +1,8 @@
 // Texts of the copy-data channel and the two-field split.
 #include "common/basic/BasicText.h"
-#include <QTest>
 #include "common/basic/RuntimeError.h"
 #include "common/protocol/ProtocolText.h"
+#include <QTest>
 
 using namespace protocol;
 
@@ -43,8 +43,8 @@ private slots:
         QCOMPARE(record.record().dwData, 100);
         QCOMPARE(record.record().cbData, 14u);
         QCOMPARE(DecodeCopyDataText(*reinterpret_cast<const platform::COPYDATASTRUCT *>(record.lParam())),
-            QStringLiteral("Restore"));
-        const CopyDataRecord empty { QString() };
+                 QStringLiteral("Restore"));
+        const CopyDataRecord empty {QString()};
         QCOMPARE(empty.record().cbData, 0u);
     }
 
@@ -85,7 +85,7 @@ private slots:
 
     void joinFields_thenSplit_givesBothFields()
     {
-        QCOMPARE(SplitFields(JoinFields(QStringLiteral("a"), QStringLiteral("b"))), QStringList({ "a", "b" }));
+        QCOMPARE(SplitFields(JoinFields(QStringLiteral("a"), QStringLiteral("b"))), QStringList({"a", "b"}));
         QCOMPARE(SplitFields(QString()), QStringList());
     }
 

@@ -259,11 +259,11 @@ void tst_ExtractIcon::hugePictures_areNotDecoded_data()
     // red.ico's 16x16 picture: its first entry's bytes.
     const QByteArray small = ico.mid(qFromLittleEndian<quint32>(ico.constData() + 18),
                                      qFromLittleEndian<quint32>(ico.constData() + 14));
-    QTest::newRow("16 entries, one 4000x4000 PNG") << icoOf(16, 0, {huge}) << QList<QSize>{};
-    QTest::newRow("the directory says 16x16") << icoOf(16, 16, {huge}) << QList<QSize>{};
-    QTest::newRow("beside a 16x16 picture") << icoOf(16, 16, {huge, small}) << QList<QSize>{QSize(16, 16)};
-    QTest::newRow("a 4000x4000 PNG file") << huge << QList<QSize>{};
-    QTest::newRow("1024x1024 PNG file") << solidPng(1024, 1024) << QList<QSize>{QSize(1024, 1024)};
+    QTest::newRow("16 entries, one 4000x4000 PNG") << icoOf(16, 0, {huge}) << QList<QSize> {};
+    QTest::newRow("the directory says 16x16") << icoOf(16, 16, {huge}) << QList<QSize> {};
+    QTest::newRow("beside a 16x16 picture") << icoOf(16, 16, {huge, small}) << QList<QSize> {QSize(16, 16)};
+    QTest::newRow("a 4000x4000 PNG file") << huge << QList<QSize> {};
+    QTest::newRow("1024x1024 PNG file") << solidPng(1024, 1024) << QList<QSize> {QSize(1024, 1024)};
 }
 
 void tst_ExtractIcon::hugePictures_areNotDecoded()

@@ -1,5 +1,5 @@
-#include "tests/common/shell/TestPeImage.h"
 #include "common/platform/shell/PeIconReader.h"
+#include "tests/common/shell/TestPeImage.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -149,14 +149,14 @@ void tst_PeIconReader::brokenImage_givesNothing_data()
         {"no resource slot", [](TestPeImage &pe) { pe.put32(pe.directoryCount, 2); }},
         {"section count beyond the file", [](TestPeImage &pe) { pe.put16(0x46, 0xffff); }},
         {"section raw data beyond the file", [](TestPeImage &pe) { pe.put32(pe.sectionHeader + 20, 0xffffff00); }},
-        {"section raw size beyond the file", [](TestPeImage &pe) {
+        {"section raw size beyond the file",
+         [](TestPeImage &pe) {
              pe.put32(pe.sectionHeader + 16, 0xffffffff);
              pe.put32(pe.iconDataEntry + 4, 0x7fffffff);
          }},
         {"root entry count beyond the tree", [](TestPeImage &pe) { pe.put16(pe.rootDirectory + 14, 0xffff); }},
         {"group type points back at the root", [](TestPeImage &pe) { pe.put32(pe.groupTypeEntry + 4, 0x80000000u); }},
-        {"group type entry is data, not a directory",
-         [](TestPeImage &pe) { pe.put32(pe.groupTypeEntry + 4, 0x90); }},
+        {"group type entry is data, not a directory", [](TestPeImage &pe) { pe.put32(pe.groupTypeEntry + 4, 0x90); }},
         {"subdirectory offset beyond the tree", [](TestPeImage &pe) { pe.put32(pe.groupTypeEntry + 4, 0xfffffff0); }},
         {"icon data RVA beyond every section", [](TestPeImage &pe) { pe.put32(pe.iconDataEntry, 0x7fff0000); }},
         {"icon data size beyond the section", [](TestPeImage &pe) { pe.put32(pe.iconDataEntry + 4, 0xffffffff); }},

@@ -47,9 +47,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("an address with switches in it")
-            << QStringList{"http://host/community --evil-switch \"--second one\" file:///etc/shadow/"};
-        QTest::newRow("quotes and blanks") << QStringList{"a \"b c\" 'd'", "  e  "};
-        QTest::newRow("a switch word") << QStringList{"-wait"};
+            << QStringList {"http://host/community --evil-switch \"--second one\" file:///etc/shadow/"};
+        QTest::newRow("quotes and blanks") << QStringList {"a \"b c\" 'd'", "  e  "};
+        QTest::newRow("a switch word") << QStringList {"-wait"};
     }
     void startProgram_argumentsAsGiven()
     {
@@ -66,7 +66,7 @@ private slots:
         QTemporaryDir folder;
         const QString program = writeProgram(folder, QStringLiteral("tool"));
         QVERIFY(ShellExecute(QString(), program, QStringLiteral("-a \"b c\"")));
-        QCOMPARE(argumentsOf(program), (QStringList{"-a", "b c"}));
+        QCOMPARE(argumentsOf(program), (QStringList {"-a", "b c"}));
     }
 
     void startProgram_notAnExecutableFile_startsNothing_data()
@@ -112,7 +112,7 @@ private slots:
         QVERIFY(started.isRunning());
         QCOMPARE(shell.size(), 1);
         QCOMPARE(shell[0].kind, ShellRequest::StartProgram);
-        QCOMPARE(shell[0].arguments, QStringList{"one arg"});
+        QCOMPARE(shell[0].arguments, QStringList {"one arg"});
     }
 
     // "explorer.exe <folder>": a folder, and nothing else.

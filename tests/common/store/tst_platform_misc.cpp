@@ -1,10 +1,10 @@
 // Small stand-ins: error texts, site addresses, the single-instance lock, the default browser
 // command, the loaded forms.
+#include "common/basic/RuntimeError.h"
 #include "common/gui/Form.h"
 #include "common/platform/store/Registry.h"
-#include "common/basic/RuntimeError.h"
-#include "common/platform/windows/SingleInstance.h"
 #include "common/platform/store/Sites.h"
+#include "common/platform/windows/SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,7 +76,7 @@ private slots:
             if (equals > 0 && !line.startsWith(QLatin1Char(';')))
                 shown.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
         }
-        QCOMPARE(shown.keys(), (QStringList{"Community", "Game", "GameDomain", "Search", "Vote"}));
+        QCOMPARE(shown.keys(), (QStringList {"Community", "Game", "GameDomain", "Search", "Vote"}));
 
         QTemporaryDir dir;
         const QString path = dir.filePath("sites.ini");
@@ -90,22 +90,32 @@ private slots:
         QCOMPARE(sites.vote, shown.value("Vote"));
         QCOMPARE(sites.search, shown.value("Search"));
         for (const QString &address : {sites.game, sites.community, sites.vote, sites.search})
-            QVERIFY2(QUrl(address, QUrl::StrictMode).isValid() && !address.contains(QLatin1Char(' ')), qPrintable(address));
+            QVERIFY2(QUrl(address, QUrl::StrictMode).isValid() && !address.contains(QLatin1Char(' ')),
+                     qPrintable(address));
     }
 
     void registeredDomain_data()
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("domain");
-        QTest::newRow("www") << "www.emberhold.net" << "emberhold.net";
-        QTest::newRow("deep") << "a.b.play.emberhold.net" << "emberhold.net";
-        QTest::newRow("bare") << "emberhold.net" << "emberhold.net";
-        QTest::newRow("single label") << "localhost" << "localhost";
-        QTest::newRow("IPv4") << "127.0.0.1" << "127.0.0.1";
-        QTest::newRow("two-label public suffix") << "play.emberhold.co.uk" << "emberhold.co.uk";
-        QTest::newRow("deep under a two-label suffix") << "a.b.emberhold.co.uk" << "emberhold.co.uk";
-        QTest::newRow("a public suffix itself") << "co.uk" << "co.uk";
-        QTest::newRow("capitals") << "WWW.Emberhold.NET" << "emberhold.net";
+        QTest::newRow("www") << "www.emberhold.net"
+                             << "emberhold.net";
+        QTest::newRow("deep") << "a.b.play.emberhold.net"
+                              << "emberhold.net";
+        QTest::newRow("bare") << "emberhold.net"
+                              << "emberhold.net";
+        QTest::newRow("single label") << "localhost"
+                                      << "localhost";
+        QTest::newRow("IPv4") << "127.0.0.1"
+                              << "127.0.0.1";
+        QTest::newRow("two-label public suffix") << "play.emberhold.co.uk"
+                                                 << "emberhold.co.uk";
+        QTest::newRow("deep under a two-label suffix") << "a.b.emberhold.co.uk"
+                                                       << "emberhold.co.uk";
+        QTest::newRow("a public suffix itself") << "co.uk"
+                                                << "co.uk";
+        QTest::newRow("capitals") << "WWW.Emberhold.NET"
+                                  << "emberhold.net";
     }
     void registeredDomain()
     {
@@ -130,7 +140,8 @@ private slots:
     {
         const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
         const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-        writeFile(config + "/mimeapps.list", "[Default Applications]\nx-scheme-handler/http=missing.desktop;fake.desktop\n");
+        writeFile(config + "/mimeapps.list",
+                  "[Default Applications]\nx-scheme-handler/http=missing.desktop;fake.desktop\n");
         writeFile(data + "/applications/fake.desktop",
                   "[Desktop Entry]\nType=Application\nName=Fake\nExec=/usr/bin/env --fake \"two words\" %u\n");
         QCOMPARE(DefaultBrowserCommand(), QString("\"/usr/bin/env\" --fake \"two words\""));
@@ -155,11 +166,11 @@ private slots:
     {
         auto *a = new Form("frmFirst");
         auto *b = new Form("frmSecond");
-        QCOMPARE(Form::Forms(), (QList<Form *>{a, b}));
+        QCOMPARE(Form::Forms(), (QList<Form *> {a, b}));
         QVERIFY(IsFormLoaded("FRMSECOND"));
         b->Unload();
         QVERIFY(!IsFormLoaded("frmSecond"));
-        QCOMPARE(Form::Forms(), QList<Form *>{a});
+        QCOMPARE(Form::Forms(), QList<Form *> {a});
         a->Unload();
         QVERIFY(Form::Forms().isEmpty());
     }

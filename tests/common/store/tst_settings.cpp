@@ -1,5 +1,5 @@
-#include "common/platform/store/IniDocument.h"
 #include "common/basic/RuntimeError.h"
+#include "common/platform/store/IniDocument.h"
 #include "common/platform/store/Settings.h"
 
 #include <QDir>
@@ -42,7 +42,8 @@ private slots:
 
     void filePath_isUnderXdgConfigHome()
     {
-        QCOMPARE(SettingsFilePath(app), qEnvironmentVariable("XDG_CONFIG_HOME") + "/tarvel/Tarvel Explorer Standard.ini");
+        QCOMPARE(SettingsFilePath(app),
+                 qEnvironmentVariable("XDG_CONFIG_HOME") + "/tarvel/Tarvel Explorer Standard.ini");
     }
 
     void missingValue_givesDefault()
@@ -86,7 +87,9 @@ private slots:
     void write_ofTheSameText_leavesTheFile()
     {
         const auto inode = [this] {
-            struct stat info {};
+            struct stat info
+            {
+            };
             return ::stat(QFile::encodeName(SettingsFilePath(app)).constData(), &info) == 0 ? info.st_ino : 0;
         };
         WriteSetting(app, section, "AccountName", "Hero");
@@ -114,9 +117,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("expectedCaption");
-        QTest::newRow("garbage lines") << QByteArray("\x01\x02garbage\n=novalue\n[Settings\n[Settings]\nCaption=Kept\n;x=y\n")
+        QTest::newRow("garbage lines") << QByteArray(
+            "\x01\x02garbage\n=novalue\n[Settings\n[Settings]\nCaption=Kept\n;x=y\n")
                                        << QString("Kept");
-        QTest::newRow("invalid UTF-8") << QByteArray("[Settings]\nCaption=A\xff\xfe" "B\n") << QString::fromUtf8("A\uFFFD\uFFFDB");
+        QTest::newRow("invalid UTF-8") << QByteArray("[Settings]\nCaption=A\xff\xfe"
+                                                     "B\n")
+                                       << QString::fromUtf8("A\uFFFD\uFFFDB");
         QTest::newRow("very long value") << ("[Settings]\nCaption=" + QByteArray(2'000'000, 'v') + "\n")
                                          << QString(2'000'000, QChar('v'));
         QTest::newRow("binary junk") << QByteArray("\0\0\0\xff\xfe[\x80]\n\0=\0", 12) << QString("default");
@@ -200,7 +206,9 @@ private slots:
         } else {
             QVERIFY(QDir().mkpath(path));
         }
-        struct stat before {};
+        struct stat before
+        {
+        };
         QVERIFY(::lstat(native.constData(), &before) == 0);
 
         QStringList told;
@@ -216,7 +224,9 @@ private slots:
         QVERIFY2(told.first().contains(path), qPrintable(told.first()));
         QVERIFY2(told.first().contains("cannot be read: "), qPrintable(told.first()));
         // The file is as it was: same object, same size, same time.
-        struct stat after {};
+        struct stat after
+        {
+        };
         QVERIFY(::lstat(native.constData(), &after) == 0);
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_size, before.st_size);
@@ -253,15 +263,14 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("Latin-1 name") << QByteArray("[Settings]\nAccountName=j\xf6rg\nLoading=0\n")
                                       << QByteArray("[Settings]\nAccountName=j\xf6rg\nLoading=1\n");
-        QTest::newRow("key added after invalid UTF-8")
-            << QByteArray("[Settings]\nCaption=\xff\xfe\x80\n")
-            << QByteArray("[Settings]\nCaption=\xff\xfe\x80\nLoading=1\n");
+        QTest::newRow("key added after invalid UTF-8") << QByteArray("[Settings]\nCaption=\xff\xfe\x80\n")
+                                                       << QByteArray("[Settings]\nCaption=\xff\xfe\x80\nLoading=1\n");
         QTest::newRow("CR LF file") << QByteArray("[Settings]\r\nCaption=Win\r\nLoading=0\r\n")
                                     << QByteArray("[Settings]\r\nCaption=Win\r\nLoading=1\r\n");
-        QTest::newRow("CR LF file, key added") << QByteArray("[Settings]\r\nCaption=Win\r\n")
-                                               << QByteArray("[Settings]\r\nCaption=Win\r\nLoading=1\r\n");
-        QTest::newRow("no line end at the end") << QByteArray("[Settings]\nCaption=x")
-                                                << QByteArray("[Settings]\nCaption=x\nLoading=1\n");
+        QTest::newRow("CR LF file, key added")
+            << QByteArray("[Settings]\r\nCaption=Win\r\n") << QByteArray("[Settings]\r\nCaption=Win\r\nLoading=1\r\n");
+        QTest::newRow("no line end at the end")
+            << QByteArray("[Settings]\nCaption=x") << QByteArray("[Settings]\nCaption=x\nLoading=1\n");
         QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[Settings]\nLoading=0\n")
                                          << QByteArray("\xEF\xBB\xBF[Settings]\nLoading=1\n");
         QTest::newRow("NUL bytes and junk") << QByteArray("\0junk\x01\n[Settings]\n\0=\0\nLoading=0\n\xff", 33)

@@ -98,11 +98,12 @@ void tst_PostData::buildPostData_givenReporter_getsTheBox()
 {
     QStringList reported;
     QByteArray bytes;
-    webbrowser::BuildPostData(bytes, QStringLiteral("\u4e2d"), [&](const QString &prompt, int style, const QString &title) {
-        reported << prompt << QString::number(style) << title;
-    });
-    QCOMPARE(reported, (QStringList{QStringLiteral("Err - 6 at Line 110\r\nOverflow"), QStringLiteral("16"),
-                                    QStringLiteral("Error in BuildPostData()")}));
+    webbrowser::BuildPostData(bytes, QStringLiteral("\u4e2d"),
+                              [&](const QString &prompt, int style, const QString &title) {
+                                  reported << prompt << QString::number(style) << title;
+                              });
+    QCOMPARE(reported, (QStringList {QStringLiteral("Err - 6 at Line 110\r\nOverflow"), QStringLiteral("16"),
+                                     QStringLiteral("Error in BuildPostData()")}));
     QVERIFY(m_boxes.isEmpty());
 }
 

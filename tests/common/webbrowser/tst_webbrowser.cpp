@@ -1,13 +1,13 @@
 // The HTML engine control against the local game site.
-#include "tests/support/EngineTestMain.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/EngineWait.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/ScriptedSite.h"
 #include "tests/support/ShellRecorder.h"
 
-#include "common/http/FormPasswords.h"
 #include "common/basic/RuntimeError.h"
+#include "common/http/FormPasswords.h"
 #include "common/platform/shell/Shell.h"
 #include "common/webbrowser/OneShotPostPage.h"
 #include "common/webbrowser/WebBrowser.h"
@@ -142,7 +142,7 @@ void tst_WebBrowser::navigate_plainPage_raisesEventsInOrder()
     QCOMPARE(log.events.first(), QStringLiteral("before page %1 0  [] []").arg(url));
     QVERIFY(titles.contains(QStringLiteral("Emberhold News")));
     QVERIFY(!progress.isEmpty());
-    QCOMPARE(progress.last(), (QVariantList{100, 100}));
+    QCOMPARE(progress.last(), (QVariantList {100, 100}));
     QCOMPARE(control->LocationURL(), url);
     QCOMPARE(control->LocationName(), QStringLiteral("Emberhold News"));
 }
@@ -166,7 +166,8 @@ void tst_WebBrowser::navigate2_formPost_carriesBodyAndHeaders()
     QCOMPARE(posts[0][QLatin1String("method")].toString(), QStringLiteral("POST"));
     // The site logs the body with its passwords masked.
     QCOMPARE(posts[0][QLatin1String("body")].toString().toLatin1(), http::MaskFormPasswords(body));
-    QCOMPARE(posts[0][QLatin1String("headers")][QLatin1String("Content-Length")].toString(), QString::number(body.size()));
+    QCOMPARE(posts[0][QLatin1String("headers")][QLatin1String("Content-Length")].toString(),
+             QString::number(body.size()));
     QCOMPARE(posts[0][QLatin1String("headers")][QLatin1String("Content-Type")].toString(),
              QStringLiteral("application/x-www-form-urlencoded"));
     QCOMPARE(control->LocationName(), QStringLiteral("Emberhold - John Smith"));
@@ -180,7 +181,8 @@ void tst_WebBrowser::navigate_flags14_asksForFreshCopy()
     // Given without the root's slash, as people type it; the engine adds it.
     const QString url = m_site.url(QStringLiteral("/"));
 
-    control->Navigate2(m_site.address(), webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache);
+    control->Navigate2(m_site.address(),
+                       webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache);
 
     QVERIFY(waitForComplete(log, url));
     QCOMPARE(log.events.first(), QStringLiteral("before page %1 14  [] []").arg(url));
@@ -194,11 +196,12 @@ void tst_WebBrowser::beforeNavigate2_cancel_stopsRequest()
 {
     auto control = newControl();
     int asked = 0;
-    connect(control.get(), &WebBrowser::BeforeNavigate2, this,
-            [&](WebBrowser *, const QString &, int, const QString &, const QByteArray &, const QString &, bool &cancel) {
-                ++asked;
-                cancel = true;
-            });
+    connect(
+        control.get(), &WebBrowser::BeforeNavigate2, this,
+        [&](WebBrowser *, const QString &, int, const QString &, const QByteArray &, const QString &, bool &cancel) {
+            ++asked;
+            cancel = true;
+        });
 
     control->Navigate2(m_site.url(QStringLiteral("/?cancelled")));
 
@@ -230,7 +233,8 @@ void tst_WebBrowser::navigateError_reportsStatus()
     control->Navigate2(url, 14);
 
     QVERIFY(waitForComplete(log, url));
-    QCOMPARE(log.events.filter(QStringLiteral("error ")), QStringList{QStringLiteral("error %1 %2").arg(status).arg(url)});
+    QCOMPARE(log.events.filter(QStringLiteral("error ")),
+             QStringList {QStringLiteral("error %1 %2").arg(status).arg(url)});
     QVERIFY(log.indexOf(QStringLiteral("error ")) < log.indexOf(QStringLiteral("complete ")));
 }
 
@@ -270,16 +274,16 @@ void tst_WebBrowser::newWindow_scriptSize_data()
     QTest::addColumn<QString>("features");
     QTest::addColumn<QStringList>("sizeEvents");
     QTest::newRow("width and height") << QStringLiteral("width=400,height=300")
-                                      << QStringList{QStringLiteral("width 400"), QStringLiteral("height 300")};
-    QTest::newRow("height only") << QStringLiteral("height=300") << QStringList{QStringLiteral("height 300")};
-    QTest::newRow("width only") << QStringLiteral("width=400") << QStringList{QStringLiteral("width 400")};
+                                      << QStringList {QStringLiteral("width 400"), QStringLiteral("height 300")};
+    QTest::newRow("height only") << QStringLiteral("height=300") << QStringList {QStringLiteral("height 300")};
+    QTest::newRow("width only") << QStringLiteral("width=400") << QStringList {QStringLiteral("width 400")};
     QTest::newRow("no size") << QString() << QStringList();
     QTest::newRow("the least int") << QStringLiteral("width=-2147483648,height=-2147483648")
-                                   << QStringList{QStringLiteral("width -2147483648"),
-                                                  QStringLiteral("height -2147483648")};
-    QTest::newRow("beyond an int: as far as an int goes") << QStringLiteral("width=99999999999999999999999,height=-4294967296")
-                                                          << QStringList{QStringLiteral("width 2147483647"),
-                                                                         QStringLiteral("height -2147483648")};
+                                   << QStringList {QStringLiteral("width -2147483648"),
+                                                   QStringLiteral("height -2147483648")};
+    QTest::newRow("beyond an int: as far as an int goes")
+        << QStringLiteral("width=99999999999999999999999,height=-4294967296")
+        << QStringList {QStringLiteral("width 2147483647"), QStringLiteral("height -2147483648")};
 }
 
 void tst_WebBrowser::newWindow_scriptSize()
@@ -411,7 +415,7 @@ void tst_WebBrowser::titleChange_ofALoadingPage_toldOnce()
 
     QTRY_VERIFY_WITH_TIMEOUT(complete.size() == 2 && !titles.isEmpty(), 15000);
     QTest::qWait(300);
-    QCOMPARE(titles, QStringList{title});
+    QCOMPARE(titles, QStringList {title});
 }
 
 void tst_WebBrowser::windowClosing_pageClosesItself()
@@ -510,7 +514,8 @@ void tst_WebBrowser::profile_keepsCacheInProgramFolder()
 {
     const QString cache = webbrowser::WebEngineCacheFolder();
     QVERIFY(cache.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/tarvel/")));
-    QVERIFY(webbrowser::WebEngineStorageFolder().startsWith(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/tarvel/")));
+    QVERIFY(webbrowser::WebEngineStorageFolder().startsWith(qEnvironmentVariable("XDG_DATA_HOME")
+                                                            + QStringLiteral("/tarvel/")));
     auto control = newControl();
     EventLog log;
     log.watch(control.get());

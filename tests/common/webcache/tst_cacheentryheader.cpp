@@ -10,7 +10,7 @@ using cachefiles::EntryHeader;
 namespace {
 
 // The literal's bytes, zero bytes included.
-template<qsizetype N>
+template <qsizetype N>
 QByteArray bytesOf(const char (&text)[N])
 {
     return QByteArray(text, N - 1);
@@ -38,12 +38,13 @@ void tst_CacheEntryHeader::readEntryAddress_data()
 
     QTest::newRow("entry") << EntryHeader(key) << address;
     QTest::newRow("entry with its answer after the key") << EntryHeader(key) + body << address;
-    QTest::newRow("https") << EntryHeader("1/0/https://www.example.com/a.asp?x=1") << "https://www.example.com/a.asp?x=1";
+    QTest::newRow("https") << EntryHeader("1/0/https://www.example.com/a.asp?x=1")
+                           << "https://www.example.com/a.asp?x=1";
     QTest::newRow("key with site parts") << EntryHeader("1/0/_dk_http://example.com http://example.com "
                                                         "http://www.example.com/news.asp")
                                          << "http://www.example.com/news.asp";
-    QTest::newRow("address within the query") << EntryHeader("1/0/http://a.com/go.asp?to=http://b.com/")
-                                              << "http://a.com/go.asp?to=http://b.com/";
+    QTest::newRow("address within the query")
+        << EntryHeader("1/0/http://a.com/go.asp?to=http://b.com/") << "http://a.com/go.asp?to=http://b.com/";
     QTest::newRow("key of one character") << EntryHeader("x") << QString();
     QTest::newRow("key without an address") << EntryHeader("1/0/ftp://example.com/file") << QString();
     QTest::newRow("address after other text") << EntryHeader("1/0/xhttp://example.com/") << QString();

@@ -101,10 +101,11 @@ void tst_CacheFolder::passesOverWhatIsNoEntry_data()
     QTest::newRow("header cut short") << "file" << EntryFile(key).left(20) << QString();
     QTest::newRow("key cut short") << "file" << EntryFile(key).left(30) << QString();
     QTest::newRow("key length past the end") << "file" << EntryHeader(key, 100000) << QString();
-    QTest::newRow("key length 0xffffffff") << "file" << EntryHeader(key, 0xffffffffU) + QByteArray(8192, 'x')
-                                           << QString();
+    QTest::newRow("key length 0xffffffff")
+        << "file" << EntryHeader(key, 0xffffffffU) + QByteArray(8192, 'x') << QString();
     // A key longer than the first read is read to its end.
-    const QByteArray longKey = KeyOf(QStringLiteral("http://127.0.0.1:8080/a.asp?q=") + QString(6000, QLatin1Char('q')));
+    const QByteArray longKey = KeyOf(QStringLiteral("http://127.0.0.1:8080/a.asp?q=")
+                                     + QString(6000, QLatin1Char('q')));
     QTest::newRow("key of 6000 bytes") << "file" << EntryFile(longKey) << QString::fromLatin1(longKey.mid(4));
     QTest::newRow("key of 6000 bytes cut short") << "file" << EntryHeader(longKey).left(5000) << QString();
     QTest::newRow("other name") << "index" << EntryFile(key) << QString();
@@ -141,7 +142,7 @@ void tst_CacheFolder::passesOverWhatIsNoEntry()
         QVERIFY(QFile::link(m_dir->path() + QStringLiteral("/elsewhere"), path + QStringLiteral("_0")));
     }
 
-    QStringList expected{QStringLiteral("http://127.0.0.1:8080/default.asp")};
+    QStringList expected {QStringLiteral("http://127.0.0.1:8080/default.asp")};
     if (!address.isEmpty())
         expected << address;
     expected.sort();
@@ -156,7 +157,8 @@ void tst_CacheFolder::passesOverUnreadableFiles()
     const QStringList locked = WriteEntry(m_folder, KeyOf(QStringLiteral("http://127.0.0.1:8080/locked.asp")));
     QVERIFY(!locked.isEmpty());
     QVERIFY(QFile::setPermissions(locked.first(), {}));
-    QCOMPARE(addressesOf(webcache::ListEntries(m_folder)), QStringList{QStringLiteral("http://127.0.0.1:8080/default.asp")});
+    QCOMPARE(addressesOf(webcache::ListEntries(m_folder)),
+             QStringList {QStringLiteral("http://127.0.0.1:8080/default.asp")});
     QFile::setPermissions(locked.first(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
@@ -197,9 +199,9 @@ void tst_CacheFolder::deletesTheEntriesAsked_data()
     const QString page = QStringLiteral("http://127.0.0.1:8080/tqchar.asp");
     const QString picture = QStringLiteral("http://127.0.0.1:8080/images/crest.svg");
     const QString other = QStringLiteral("http://www.other.example/news.asp");
-    QTest::newRow("pages") << ".asp" << QStringList{picture};
-    QTest::newRow("one site") << "127.0.0.1" << QStringList{other};
-    QTest::newRow("none") << "nowhere" << QStringList{picture, page, other};
+    QTest::newRow("pages") << ".asp" << QStringList {picture};
+    QTest::newRow("one site") << "127.0.0.1" << QStringList {other};
+    QTest::newRow("none") << "nowhere" << QStringList {picture, page, other};
 }
 
 void tst_CacheFolder::deletesTheEntriesAsked()
@@ -207,18 +209,19 @@ void tst_CacheFolder::deletesTheEntriesAsked()
     QFETCH(QString, word);
     QFETCH(QStringList, kept);
 
-    for (const QString &address : {QStringLiteral("http://127.0.0.1:8080/tqchar.asp"),
-                                   QStringLiteral("http://127.0.0.1:8080/images/crest.svg"),
-                                   QStringLiteral("http://www.other.example/news.asp")})
+    for (const QString &address :
+         {QStringLiteral("http://127.0.0.1:8080/tqchar.asp"), QStringLiteral("http://127.0.0.1:8080/images/crest.svg"),
+          QStringLiteral("http://www.other.example/news.asp")})
         QVERIFY(!WriteEntry(m_folder, KeyOf(address), QStringLiteral("01s")).isEmpty());
     QVERIFY(WriteFile(m_folder + QStringLiteral("/index"), "index"));
     QVERIFY(WriteFile(m_folder + QStringLiteral("/0123456789abcdef_0"), "garbage"));
 
-    const int deleted = webcache::DeleteEntries(m_folder, [&](const QString &address) { return address.contains(word); });
+    const int deleted = webcache::DeleteEntries(m_folder,
+                                                [&](const QString &address) { return address.contains(word); });
     QCOMPARE(deleted, 3 - int(kept.size()));
     const QList<webcache::CacheEntry> left = webcache::ListEntries(m_folder);
     QCOMPARE(addressesOf(left), kept);
-    QStringList files{QStringLiteral("0123456789abcdef_0"), QStringLiteral("index")};
+    QStringList files {QStringLiteral("0123456789abcdef_0"), QStringLiteral("index")};
     for (const webcache::CacheEntry &entry : left) {
         QCOMPARE(entry.files.size(), 3);
         for (const QString &file : entry.files)
@@ -241,14 +244,17 @@ void tst_CacheFolder::linkedFoldersAreNotFollowed()
     QFETCH(QString, linked);
     // Elsewhere: a folder shaped like the engine's, holding an entry of the game site.
     const QString elsewhere = m_dir->path() + QStringLiteral("/elsewhere");
-    const QString elsewhereEntries = elsewhere + (linked == QLatin1String("Cache") ? QStringLiteral("/Cache_Data") : QString());
+    const QString elsewhereEntries = elsewhere
+                                     + (linked == QLatin1String("Cache") ? QStringLiteral("/Cache_Data") : QString());
     QVERIFY(QDir().mkpath(elsewhereEntries));
     QVERIFY(!WriteEntry(elsewhereEntries, GoodKey, QStringLiteral("01s")).isEmpty());
     const QStringList before = filesIn(elsewhereEntries);
 
     const QString cache = m_dir->path() + QStringLiteral("/profile");
     QVERIFY(QDir().mkpath(linked == QLatin1String("Cache") ? cache : cache + QStringLiteral("/Cache")));
-    QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(cache + QLatin1Char('/') + linked).constData()), 0);
+    QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(),
+                       QFile::encodeName(cache + QLatin1Char('/') + linked).constData()),
+             0);
     const QString folder = webcache::EntryFolder(cache);
     QVERIFY(QFileInfo(folder + QLatin1Char('/') + before.first()).exists()); // the link does lead there
 

@@ -2,18 +2,18 @@
 #include "tests/support/StatusMsgListener.h"
 #include "tests/support/WireClient.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryFile>
-#include <QTest>
-#include <QTimer>
-#include <memory>
 #include "common/platform/windows/StatusWindow.h"
 #include "common/platform/windows/UnixSocket.h"
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
 #include "common/protocol/ProtocolText.h"
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -32,7 +32,7 @@ std::unique_ptr<StatusWindow> recordingWindow(const QString &title, QList<Receiv
 {
     return std::make_unique<StatusWindow>(
         title, [&received](StatusWindow &, UINT message, WPARAM wParam, LPARAM lParam) {
-            Received entry { message, wParam, {} };
+            Received entry {message, wParam, {}};
             if (message == WM_COPYDATA)
                 entry.text = protocol::DecodeCopyDataText(*reinterpret_cast<const COPYDATASTRUCT *>(lParam));
             received.append(entry);
@@ -71,15 +71,15 @@ private slots:
     {
         QList<Received> received;
         const auto launcher = recordingWindow(protocol::LauncherStatusTitle, received);
-        StatusMsgListener browser(
-            protocol::BrowserStatusTitle, { QStringLiteral("--answer"), QStringLiteral("400=400,401") });
+        StatusMsgListener browser(protocol::BrowserStatusTitle,
+                                  {QStringLiteral("--answer"), QStringLiteral("400=400,401")});
         QVERIFY(browser.waitUntilFound());
 
-        for (const int expected : { 400, 401 }) {
+        for (const int expected : {400, 401}) {
             received.clear();
             const protocol::CopyDataRecord record(protocol::ToggleToolbarText);
             const SendResult sent = TrySendMessage(FindWindow(protocol::BrowserStatusTitle), WM_COPYDATA,
-                protocol::CopyDataCode::ToggleToolbar, record.lParam());
+                                                   protocol::CopyDataCode::ToggleToolbar, record.lParam());
             QCOMPARE(int(sent.status), int(SendStatus::Delivered));
             // No event has run since the send returned: the answer arrived inside it.
             QCOMPARE(received.size(), 1);
@@ -96,8 +96,8 @@ private slots:
         StatusMsgListener browser(protocol::BrowserStatusTitle);
         QVERIFY(browser.waitUntilFound());
         const protocol::CopyDataRecord record(text);
-        const SendResult sent
-            = TrySendMessage(FindWindow(protocol::BrowserStatusTitle), WM_COPYDATA, 12, record.lParam());
+        const SendResult sent = TrySendMessage(FindWindow(protocol::BrowserStatusTitle), WM_COPYDATA, 12,
+                                               record.lParam());
         QCOMPARE(int(sent.status), int(SendStatus::Delivered));
         const QString line = browser.nextLine();
         QCOMPARE(line, QStringLiteral("copydata code=12 kind=100 bytes=%1 text=").arg(text.size() * 2) + text);
@@ -115,9 +115,8 @@ private slots:
         file.close();
 
         QProcess sender;
-        sender.start(StatusMsgProgram,
-            { protocol::LauncherStatusTitle, QStringLiteral("--text-file"), file.fileName(), QStringLiteral("--code"),
-                QStringLiteral("12") });
+        sender.start(StatusMsgProgram, {protocol::LauncherStatusTitle, QStringLiteral("--text-file"), file.fileName(),
+                                        QStringLiteral("--code"), QStringLiteral("12")});
         QTRY_COMPARE_WITH_TIMEOUT(sender.state(), QProcess::NotRunning, 10000);
         QCOMPARE(sender.exitCode(), 0);
         QCOMPARE(sender.readAllStandardOutput(), QByteArray("result 0\n"));
@@ -137,11 +136,10 @@ private slots:
 
         // Another program sends to us while we wait for a peer that never answers.
         QProcess sender;
-        sender.start(
-            StatusMsgProgram, { protocol::LauncherStatusTitle, QStringLiteral("--code"), QStringLiteral("77") });
+        sender.start(StatusMsgProgram, {protocol::LauncherStatusTitle, QStringLiteral("--code"), QStringLiteral("77")});
         QVERIFY(sender.waitForStarted());
-        const SendResult sent = TrySendMessage(
-            FindWindow(QStringLiteral("Hung Bar")), m_testMessage, 55, 0, std::chrono::milliseconds(2000));
+        const SendResult sent = TrySendMessage(FindWindow(QStringLiteral("Hung Bar")), m_testMessage, 55, 0,
+                                               std::chrono::milliseconds(2000));
         QCOMPARE(int(sent.status), int(SendStatus::TimedOut));
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first().wParam, WPARAM(77));
@@ -168,9 +166,9 @@ private slots:
         const auto send = [copyData](int code, std::chrono::milliseconds bound) {
             const protocol::CopyDataRecord record(QStringLiteral("http://127.0.0.1/;name=a"));
             return copyData ? TrySendMessage(FindWindow(protocol::BrowserStatusTitle), WM_COPYDATA, code,
-                                  record.lParam(), bound)
-                            : TrySendMessage(FindWindow(protocol::BrowserStatusTitle), RegisterWindowMessage(
-                                  protocol::TestMessageName), code, 0, bound);
+                                             record.lParam(), bound)
+                            : TrySendMessage(FindWindow(protocol::BrowserStatusTitle),
+                                             RegisterWindowMessage(protocol::TestMessageName), code, 0, bound);
         };
         const pid_t receiver = pid_t(browser.process().processId());
         QVERIFY(::kill(receiver, SIGSTOP) == 0);
@@ -223,12 +221,13 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("output");
         QTest::newRow("delivered, with the window's answer")
-            << QStringList { QStringLiteral("Answering Bar") } << 0 << QByteArray("result -3\n");
-        QTest::newRow("no window") << QStringList { QStringLiteral("Missing Bar") } << 2 << QByteArray();
-        QTest::newRow("no answer in time") << QStringList { QStringLiteral("Hung Bar"), QStringLiteral("--timeout"),
-            QStringLiteral("300") } << 3 << QByteArray();
-        QTest::newRow("usage error") << QStringList { QStringLiteral("--code"), QStringLiteral("x"),
-            QStringLiteral("Hung Bar") }
+            << QStringList {QStringLiteral("Answering Bar")} << 0 << QByteArray("result -3\n");
+        QTest::newRow("no window") << QStringList {QStringLiteral("Missing Bar")} << 2 << QByteArray();
+        QTest::newRow("no answer in time")
+            << QStringList {QStringLiteral("Hung Bar"), QStringLiteral("--timeout"), QStringLiteral("300")} << 3
+            << QByteArray();
+        QTest::newRow("usage error") << QStringList {QStringLiteral("--code"), QStringLiteral("x"),
+                                                     QStringLiteral("Hung Bar")}
                                      << 1 << QByteArray();
     }
 
@@ -237,8 +236,8 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, output);
-        StatusMsgListener answering(
-            QStringLiteral("Answering Bar"), { QStringLiteral("--result"), QStringLiteral("-3") });
+        StatusMsgListener answering(QStringLiteral("Answering Bar"),
+                                    {QStringLiteral("--result"), QStringLiteral("-3")});
         QVERIFY(answering.waitUntilFound());
         const SocketHandle hung = wire::listenAt(WindowEndpointPath(QStringLiteral("Hung Bar")));
         QProcess sender;

@@ -2,15 +2,6 @@
 // stale and live files, frames that must be dropped, peers of other users, hung peers.
 #include "tests/support/WireClient.h"
 
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QTest>
-#include <atomic>
-#include <fcntl.h>
-#include <memory>
-#include <poll.h>
-#include <thread>
-#include <vector>
 #include "common/basic/RuntimeError.h"
 #include "common/platform/windows/RuntimeFolder.h"
 #include "common/platform/windows/StatusWindow.h"
@@ -18,8 +9,17 @@
 #include "common/platform/windows/WindowMessages.h"
 #include "common/platform/windows/WindowServer.h"
 #include "common/protocol/ProtocolText.h"
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform;
 using namespace basic;
@@ -39,7 +39,7 @@ struct RecordingWindow
     explicit RecordingWindow(const QString &title, LRESULT result = 0)
         : window(std::make_unique<StatusWindow>(
             title, [this, result](StatusWindow &, UINT message, WPARAM wParam, LPARAM lParam) {
-                Received entry { message, wParam, {} };
+                Received entry {message, wParam, {}};
                 if (message == WM_COPYDATA)
                     entry.text = protocol::DecodeCopyDataText(*reinterpret_cast<const COPYDATASTRUCT *>(lParam));
                 received.append(entry);
@@ -64,8 +64,7 @@ mode_t modeOf(const QByteArray &path)
 class RuntimeBase
 {
 public:
-    explicit RuntimeBase(const QString &base)
-        : m_saved(qgetenv("XDG_RUNTIME_DIR"))
+    explicit RuntimeBase(const QString &base) : m_saved(qgetenv("XDG_RUNTIME_DIR"))
     {
         qputenv("XDG_RUNTIME_DIR", base.toLocal8Bit());
     }
@@ -91,7 +90,7 @@ public:
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
         return m_socket.isValid()
-            && ::connect(m_socket.fd(), reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+               && ::connect(m_socket.fd(), reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     }
     bool write(const QByteArray &bytes)
     {
@@ -100,7 +99,7 @@ public:
     // True when the whole answer came within the time.
     bool answered(int timeoutMs)
     {
-        timeval limit { timeoutMs / 1000, (timeoutMs % 1000) * 1000 };
+        timeval limit {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
         ::setsockopt(m_socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         char reply[4];
         std::size_t have = 0;
@@ -120,7 +119,8 @@ private:
 };
 
 // Runs the event loop until the condition holds or the time is up.
-template <typename Condition> void serveUntil(Condition done, int timeoutMs)
+template <typename Condition>
+void serveUntil(Condition done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -142,7 +142,7 @@ public:
             };
             const QByteArray native = QFile::encodeName(folder);
             if (::stat(native.constData(), &info) == 0 && ::chmod(native.constData(), info.st_mode | 0001) == 0)
-                m_modes.append({ native, info.st_mode & 07777 });
+                m_modes.append({native, info.st_mode & 07777});
         } while (folder != top && folder.size() > 1);
     }
     ~SearchableFolders()
@@ -247,8 +247,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be reached")));
         const StatusWindow window(title, {});
         QVERIFY(!window.isPublished());
-        QCOMPARE(
-            QDir(WindowsFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(WindowsFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void staleFile_isNoWindow_andANewWindowTakesItsPlace()
@@ -415,9 +415,9 @@ private slots:
         const QByteArray path = WindowEndpointPath(Title);
         const QByteArray frame = wire::header(0xC123, 55, 0, 0);
 
-        std::atomic<int> sent { 0 };
-        std::atomic<int> finished { 0 };
-        std::atomic<bool> stop { false };
+        std::atomic<int> sent {0};
+        std::atomic<int> finished {0};
+        std::atomic<bool> stop {false};
         std::vector<std::thread> flooders;
         for (int i = 0; i < 8; ++i) {
             // Half of them wait for each answer, the others send and go at once.
@@ -445,7 +445,7 @@ private slots:
             flooder.join();
 
         qInfo("flood: %d frames sent, %d handled, deepest nesting %d, longest send %lld ms", int(sent), handled,
-            deepest, longestSendMs);
+              deepest, longestSendMs);
         QCOMPARE(depth, 0);
         QVERIFY(handled > 0);
         QVERIFY2(deepest <= WindowServer::MaxDispatchDepth, qPrintable(QString::number(deepest)));
@@ -479,8 +479,8 @@ private slots:
         QFETCH(QByteArray, held);
         RecordingWindow window(Title, 1);
         const QByteArray path = WindowEndpointPath(Title);
-        std::atomic<bool> stop { false };
-        std::atomic<int> opened { 0 };
+        std::atomic<bool> stop {false};
+        std::atomic<int> opened {0};
         std::thread holder([&] {
             std::vector<ThreadClient> connections(static_cast<std::size_t>(count));
             const auto open = [&](ThreadClient &connection) {
@@ -493,7 +493,7 @@ private slots:
             while (!stop) {
                 std::vector<pollfd> fds;
                 for (ThreadClient &connection : connections)
-                    fds.push_back(pollfd { connection.fd(), POLLIN, 0 });
+                    fds.push_back(pollfd {connection.fd(), POLLIN, 0});
                 if (::poll(fds.data(), fds.size(), 10) <= 0)
                     continue;
                 for (std::size_t i = 0; i < fds.size(); ++i) {
@@ -502,9 +502,9 @@ private slots:
                 }
             }
         });
-        std::atomic<int> attempted { 0 };
-        std::atomic<int> served { 0 };
-        std::atomic<bool> senderDone { false };
+        std::atomic<int> attempted {0};
+        std::atomic<int> served {0};
+        std::atomic<bool> senderDone {false};
         std::thread sender([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the held ones come first
             const auto until = Clock::now() + std::chrono::milliseconds(3000);
@@ -521,7 +521,7 @@ private slots:
         stop = true;
         holder.join();
         qInfo("held connections (%s): %d opened, %d of %d messages served", QTest::currentDataTag(), int(opened),
-            int(served), int(attempted));
+              int(served), int(attempted));
         QVERIFY(attempted > 50);
         QVERIFY2(served >= attempted * 95 / 100, qPrintable(QStringLiteral("%1 of %2").arg(served).arg(attempted)));
         QVERIFY(window.received.size() >= served);

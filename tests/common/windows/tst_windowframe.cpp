@@ -1,9 +1,9 @@
 // The wire format of window messages: what the decoder accepts, refuses and waits for.
 #include "tests/support/WireClient.h"
 
-#include <QTest>
 #include "common/platform/windows/WindowFrame.h"
 #include "common/platform/windows/WindowMessages.h"
+#include <QTest>
 
 using namespace platform;
 
@@ -38,14 +38,12 @@ private slots:
         QTest::newRow("wrong magic") << wire::header(0xC123, 1, 0, 0, "TWM2") << malformed << 0;
         QTest::newRow("wrong magic, first byte alone") << QByteArray("X") << malformed << 0;
         QTest::newRow("odd byte count") << wire::header(WM_COPYDATA, 12, 100, 3) + "abc" << malformed << 0;
-        QTest::newRow("byte count over 1 MiB")
-            << wire::header(WM_COPYDATA, 12, 100, 1024 * 1024 + 2) << malformed << 0;
+        QTest::newRow("byte count over 1 MiB") << wire::header(WM_COPYDATA, 12, 100, 1024 * 1024 + 2) << malformed << 0;
         QTest::newRow("byte count 0xFFFFFFFE") << wire::header(WM_COPYDATA, 12, 100, 0xFFFFFFFE) << malformed << 0;
         QTest::newRow("registered message with bytes") << wire::header(0xC123, 1, 0, 2) + "ab" << malformed << 0;
         QTest::newRow("message below the registered range") << wire::header(0xBFFF, 1, 0, 0) << malformed << 0;
         QTest::newRow("message above the registered range") << wire::header(0x10000, 1, 0, 0) << malformed << 0;
-        QTest::newRow("mouse move does not travel")
-            << wire::header(WM_MOUSEMOVE, 0, 515, 0).left(8) << malformed << 0;
+        QTest::newRow("mouse move does not travel") << wire::header(WM_MOUSEMOVE, 0, 515, 0).left(8) << malformed << 0;
     }
 
     void parse()

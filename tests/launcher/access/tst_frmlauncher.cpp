@@ -1,16 +1,16 @@
 // The launcher window in one process, with its news panel against the local game site.
-#include "tests/support/EngineTestMain.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/EngineWait.h"
 #include "tests/support/TestDesktop.h"
 
-#include "launcher/access/frmLauncher.h"
 #include "common/platform/store/Settings.h"
-#include "launcher/base/basExplorer.h"
-#include "launcher/shell/frmStatus.h"
 #include "common/webbrowser/OneShotPostPage.h"
 #include "common/webbrowser/WebBrowser.h"
 #include "common/webbrowser/WebProfile.h"
+#include "launcher/access/frmLauncher.h"
+#include "launcher/base/basExplorer.h"
+#include "launcher/shell/frmStatus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,10 +20,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QSignalSpy>
-#include <QWebEnginePage>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QtTest>
 
 #include <memory>
@@ -95,7 +95,7 @@ private:
         QSignalSpy complete(window->wbrNew, &webbrowser::WebBrowser::DocumentComplete);
         return waitUntil([&] {
             return window->wbrNew->LocationURL().endsWith(QLatin1String("/launcher.asp"))
-                && (!complete.isEmpty() || !window->wbrNew->page()->isLoading());
+                   && (!complete.isEmpty() || !window->wbrNew->page()->isLoading());
         });
     }
     // Reads the one-shot page the desktop's browser would open.
@@ -151,7 +151,7 @@ void tst_frmLauncher::window_isFixedToolWindowTitledEmberhold()
     QCOMPARE(window->wbrNew->parentWidget(), window->picBox);
     QCOMPARE(window->wbrNew->geometry(), QRect(-2, -2, 604, 245));
     QCOMPARE(window->picBox->geometry(), QRect(12, 201, 600, 243));
-    QCOMPARE(window->cmdButton.keys(), (QList<int>{0, 1, 3, 4, 5, 6, 7}));
+    QCOMPARE(window->cmdButton.keys(), (QList<int> {0, 1, 3, 4, 5, 6, 7}));
 }
 
 void tst_frmLauncher::controls_haveTheirPlacesLimitsAndTips_data()
@@ -188,13 +188,17 @@ void tst_frmLauncher::controls_haveTheirPlacesLimitsAndTips()
     QFETCH(int, maxLength);
     QFETCH(QString, tip);
     frmLauncher *window = newWindow();
-    const QMap<QString, QWidget *> controls{
-        {"Label4", window->Label4},           {"txtName", window->txtName},
-        {"txtPassword", window->txtPassword}, {"chkremember", window->chkremember},
-        {"chkIE", window->chkIE},             {"txtAccountEmail", window->txtAccountEmail},
-        {"txtReferrer", window->txtReferrer}, {"lbltxtReferral", window->lbltxtReferral},
-        {"cmdButton(0)", window->cmdButton[0]}, {"cmdButton(3)", window->cmdButton[3]},
-        {"cmdButton(7)", window->cmdButton[7]}};
+    const QMap<QString, QWidget *> controls {{"Label4", window->Label4},
+                                             {"txtName", window->txtName},
+                                             {"txtPassword", window->txtPassword},
+                                             {"chkremember", window->chkremember},
+                                             {"chkIE", window->chkIE},
+                                             {"txtAccountEmail", window->txtAccountEmail},
+                                             {"txtReferrer", window->txtReferrer},
+                                             {"lbltxtReferral", window->lbltxtReferral},
+                                             {"cmdButton(0)", window->cmdButton[0]},
+                                             {"cmdButton(3)", window->cmdButton[3]},
+                                             {"cmdButton(7)", window->cmdButton[7]}};
     QWidget *widget = controls.value(control);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(), place);
@@ -226,11 +230,19 @@ void tst_frmLauncher::load_takesStoredChoices_data()
     QTest::addColumn<bool>("rememberTicked");
     QTest::addColumn<bool>("ieTicked");
     QTest::addColumn<QString>("shownName");
-    QTest::newRow("fresh store") << "" << "" << "Stored" << false << false << "";
-    QTest::newRow("remembered, trimmed and cut") << "1" << "0" << "  A very long hero name indeed  " << true << false
-                                                 << "A very long hero nam";
-    QTest::newRow("remember clear keeps name out") << "0" << "1" << "Hero" << false << true << "";
-    QTest::newRow("not a number counts as 0") << "True" << "1.0" << "Hero" << false << true << "";
+    QTest::newRow("fresh store") << ""
+                                 << ""
+                                 << "Stored" << false << false << "";
+    QTest::newRow("remembered, trimmed and cut")
+        << "1"
+        << "0"
+        << "  A very long hero name indeed  " << true << false << "A very long hero nam";
+    QTest::newRow("remember clear keeps name out") << "0"
+                                                   << "1"
+                                                   << "Hero" << false << true << "";
+    QTest::newRow("not a number counts as 0") << "True"
+                                              << "1.0"
+                                              << "Hero" << false << true << "";
 }
 
 void tst_frmLauncher::load_takesStoredChoices()
@@ -462,9 +474,12 @@ void tst_frmLauncher::browse_refusesAnythingButAFolder_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("prompt"); // "<path>" stands for the install path
-    QTest::newRow("a program") << "program" << "Err - 75Path/File access error: <path> is not a folder";
-    QTest::newRow("a plain file") << "plain" << "Err - 75Path/File access error: <path> is not a folder";
-    QTest::newRow("missing") << "missing" << "Err - 76Path not found: <path>";
+    QTest::newRow("a program") << "program"
+                               << "Err - 75Path/File access error: <path> is not a folder";
+    QTest::newRow("a plain file") << "plain"
+                                  << "Err - 75Path/File access error: <path> is not a folder";
+    QTest::newRow("missing") << "missing"
+                             << "Err - 76Path not found: <path>";
 }
 
 void tst_frmLauncher::browse_refusesAnythingButAFolder()
@@ -500,15 +515,16 @@ void tst_frmLauncher::browse_noFileManager_saysSo()
 {
     launcher::basExplorer::InstallPath = m_env.root;
     frmLauncher *window = newWindow();
-    const platform::ShellHandler recorder = platform::SetShellHandler([](const platform::ShellRequest &) { return false; });
+    const platform::ShellHandler recorder = platform::SetShellHandler(
+        [](const platform::ShellRequest &) { return false; });
 
     QTest::mouseClick(window->cmdButton[5], Qt::LeftButton);
 
     platform::SetShellHandler(recorder);
     QCOMPARE(m_env.boxes.size(), 1);
     QCOMPARE(m_env.boxes[0].title, QStringLiteral("Error in cmdButton_Click()"));
-    QCOMPARE(m_env.boxes[0].prompt, QStringLiteral("Err - 53File not found: no file manager could be started for ")
-                                        + m_env.root);
+    QCOMPARE(m_env.boxes[0].prompt,
+             QStringLiteral("Err - 53File not found: no file manager could be started for ") + m_env.root);
 }
 
 void tst_frmLauncher::passwordBoxes_showAStarPerCharacter_data()

@@ -1,7 +1,7 @@
 // The form data of the login and new-account requests, their post bodies and the debug log entry.
+#include "common/webbrowser/PostData.h"
 #include "launcher/access/GameRequests.h"
 #include "launcher/access/PageOpening.h"
-#include "common/webbrowser/PostData.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -54,14 +54,14 @@ void tst_GameRequests::accountFormData_keepsKeysAndOrder_data()
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("formData");
     QTest::newRow("referrer empty")
-        << QStringList{QStringLiteral(" New Hero "), QStringLiteral("s;cret"), QStringLiteral("hero@example.com"),
-                       QString()}
+        << QStringList {QStringLiteral(" New Hero "), QStringLiteral("s;cret"), QStringLiteral("hero@example.com"),
+                        QString()}
         << QStringLiteral("AccountName=New+Hero&AccountPassword=s%3Bcret&AccountEmail=hero%40example.com&Ref="
                           "&Browser=QMB");
-    QTest::newRow("all empty") << QStringList{QString(), QString(), QString(), QString()}
+    QTest::newRow("all empty") << QStringList {QString(), QString(), QString(), QString()}
                                << QStringLiteral("AccountName=&AccountPassword=&AccountEmail=&Ref=&Browser=QMB");
-    QTest::newRow("pasted referrer") << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                                    QStringLiteral("12ab 3")}
+    QTest::newRow("pasted referrer") << QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                                     QStringLiteral("12ab 3")}
                                      << QStringLiteral("AccountName=A&AccountPassword=B&AccountEmail=C&Ref=12ab+3"
                                                        "&Browser=QMB");
 }
@@ -93,10 +93,12 @@ void tst_GameRequests::maskPasswords_hidesOnlyPasswordValues_data()
     QTest::newRow("empty password") << QStringLiteral("name=Ann&password=&Browser=QMB")
                                     << QStringLiteral("name=Ann&password=********&Browser=QMB");
     QTest::newRow("account") << QStringLiteral("AccountName=A&AccountPassword=x+y&AccountEmail=e&Ref=&Browser=QMB")
-                             << QStringLiteral("AccountName=A&AccountPassword=********&AccountEmail=e&Ref=&Browser=QMB");
+                             << QStringLiteral(
+                                    "AccountName=A&AccountPassword=********&AccountEmail=e&Ref=&Browser=QMB");
     QTest::newRow("address") << QStringLiteral("http://127.0.0.1:8080/tqchar.asp")
                              << QStringLiteral("http://127.0.0.1:8080/tqchar.asp");
-    QTest::newRow("similar keys stay") << QStringLiteral("passwords=1&Password=2") << QStringLiteral("passwords=1&Password=2");
+    QTest::newRow("similar keys stay") << QStringLiteral("passwords=1&Password=2")
+                                       << QStringLiteral("passwords=1&Password=2");
 }
 
 void tst_GameRequests::maskPasswords_hidesOnlyPasswordValues()

@@ -3,8 +3,8 @@
 // beside it are the test's own. Boxes and desktop requests are recorded through TARVEL_TEST_BOXES
 // and TARVEL_TEST_SHELL_LOG; programs (the default browser) really start.
 #include "tests/support/DefaultBrowserFiles.h"
-#include "tests/support/NeededTools.h"
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SitesFile.h"
 
@@ -74,8 +74,8 @@ private:
         QString logged() const { return QString::fromUtf8(readFile(folder + QStringLiteral("/logged.log"))); }
         bool windowShown() const
         {
-            return !desktop::searchWindows(
-                        {"--all", "--onlyvisible", "--pid", QString::number(process.processId()), "--name", "^Emberhold$"})
+            return !desktop::searchWindows({"--all", "--onlyvisible", "--pid", QString::number(process.processId()),
+                                            "--name", "^Emberhold$"})
                         .isEmpty();
         }
     };
@@ -85,9 +85,11 @@ private:
     std::unique_ptr<Launcher> newLauncher()
     {
         auto launcher = std::make_unique<Launcher>();
-        launcher->folder = QDir(qEnvironmentVariable("TARVEL_TEST_ROOT")).filePath(QStringLiteral("program%1").arg(++m_copies));
+        launcher->folder =
+            QDir(qEnvironmentVariable("TARVEL_TEST_ROOT")).filePath(QStringLiteral("program%1").arg(++m_copies));
         QDir().mkpath(launcher->folder);
-        if (!QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/qellauncher"), launcher->folder + QStringLiteral("/qellauncher")))
+        if (!QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/qellauncher"),
+                         launcher->folder + QStringLiteral("/qellauncher")))
             return {};
         return launcher;
     }
@@ -108,8 +110,9 @@ private:
         const QString pid = QString::number(launcher.process.processId());
         if (!desktop::waitSteadily(
                 [&] {
-                    launcher.window =
-                        desktop::searchWindows({"--all", "--onlyvisible", "--pid", pid, "--name", "^Emberhold$"}).value(0);
+                    launcher.window = desktop::searchWindows(
+                                          {"--all", "--onlyvisible", "--pid", pid, "--name", "^Emberhold$"})
+                                          .value(0);
                     return !launcher.window.isEmpty();
                 },
                 30000))
@@ -135,15 +138,9 @@ private:
                                  QString::number(where.y()), "click", "1"});
     }
 
-    void type(const QString &text)
-    {
-        desktop::run("xdotool", {"type", "--delay", "40", text});
-    }
+    void type(const QString &text) { desktop::run("xdotool", {"type", "--delay", "40", text}); }
 
-    void keys(const QStringList &names)
-    {
-        desktop::run("xdotool", QStringList{"key", "--delay", "60"} + names);
-    }
+    void keys(const QStringList &names) { desktop::run("xdotool", QStringList {"key", "--delay", "60"} + names); }
 
     // The client area of the launcher window as the screen shows it.
     QImage windowPicture(const Launcher &launcher)
@@ -152,10 +149,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_WITHOUT_TOOLS("xdotool");
-    }
+    void initTestCase() { SKIP_WITHOUT_TOOLS("xdotool"); }
 
     void cleanup()
     {
@@ -178,8 +172,9 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!launcher->boxes().isEmpty(), 30000);
         const QString logged = launcher->logged();
-        QVERIFY2(logged.contains(QStringLiteral("AccountName=&AccountPassword=********&AccountEmail=&Ref=234&Browser=QMB")),
-                 qPrintable(logged));
+        QVERIFY2(
+            logged.contains(QStringLiteral("AccountName=&AccountPassword=********&AccountEmail=&Ref=234&Browser=QMB")),
+            qPrintable(logged));
         stop(*launcher);
     }
 
@@ -204,7 +199,7 @@ private slots:
             name = window.copy(NameArea);
             password = window.copy(PasswordArea);
             return !window.isNull() && password == name
-                && name != window.copy(QRect(NameArea.topLeft() + QPoint(0, 100), NameArea.size()));
+                   && name != window.copy(QRect(NameArea.topLeft() + QPoint(0, 100), NameArea.size()));
         };
         QVERIFY(QTest::qWaitFor(look, 30000));
         stop(*launcher);
@@ -350,7 +345,8 @@ private slots:
         const QList<QByteArray> arguments = readFile(record).trimmed().split('\n');
         QCOMPARE(arguments.size(), 2);
         QCOMPARE(arguments[0], QByteArray("1"));
-        QVERIFY(arguments[1].startsWith("http://127.0.0.1:9/community --evil-switch \"--second one\" file:///etc/shadow"));
+        QVERIFY(
+            arguments[1].startsWith("http://127.0.0.1:9/community --evil-switch \"--second one\" file:///etc/shadow"));
         QVERIFY(launcher->boxes().isEmpty());
         stop(*launcher);
     }

@@ -107,11 +107,12 @@ void tst_LauncherNoTray::initTestCase()
     // A display of this test's own, without a tray host; the server picks a free number and tells it.
     m_display.setProcessChannelMode(QProcess::SeparateChannels);
     m_display.setStandardErrorFile(QProcess::nullDevice());
-    m_display.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    m_display.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QVERIFY(m_display.waitForStarted());
-    QVERIFY(QTest::qWaitFor([this] { return m_display.canReadLine() || m_display.state() != QProcess::Running; }, 10000));
+    QVERIFY(
+        QTest::qWaitFor([this] { return m_display.canReadLine() || m_display.state() != QProcess::Running; }, 10000));
     const QByteArray number = m_display.readLine().trimmed();
     QVERIFY2(!number.isEmpty(), "Xvfb told no display");
     // This test's tools and programs all go to that display.
@@ -214,8 +215,8 @@ void tst_LauncherNoTray::contextMenu_reachesOptions()
 
     // "Utilities" opens its menu; "Options" there opens the options window.
     const QSet<QString> withMenu = launcherWindows();
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), menu, QString::number(rowOf(menu, UtilitiesRow).x()),
-             QString::number(rowOf(menu, UtilitiesRow).y())});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), menu,
+             QString::number(rowOf(menu, UtilitiesRow).x()), QString::number(rowOf(menu, UtilitiesRow).y())});
     const QString utilities = newWindow(withMenu);
     QVERIFY(!utilities.isEmpty());
     clickAt(utilities, rowOf(utilities, OptionsRow));
@@ -254,15 +255,16 @@ void tst_LauncherNoTray::withTray_windowOffersNoMenuAndClosingKeepsLauncher()
     SKIP_WITHOUT_TOOLS("trayer");
     m_tray.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_tray.setStandardOutputFile(QProcess::nullDevice());
-    m_tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                            QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                                            QStringLiteral("--width"), QStringLiteral("200"), QStringLiteral("--height"),
-                                            QStringLiteral("32")});
+    m_tray.start(QStringLiteral("trayer"),
+                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("left"),
+                  QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+                  QStringLiteral("200"), QStringLiteral("--height"), QStringLiteral("32")});
     QVERIFY(m_tray.waitForStarted());
     // The tray host owns the notification area once it is mapped.
     QVERIFY(desktop::waitSteadily(
         [] {
-            return !desktop::searchWindows({QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("trayer")})
+            return !desktop::searchWindows(
+                        {QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("trayer")})
                         .isEmpty();
         },
         WaitMs));

@@ -2,8 +2,8 @@
 // error box when no command names a program in double quotes.
 #include "tests/support/TestDesktop.h"
 
-#include "launcher/base/basExplorer.h"
 #include "launcher/access/LoadUrl.h"
+#include "launcher/base/basExplorer.h"
 
 #include <QtTest>
 
@@ -79,7 +79,7 @@ void tst_LoadUrl::loadUrl_followsDefaultBrowserCommand()
     QCOMPARE(int(m_env.shell[0].kind), kind);
     if (kind == platform::ShellRequest::StartProgram) {
         QCOMPARE(m_env.shell[0].target, m_env.root + QStringLiteral("/my browser"));
-        QCOMPARE(m_env.shell[0].arguments, QStringList{address});
+        QCOMPARE(m_env.shell[0].arguments, QStringList {address});
     } else {
         QCOMPARE(m_env.shell[0].target, address);
     }
@@ -109,7 +109,7 @@ void tst_LoadUrl::loadUrl_addressIsOneArgument()
     QVERIFY(m_env.boxes.isEmpty());
     QCOMPARE(m_env.shell.size(), 1);
     QCOMPARE(m_env.shell[0].kind, platform::ShellRequest::StartProgram);
-    QCOMPARE(m_env.shell[0].arguments, QStringList{address});
+    QCOMPARE(m_env.shell[0].arguments, QStringList {address});
 }
 
 // A browser that names a file that cannot be run opens nothing, and says so.

@@ -2,9 +2,9 @@
 // display: the panel shows the failure page of the browser's tabs instead of an empty or foreign
 // page, and its "Try again", clicked with the real pointer once the site is back, shows the news.
 #include "tests/support/DesktopInput.h"
-#include "tests/support/NeededTools.h"
 #include "tests/support/FailurePageView.h"
 #include "tests/support/GameSiteProcess.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SitesFile.h"
 
@@ -94,18 +94,18 @@ void tst_NewsProcess::siteNotAnswering_failurePage_tryAgainShowsTheNews()
              "the news panel shows no Try again button");
     // In the news panel, whole.
     QVERIFY2(NewsPanel.contains(button), qPrintable(QStringLiteral("button at %1,%2 %3x%4")
-                                                         .arg(button.x())
-                                                         .arg(button.y())
-                                                         .arg(button.width())
-                                                         .arg(button.height())));
+                                                        .arg(button.x())
+                                                        .arg(button.y())
+                                                        .arg(button.width())
+                                                        .arg(button.height())));
     // A site that does not answer asks nothing of the player.
     QCOMPARE(readBoxes(m_boxes), QList<QJsonObject>());
 
     QVERIFY(m_site.start(port));
     QVERIFY(m_site.requestsFor(QStringLiteral("/launcher.asp")).isEmpty());
-    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                                             QString::number(button.center().x()), QString::number(button.center().y()),
-                                             QStringLiteral("click"), QStringLiteral("1")});
+    desktop::run(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(button.center().x()),
+                  QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1")});
     QTRY_VERIFY_WITH_TIMEOUT(!m_site.requestsFor(QStringLiteral("/launcher.asp")).isEmpty(), LoadMs);
     // The news stand where the failure page was.
     QVERIFY(desktop::waitSteadily([&] { return failurepage::tryAgainButton(window).isNull(); }, LoadMs));

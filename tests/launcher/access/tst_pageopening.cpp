@@ -2,24 +2,24 @@
 // the codes it receives, the bound on the wait, and the debug log. Each case runs in a child: a
 // copy of this test program in its own program folder, so that "tvb" and "logged.log" beside it
 // are the test's own.
-#include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/DefaultBrowserFiles.h"
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/ShellRecorder.h"
 #include "tests/support/SitesFile.h"
 
-#include "launcher/access/frmLauncher.h"
-#include "common/gui/MessageBox.h"
-#include "common/gui/Form.h"
 #include "common/basic/ProgramFolder.h"
-#include "common/platform/store/Settings.h"
+#include "common/gui/Form.h"
+#include "common/gui/MessageBox.h"
 #include "common/platform/shell/Shell.h"
+#include "common/platform/store/Settings.h"
 #include "common/platform/store/Sites.h"
+#include "common/webbrowser/WebProfile.h"
+#include "launcher/access/frmLauncher.h"
+#include "launcher/base/LauncherSettings.h"
 #include "launcher/base/basExplorer.h"
 #include "launcher/shell/frmStatus.h"
-#include "launcher/base/LauncherSettings.h"
-#include "common/webbrowser/WebProfile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,7 +92,7 @@ private:
     // What the child's program showed and asked of the shell: addresses are only recorded, programs
     // (the game browser) really start.
     BoxRecorder m_boxes;
-    ShellRecorder m_shell{ShellRecorder::StartPrograms};
+    ShellRecorder m_shell {ShellRecorder::StartPrograms};
     // Child only.
     launcher::frmStatus *m_hub = nullptr;
     QPointer<frmLauncher> m_window;
@@ -143,8 +143,8 @@ tst_PageOpening::ChildRun tst_PageOpening::runChild(const QString &folder, const
 void tst_PageOpening::listenAsBrowser(QProcess &browser)
 {
     // The browser's status window stands in for tvb and takes the two messages of one login.
-    browser.start(statusmsg(), {QStringLiteral("--listen"), QStringLiteral("Tarvel Status Bar"), QStringLiteral("--count"),
-                                QStringLiteral("2")});
+    browser.start(statusmsg(), {QStringLiteral("--listen"), QStringLiteral("Tarvel Status Bar"),
+                                QStringLiteral("--count"), QStringLiteral("2")});
     QVERIFY(browser.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return browser.readAllStandardError().contains("listening"); }, 10000));
 }
@@ -166,11 +166,13 @@ void tst_PageOpening::login_browserRunning_getsCaptionThenPage()
     QVERIFY(browser.waitForFinished(10000));
     const QList<QByteArray> lines = browser.readAllStandardOutput().trimmed().split('\n');
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith("copydata code=10 kind=100 ") && lines[0].endsWith(" text=Tarvel Explorer;/icons/hero.ico"),
+    QVERIFY2(lines[0].startsWith("copydata code=10 kind=100 ")
+                 && lines[0].endsWith(" text=Tarvel Explorer;/icons/hero.ico"),
              lines[0].constData());
     const QByteArray page = m_site.url(QStringLiteral("/tqchar.asp")).toLatin1()
-        + ";name=Hero&password=a%3Bb%26c+d&Browser=QMB";
-    QVERIFY2(lines[1].startsWith("copydata code=12 kind=100 ") && lines[1].endsWith(" text=" + page), lines[1].constData());
+                            + ";name=Hero&password=a%3Bb%26c+d&Browser=QMB";
+    QVERIFY2(lines[1].startsWith("copydata code=12 kind=100 ") && lines[1].endsWith(" text=" + page),
+             lines[1].constData());
 }
 
 void tst_PageOpening::login_captionOverTheMessageLimit_cutAndPageSent()
@@ -212,8 +214,8 @@ void tst_PageOpening::login_noBrowser_startsTvbWithWaitBesideLauncher()
     // later, as a starting program does.
     QFile tvb(folder + QStringLiteral("/tvb"));
     QVERIFY(tvb.open(QIODevice::WriteOnly));
-    tvb.write("#!/bin/sh\nhere=$(dirname \"$0\")\necho \"$@\" > \"$here/tvb.args\"\nsleep 1\nexec \"" + statusmsg().toUtf8()
-              + "\" --listen \"Tarvel Status Bar\" --count 2 > \"$here/tvb.out\" 2>/dev/null\n");
+    tvb.write("#!/bin/sh\nhere=$(dirname \"$0\")\necho \"$@\" > \"$here/tvb.args\"\nsleep 1\nexec \""
+              + statusmsg().toUtf8() + "\" --listen \"Tarvel Status Bar\" --count 2 > \"$here/tvb.out\" 2>/dev/null\n");
     tvb.close();
     tvb.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -288,11 +290,13 @@ void tst_PageOpening::login_browserDoesNotCome_boxAtOnce()
             file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     const QString prompt = QStringLiteral("The game browser could not be started: ")
-        + why.replace(QStringLiteral("<tvb>"), program)
-        + QStringLiteral("\r\n\r\nCheck that the program tvb is installed beside the launcher, then try again.");
+                           + why.replace(QStringLiteral("<tvb>"), program)
+                           + QStringLiteral(
+                               "\r\n\r\nCheck that the program tvb is installed beside the launcher, then try again.");
 
-    const ChildRun run = runChild(folder, "child_loginBrowserDoesNotCome",
-                                  {QStringLiteral("TARVEL_CHILD_PROMPT=") + QString::fromLatin1(prompt.toUtf8().toBase64())});
+    const ChildRun run = runChild(
+        folder, "child_loginBrowserDoesNotCome",
+        {QStringLiteral("TARVEL_CHILD_PROMPT=") + QString::fromLatin1(prompt.toUtf8().toBase64())});
 
     QVERIFY2(run.exitCode == 0, run.output.constData());
 }
@@ -349,7 +353,8 @@ void tst_PageOpening::child_loginLongCaption()
 
     QTest::mouseClick(m_window->cmdButton[0], Qt::LeftButton);
 
-    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.titles().join(" | ") + " " + (m_boxes.isEmpty() ? QString() : m_boxes[0].prompt.left(300))));
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.titles().join(" | ") + " "
+                                           + (m_boxes.isEmpty() ? QString() : m_boxes[0].prompt.left(300))));
     QVERIFY(!gui::IsFormLoaded(QStringLiteral("frmLauncher")));
 }
 

@@ -12,7 +12,7 @@ using namespace cachefiles;
 
 namespace {
 
-const QStringList Programs{QStringLiteral("qellauncher"), QStringLiteral("tvb")};
+const QStringList Programs {QStringLiteral("qellauncher"), QStringLiteral("tvb")};
 
 const QString GamePage = QStringLiteral("http://www.emberhold.example/tqchar.asp");
 const QString GameHome = QStringLiteral("http://WWW.EmberHold.example/Default.ASP?news=1");
@@ -79,15 +79,15 @@ void tst_Purge::purgeCache_data()
     QTest::addColumn<bool>("all");
     QTest::addColumn<QStringList>("kept");
 
-    const QStringList others{OtherPage, OtherPicture, OtherPageInGameFrame};
-    const QStringList cookies{GameCookiePage, GameCookiePicture};
-    QTest::newRow("pages") << "emberhold.example" << false << others + cookies + QStringList{GamePicture};
+    const QStringList others {OtherPage, OtherPicture, OtherPageInGameFrame};
+    const QStringList cookies {GameCookiePage, GameCookiePicture};
+    QTest::newRow("pages") << "emberhold.example" << false << others + cookies + QStringList {GamePicture};
     QTest::newRow("everything") << "emberhold.example" << true << others + cookies;
-    QTest::newRow("match in other letter case") << "EMBERHOLD.Example" << false
-                                                << others + cookies + QStringList{GamePicture};
-    QTest::newRow("empty match") << "" << true << others + cookies + QStringList{GamePage, GameHome, GamePicture};
+    QTest::newRow("match in other letter case")
+        << "EMBERHOLD.Example" << false << others + cookies + QStringList {GamePicture};
+    QTest::newRow("empty match") << "" << true << others + cookies + QStringList {GamePage, GameHome, GamePicture};
     QTest::newRow("no address matches") << "topgamevotes.net" << true
-                                        << others + cookies + QStringList{GamePage, GameHome, GamePicture};
+                                        << others + cookies + QStringList {GamePage, GameHome, GamePicture};
 }
 
 void tst_Purge::purgeCache()
@@ -98,11 +98,12 @@ void tst_Purge::purgeCache()
 
     for (const QString &program : Programs) {
         const QString folder = entryFolderOf(program);
-        for (const QString &address : {GamePage, GamePicture, GameCookiePage, GameCookiePicture, OtherPage, OtherPicture})
+        for (const QString &address :
+             {GamePage, GamePicture, GameCookiePage, GameCookiePicture, OtherPage, OtherPicture})
             QVERIFY(!WriteEntry(folder, KeyOf(address), QStringLiteral("01s")).isEmpty());
         QVERIFY(!WriteEntry(folder, KeyOf(GameHome)).isEmpty());
         const QByteArray framedKey = "1/0/_dk_http://emberhold.example http://emberhold.example "
-            + OtherPageInGameFrame.toLatin1();
+                                     + OtherPageInGameFrame.toLatin1();
         QVERIFY(!WriteEntry(folder, framedKey).isEmpty());
         QVERIFY(WriteFile(folder + QStringLiteral("/index"), "index"));
     }
@@ -113,7 +114,7 @@ void tst_Purge::purgeCache()
         const QString folder = entryFolderOf(program);
         QCOMPARE(addressesIn(folder), sorted(kept));
         // No file of a purged entry stays behind, and the engine's other files stay.
-        QStringList expectedFiles{QStringLiteral("index")};
+        QStringList expectedFiles {QStringLiteral("index")};
         for (const webcache::CacheEntry &entry : webcache::ListEntries(folder)) {
             for (const QString &file : entry.files)
                 expectedFiles << QFileInfo(file).fileName();

@@ -1,5 +1,9 @@
 // The launcher's message endpoint: its hub as one window, statusmsg as the game browser in another
 // process.
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/LoadedForms.h"
+#include "tests/support/StatusMsgListener.h"
+#include "tests/support/WireClient.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -10,23 +14,19 @@
 #include <QTest>
 #include <QTimer>
 #include <cstring>
-#include "tests/support/BoxRecorder.h"
-#include "tests/support/LoadedForms.h"
-#include "tests/support/StatusMsgListener.h"
-#include "tests/support/WireClient.h"
 
-#include "common/protocol/ProtocolHook.h"
-#include "common/protocol/ProtocolMessage.h"
 #include "common/gui/MessageBox.h"
+#include "common/gui/StatusForm.h"
+#include "common/platform/store/Settings.h"
 #include "common/platform/windows/StatusWindow.h"
 #include "common/platform/windows/UnixSocket.h"
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
+#include "common/protocol/ProtocolHook.h"
+#include "common/protocol/ProtocolMessage.h"
 #include "common/protocol/ProtocolText.h"
-#include "common/gui/StatusForm.h"
-#include "common/platform/store/Settings.h"
-#include "launcher/messaging/BrowserLink.h"
 #include "launcher/base/LauncherSettings.h"
+#include "launcher/messaging/BrowserLink.h"
 #include "launcher/shell/frmStatus.h"
 #include <atomic>
 #include <csignal>
@@ -57,7 +57,7 @@ bool browserFound()
 int sendFromOutside(const QStringList &arguments)
 {
     QProcess sender;
-    sender.start(StatusMsgProgram, QStringList { protocol::LauncherStatusTitle } + arguments);
+    sender.start(StatusMsgProgram, QStringList {protocol::LauncherStatusTitle} + arguments);
     sender.waitForStarted();
     QElapsedTimer clock;
     clock.start();
@@ -104,8 +104,8 @@ private slots:
     void skinnyMode_browserAnswers400ThenAnother401_checkMarkFollowsBeforeTheSendReturns()
     {
         frmStatus *hub = hookedHub();
-        StatusMsgListener browser(
-            protocol::BrowserStatusTitle, { QStringLiteral("--answer"), QStringLiteral("400=400,401") });
+        StatusMsgListener browser(protocol::BrowserStatusTitle,
+                                  {QStringLiteral("--answer"), QStringLiteral("400=400,401")});
         QVERIFY(browserFound());
 
         hub->mnuBrowserBar_Click();
@@ -114,9 +114,8 @@ private slots:
         hub->mnuBrowserBar_Click();
         QVERIFY(!hub->mnuBrowserBar->isChecked());
 
-        QTRY_COMPARE(browser.lines(),
-            QStringList({ QStringLiteral("copydata code=400 kind=100 bytes=8 text=Woot"),
-                QStringLiteral("copydata code=400 kind=100 bytes=8 text=Woot") }));
+        QTRY_COMPARE(browser.lines(), QStringList({QStringLiteral("copydata code=400 kind=100 bytes=8 text=Woot"),
+                                                   QStringLiteral("copydata code=400 kind=100 bytes=8 text=Woot")}));
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -139,8 +138,8 @@ private slots:
         QTest::newRow("';' in each field") << QStringLiteral("Tarvel;Explorer;C:/a;b.ico") << QStringList {};
         QTest::newRow("blanks kept") << QStringLiteral("  Woot  ") << QStringList {};
         QTest::newRow("any code, any data kind") << QStringLiteral("x")
-                                                 << QStringList { QStringLiteral("--code"), QStringLiteral("999"),
-                                                        QStringLiteral("--kind"), QStringLiteral("7") };
+                                                 << QStringList {QStringLiteral("--code"), QStringLiteral("999"),
+                                                                 QStringLiteral("--kind"), QStringLiteral("7")};
     }
 
     void copyDataTexts_landInListMessagesUnchanged()
@@ -152,7 +151,7 @@ private slots:
         QVERIFY(file.open());
         file.write(text.toUtf8());
         file.close();
-        QCOMPARE(sendFromOutside(QStringList { QStringLiteral("--text-file"), file.fileName() } + options), 0);
+        QCOMPARE(sendFromOutside(QStringList {QStringLiteral("--text-file"), file.fileName()} + options), 0);
         QCOMPARE(hub->browserLink()->listMessages->count(), 1);
         QCOMPARE(hub->browserLink()->listMessages->item(0)->text(), text);
     }
@@ -160,18 +159,17 @@ private slots:
     void heartbeat_withBrowser_answersOnceAndRestartsTheTimer()
     {
         frmStatus *hub = hookedHub();
-        StatusMsgListener browser(
-            protocol::BrowserStatusTitle, { QStringLiteral("--answer"), QStringLiteral("55=11") });
+        StatusMsgListener browser(protocol::BrowserStatusTitle, {QStringLiteral("--answer"), QStringLiteral("55=11")});
         QVERIFY(browserFound());
         QVERIFY(!hub->browserLink()->tmLastHeartbeat->isActive());
 
-        QCOMPARE(sendFromOutside({ QStringLiteral("--code"), QStringLiteral("55") }), 0);
+        QCOMPARE(sendFromOutside({QStringLiteral("--code"), QStringLiteral("55")}), 0);
         QVERIFY(hub->browserLink()->tmLastHeartbeat->isActive());
         QCOMPARE(hub->browserLink()->tmLastHeartbeat->interval(), 3000);
         QVERIFY(hub->browserLink()->tmLastHeartbeat->remainingTime() > 2000);
         QTest::qWait(300); // the browser's 11 is ignored: no second 55 follows
         QCOMPARE(browser.lines(),
-            QStringList { QStringLiteral("registered message=0xFF5A name=MSG_TESTMESSAGE code=55 lparam=0") });
+                 QStringList {QStringLiteral("registered message=0xFF5A name=MSG_TESTMESSAGE code=55 lparam=0")});
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -180,7 +178,7 @@ private slots:
         frmStatus *hub = hookedHub();
         hub->browserLink()->tmLastHeartbeat->start();
         QTest::qWait(1200);
-        QCOMPARE(sendFromOutside({ QStringLiteral("--code"), QStringLiteral("55") }), 0);
+        QCOMPARE(sendFromOutside({QStringLiteral("--code"), QStringLiteral("55")}), 0);
         QVERIFY(hub->browserLink()->tmLastHeartbeat->isActive());
         QVERIFY(hub->browserLink()->tmLastHeartbeat->remainingTime() < 2000); // not restarted
         QVERIFY(m_boxes.isEmpty());
@@ -191,7 +189,8 @@ private slots:
         frmStatus *hub = new frmStatus();
         m_hub = nullptr;
         QList<platform::UINT> previous;
-        platform::StatusWindow window(QStringLiteral("Hooked Bar"),
+        platform::StatusWindow window(
+            QStringLiteral("Hooked Bar"),
             [&previous](platform::StatusWindow &, platform::UINT message, platform::WPARAM, platform::LPARAM) {
                 previous << message;
                 return platform::LRESULT(42);
@@ -207,7 +206,7 @@ private slots:
         QCOMPARE(window.Dispatch(platform::WM_COPYDATA, 5, record.lParam()), platform::LRESULT(0));
         hook.UnhookStatusWindow();
 
-        QCOMPARE(previous, (QList<platform::UINT> { platform::WM_MOUSEMOVE, other }));
+        QCOMPARE(previous, (QList<platform::UINT> {platform::WM_MOUSEMOVE, other}));
         QVERIFY(hub->mnuBrowserBar->isChecked());
         QCOMPARE(hub->browserLink()->listMessages->count(), 1);
         // After the unhook everything reaches the window's own procedure again.
@@ -220,8 +219,8 @@ private slots:
     {
         m_hub = new frmStatus();
         const auto sendBoth = [] {
-            sendFromOutside({ QStringLiteral("--code"), QStringLiteral("400") });
-            sendFromOutside({ QStringLiteral("--text"), QStringLiteral("line") });
+            sendFromOutside({QStringLiteral("--code"), QStringLiteral("400")});
+            sendFromOutside({QStringLiteral("--text"), QStringLiteral("line")});
         };
         sendBoth();
         QVERIFY(!m_hub->mnuBrowserBar->isChecked());
@@ -254,9 +253,8 @@ private slots:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].title, QStringLiteral("Send message failure..."));
         QCOMPARE(m_boxes[0].style, 64);
-        QCOMPARE(m_boxes[0].prompt,
-            QStringLiteral("The target windows could not be found. Make sure you have the "
-                           "client window running and try again."));
+        QCOMPARE(m_boxes[0].prompt, QStringLiteral("The target windows could not be found. Make sure you have the "
+                                                   "client window running and try again."));
         QVERIFY(!hub->mnuBrowserBar->isChecked());
     }
 
@@ -265,14 +263,14 @@ private slots:
     void browserClosingWithoutAnAnswer_getsTheMissingPeerBox()
     {
         frmStatus *hub = hookedHub();
-        const platform::SocketHandle listener
-            = wire::listenAt(platform::WindowEndpointPath(protocol::BrowserStatusTitle));
-        std::atomic<int> framesTaken { 0 };
+        const platform::SocketHandle listener = wire::listenAt(
+            platform::WindowEndpointPath(protocol::BrowserStatusTitle));
+        std::atomic<int> framesTaken {0};
         std::thread browser([&listener, &framesTaken] {
             // Takes connections for a while; each one that brings bytes is closed unanswered.
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (framesTaken == 0 && std::chrono::steady_clock::now() < until) {
-                pollfd ready { listener.fd(), POLLIN, 0 };
+                pollfd ready {listener.fd(), POLLIN, 0};
                 if (::poll(&ready, 1, 100) != 1)
                     continue;
                 const platform::SocketHandle connection(::accept(listener.fd(), nullptr, nullptr));
@@ -284,7 +282,7 @@ private slots:
         hub->browserLink()->SendBrowser(QStringLiteral("Tarvel;"), protocol::CopyDataCode::CaptionAndIcon);
         browser.join();
         QCOMPARE(int(framesTaken), 1);
-        QCOMPARE(m_boxes.titles(), QStringList { protocol::SendFailureTitle });
+        QCOMPARE(m_boxes.titles(), QStringList {protocol::SendFailureTitle});
         QCOMPARE(m_boxes[0].style, 64);
         QCOMPARE(m_boxes[0].prompt, protocol::TargetMissingText);
     }
@@ -299,10 +297,10 @@ private slots:
         const pid_t stopped = pid_t(browser.process().processId());
         QVERIFY(::kill(stopped, SIGSTOP) == 0);
         hub->browserLink()->SendBrowser(QStringLiteral("Tarvel;"), protocol::CopyDataCode::CaptionAndIcon);
-        hub->browserLink()->SendBrowser(
-            QStringLiteral("http://127.0.0.1:9/tqchar.asp;name=a&password=b"), protocol::CopyDataCode::OpenPage);
+        hub->browserLink()->SendBrowser(QStringLiteral("http://127.0.0.1:9/tqchar.asp;name=a&password=b"),
+                                        protocol::CopyDataCode::OpenPage);
         QVERIFY(::kill(stopped, SIGCONT) == 0);
-        QCOMPARE(m_boxes.titles(), (QStringList { protocol::SendFailureTitle, protocol::SendFailureTitle }));
+        QCOMPARE(m_boxes.titles(), (QStringList {protocol::SendFailureTitle, protocol::SendFailureTitle}));
         QTest::qWait(1500);
         QCOMPARE(browser.lines(), QStringList());
     }
@@ -312,8 +310,10 @@ private slots:
     {
         QTest::addColumn<QString>("obstacle");
         QTest::addColumn<QString>("why");
-        QTest::newRow("a file at the endpoint") << "file" << "it is not a socket";
-        QTest::newRow("windows folder open to others") << "folder" << "it is open to others (mode 0755)";
+        QTest::newRow("a file at the endpoint") << "file"
+                                                << "it is not a socket";
+        QTest::newRow("windows folder open to others") << "folder"
+                                                       << "it is open to others (mode 0755)";
     }
 
     void endpointThatCannotListen_saysWhereAndWhy_andTheHubEnds()
@@ -334,7 +334,7 @@ private slots:
         QFile::remove(QFile::decodeName(path));
 
         QVERIFY(gui::Form::Forms().isEmpty());
-        QCOMPARE(m_boxes.titles(), QStringList { QStringLiteral("Failed to Load") });
+        QCOMPARE(m_boxes.titles(), QStringList {QStringLiteral("Failed to Load")});
         QCOMPARE(m_boxes[0].style, 16);
         QVERIFY2(m_boxes[0].prompt.contains(QFile::decodeName(path)), qPrintable(m_boxes[0].prompt));
         QVERIFY2(m_boxes[0].prompt.contains(why), qPrintable(m_boxes[0].prompt));
@@ -351,7 +351,7 @@ private slots:
         launcher::LauncherSettings::Loading.write(QStringLiteral("1"));
         launcher::LauncherSettings::Loading.write(QStringLiteral("0"));
         QCOMPARE(launcher::LauncherSettings::Loading.read(), QStringLiteral("0"));
-        QCOMPARE(m_boxes.titles(), QStringList { platform::SettingsProblemTitle });
+        QCOMPARE(m_boxes.titles(), QStringList {platform::SettingsProblemTitle});
         QCOMPARE(m_boxes[0].style, 48);
         QVERIFY(m_boxes[0].prompt.contains(file));
         QFileInfo still(file);
@@ -404,7 +404,7 @@ private slots:
         StatusMsgListener browser(protocol::BrowserStatusTitle);
         QVERIFY(browserFound());
         hub->browserLink()->SendBrowser(QString(), protocol::CopyDataCode::OpenPage);
-        QTRY_COMPARE(browser.lines(), QStringList { QStringLiteral("copydata code=12 kind=100 bytes=0 text=") });
+        QTRY_COMPARE(browser.lines(), QStringList {QStringLiteral("copydata code=12 kind=100 bytes=0 text=")});
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -418,7 +418,7 @@ private slots:
         QCOMPARE(m_boxes[0].title, QStringLiteral("Error in AddToList()"));
         QCOMPARE(m_boxes[0].style, 16);
         QCOMPARE(m_boxes[0].prompt,
-            QStringLiteral("Zenta Encountered an Error, the error code is ZNT2100 (424)\r\nObject required"));
+                 QStringLiteral("Zenta Encountered an Error, the error code is ZNT2100 (424)\r\nObject required"));
         QCOMPARE(list->count(), 0);
     }
 };

@@ -53,7 +53,7 @@ void typeInto(const QString &window, const QStringList &keys, const QString &tex
     if (!text.isEmpty())
         xdotool({"type", "--delay", "20", text});
     if (!keys.isEmpty())
-        xdotool(QStringList{"key"} + keys);
+        xdotool(QStringList {"key"} + keys);
 }
 
 // Moves a dialog off the window that opened it (both open over the login window, in the middle of
@@ -101,7 +101,7 @@ class tst_DialogsProcess : public QObject
         // Up from the top wraps to the last item, "Exit".
         xdotool({"key", "Up", "Return"});
         return m_launcher.waitForFinished(WaitMs) && m_launcher.exitStatus() == QProcess::NormalExit
-            && m_launcher.exitCode() == 0;
+               && m_launcher.exitCode() == 0;
     }
 
 private slots:

@@ -2,10 +2,10 @@
 // itself: a play list of two tones plays the first to its end and then the second; a damaged file
 // first in the list is named in one box and the music stops there; a 2 GB file of zeros first in the
 // list neither holds the launcher's window back nor fills its memory.
-#include "tests/launcher/music/TwoTonePlayList.h"
 #include "tests/common/media/MediaTestFiles.h"
 #include "tests/common/media/NullSink.h"
 #include "tests/common/media/SoundCheck.h"
+#include "tests/launcher/music/TwoTonePlayList.h"
 
 #include "tests/support/DesktopInput.h"
 #include "tests/support/RecordedBoxes.h"
@@ -95,7 +95,7 @@ private slots:
                 names << QString::number(tone);
             return names.join(QLatin1Char(' '));
         };
-        QVERIFY2(heard == (QList<int>{440, 880}),
+        QVERIFY2(heard == (QList<int> {440, 880}),
                  qPrintable(QStringLiteral("heard: %1; unclear: %2").arg(named(heard), named(unclear))));
         QVERIFY(!QFile::exists(QDir::current().filePath("boxes.jsonl")));
     }
@@ -119,7 +119,8 @@ private slots:
         const QString third = QDir::current().filePath("third.wav"), quiet = QDir::current().filePath("quiet.wav");
         QVERIFY(mediatest::writeFile(third, mediatest::wavTone(3.0, 440)));
         QVERIFY(mediatest::writeFile(quiet, mediatest::wavTone(2.0, 0)));
-        QVERIFY(mediatest::writeFile(list,
+        QVERIFY(mediatest::writeFile(
+            list,
             ((leadIn ? quiet + "\r\n" : QString()) + low + "\r\n" + high + "\r\n" + third + "\r\n\r\n").toUtf8()));
 
         const int rate = 44100;
@@ -134,7 +135,7 @@ private slots:
         QVERIFY(launcher.waitForStarted());
 
         // What was heard, from the first sound until a second of silence after the third track.
-        const QList<int> order{440, 880, 440};
+        const QList<int> order {440, 880, 440};
         QByteArray sound;
         QList<soundcheck::ToneRun> runs;
         const auto heardAll = [&] {
@@ -161,7 +162,8 @@ private slots:
         QCOMPARE(tracks.size(), order.size());
         QStringList measured;
         for (const soundcheck::HeardTrack &heardTrack : tracks)
-            measured << QStringLiteral("%1 ms after a gap of %2 ms").arg(heardTrack.milliseconds).arg(heardTrack.gapBefore);
+            measured
+                << QStringLiteral("%1 ms after a gap of %2 ms").arg(heardTrack.milliseconds).arg(heardTrack.gapBefore);
         qInfo().noquote() << "tracks heard:" << measured.join(QStringLiteral("; "));
         for (const soundcheck::HeardTrack &heardTrack : tracks) {
             QVERIFY2(qAbs(heardTrack.milliseconds - 3000) <= 100, qPrintable(told.join(", ")));
@@ -215,9 +217,9 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].value("title").toString(), QStringLiteral("Invalid file format"));
         QCOMPARE(shown[0].value("prompt").toString(),
-            "The current music file \"" + damaged
-                + "\" seems to be incompatible with this player. The player will now stop to allow you to remove "
-                  "the file from your play list.");
+                 "The current music file \"" + damaged
+                     + "\" seems to be incompatible with this player. The player will now stop to allow you to remove "
+                       "the file from your play list.");
         // Stopped, as the box says: neither tone is heard for longer than one of them lasts, and no
         // second box comes for the file.
         recording.take();
@@ -258,7 +260,10 @@ private slots:
         QVERIFY(launcher.waitForStarted());
         const QString pid = QString::number(launcher.processId());
         const bool shown = soundcheck::runUntil(
-            [&] { return !desktop::searchWindows({"--all", "--onlyvisible", "--pid", pid, "--name", "^Emberhold$"}).isEmpty(); },
+            [&] {
+                return !desktop::searchWindows({"--all", "--onlyvisible", "--pid", pid, "--name", "^Emberhold$"})
+                            .isEmpty();
+            },
             60000);
         const qint64 milliseconds = clock.elapsed();
         const bool listens = !platform::FindWindow("Launcher Status Bar").isNull();

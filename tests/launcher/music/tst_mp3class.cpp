@@ -26,16 +26,16 @@ QString quoted(const QString &path)
 // The five commands of one progress report.
 QStringList infoCommands(const QString &device)
 {
-    return { "set " + device + " time format ms", "status " + device + " length",
-        "set " + device + " time format frames", "set " + device + " time format milliseconds",
-        "status " + device + " position" };
+    return {"set " + device + " time format ms", "status " + device + " length",
+            "set " + device + " time format frames", "set " + device + " time format milliseconds",
+            "status " + device + " position"};
 }
 
 QString incompatibleText(const QString &device)
 {
     return "The current music file " + device
-        + " seems to be incompatible with this player. The player will now stop to allow you to remove the file "
-          "from your play list.";
+           + " seems to be incompatible with this player. The player will now stop to allow you to remove the file "
+             "from your play list.";
 }
 
 // The engine's events as its listener sees them, in order.
@@ -91,7 +91,7 @@ private slots:
         const QByteArray song = mediatest::midi::song(8, 480, 500000);
         QVERIFY(mediatest::writeFile(path("half.mid"), song.left(song.size() / 2)));
         QVERIFY(mediatest::writeFile(path("broken.mid"),
-            mediatest::midi::header(0, 1, 480) + QByteArray("MTrk\0\0\0\x64\0\x90\x40", 11)));
+                                     mediatest::midi::header(0, 1, 480) + QByteArray("MTrk\0\0\0\x64\0\x90\x40", 11)));
     }
 
     void cleanup() { media::CloseAllMciDevices(); }
@@ -112,10 +112,10 @@ private slots:
         engine.MP3File = m_track;
         engine.MP3Play();
         QCOMPARE(mci.commands(),
-            QStringList({ "close ", "open " + m_device, "play " + m_device }) + infoCommands(m_device));
+                 QStringList({"close ", "open " + m_device, "play " + m_device}) + infoCommands(m_device));
         QVERIFY(mci.results().at(0) != 0); // the empty close fails, unheeded
         QCOMPARE(mci.results().at(1), 0u);
-        QCOMPARE(log.events, QStringList({ "TrackInfo", "Play" }));
+        QCOMPARE(log.events, QStringList({"TrackInfo", "Play"}));
         QCOMPARE(log.lastFile, m_device);
         QCOMPARE(log.lastDuration, 3000);
         QVERIFY(log.lastPosition >= 0 && log.lastPosition < 200);
@@ -129,17 +129,17 @@ private slots:
         QTest::addColumn<QStringList>("commands"); // %1: the device
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<int>("state");
-        QTest::newRow("MP3Pause") << "pause" << QStringList { "Stop %1" } << QStringList { "Pause" } << 1;
-        QTest::newRow("MP3Resume") << "resume" << QStringList { "play %1" } << QStringList { "ResumePlay" } << 2;
-        QTest::newRow("MP3Stop") << "stop" << QStringList { "close %1" } << QStringList { "StopPlay" } << 3;
+        QTest::newRow("MP3Pause") << "pause" << QStringList {"Stop %1"} << QStringList {"Pause"} << 1;
+        QTest::newRow("MP3Resume") << "resume" << QStringList {"play %1"} << QStringList {"ResumePlay"} << 2;
+        QTest::newRow("MP3Stop") << "stop" << QStringList {"close %1"} << QStringList {"StopPlay"} << 3;
         QTest::newRow("MP3DurationInMs") << "duration"
-                                         << QStringList { "set %1 time format ms", "status %1 length",
-                                                "set %1 time format frames" }
+                                         << QStringList {"set %1 time format ms", "status %1 length",
+                                                         "set %1 time format frames"}
                                          << QStringList() << 0;
         QTest::newRow("MP3PositionInMS") << "position"
-                                         << QStringList { "set %1 time format milliseconds", "status %1 position" }
+                                         << QStringList {"set %1 time format milliseconds", "status %1 position"}
                                          << QStringList() << 0;
-        QTest::newRow("Info") << "info" << infoCommands("%1") << QStringList { "TrackInfo" } << 0;
+        QTest::newRow("Info") << "info" << infoCommands("%1") << QStringList {"TrackInfo"} << 0;
     }
 
     void operation_sendsItsCommands()
@@ -179,7 +179,7 @@ private slots:
         MciRecorder mci;
         log.events.clear();
         QTRY_COMPARE_WITH_TIMEOUT(log.events.size(), 1, 1500);
-        QCOMPARE(log.events, QStringList { "TrackInfo" });
+        QCOMPARE(log.events, QStringList {"TrackInfo"});
         QCOMPARE(mci.commands(), infoCommands(m_device));
         QCOMPARE(log.lastFile, m_device);
         QCOMPARE(log.lastDuration, 3000);
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(log.events, QStringList());
         QCOMPARE(engine.MP3PositionInMS(), held);
         engine.MP3Resume();
-        QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList({ "ResumePlay", "TrackInfo" }), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList({"ResumePlay", "TrackInfo"}), 1500);
         QVERIFY(log.lastPosition >= held + 700);
         engine.MP3Stop();
     }
@@ -226,8 +226,8 @@ private slots:
         engine.MP3Play();
         MciRecorder mci;
         engine.MP3Play();
-        QCOMPARE(mci.commands().mid(0, 3), QStringList({ "close " + m_device, "open " + m_device, "play " + m_device }));
-        QCOMPARE(mci.results().mid(0, 3), QList<media::MCIERROR>({ 0, 0, 0 }));
+        QCOMPARE(mci.commands().mid(0, 3), QStringList({"close " + m_device, "open " + m_device, "play " + m_device}));
+        QCOMPARE(mci.results().mid(0, 3), QList<media::MCIERROR>({0, 0, 0}));
     }
 
     void playAnother_closesThePrevious()
@@ -238,7 +238,7 @@ private slots:
         MciRecorder mci;
         engine.MP3File = path("other.wav");
         engine.MP3Play();
-        QCOMPARE(mci.commands().mid(0, 2), QStringList({ "close " + m_device, "open " + quoted(path("other.wav")) }));
+        QCOMPARE(mci.commands().mid(0, 2), QStringList({"close " + m_device, "open " + quoted(path("other.wav"))}));
         QCOMPARE(engine.MP3DurationInMs(), 2000);
     }
 
@@ -273,8 +273,8 @@ private slots:
         EventLog log(engine);
         engine.MP3File = m_track;
         engine.MP3Pause();
-        QCOMPARE(mci.commands(), QStringList { "Stop " + m_device });
-        QCOMPARE(log.events, QStringList { "Pause" });
+        QCOMPARE(mci.commands(), QStringList {"Stop " + m_device});
+        QCOMPARE(log.events, QStringList {"Pause"});
         QCOMPARE(engine.State, MP3Class::Paused);
     }
 
@@ -302,15 +302,14 @@ private slots:
         EventLog log(engine);
         engine.MP3File = file;
         engine.MP3Play();
-        QCOMPARE(mci.commands(),
-            QStringList({ "close ", "open " + device, "play " + device }) + infoCommands(device)
-                + QStringList { "close " + device });
+        QCOMPARE(mci.commands(), QStringList({"close ", "open " + device, "play " + device}) + infoCommands(device)
+                                     + QStringList {"close " + device});
         QVERIFY(mci.results().at(1) != 0 && mci.results().at(1) != media::MCIERR_INTERNAL);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].prompt, incompatibleText(device));
         QCOMPARE(boxes[0].style, int(gui::MB_ICONINFORMATION));
         QCOMPARE(boxes[0].title, QStringLiteral("Invalid file format"));
-        QCOMPARE(log.events, QStringList { "StopPlay" });
+        QCOMPARE(log.events, QStringList {"StopPlay"});
         QCOMPARE(engine.State, MP3Class::Started);
         QTest::qWait(1300);
         QCOMPARE(boxes.size(), 1);
@@ -330,10 +329,10 @@ private slots:
         engine.MP3Play();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].prompt, incompatibleText(quoted(path("noise.mp3"))));
-        QCOMPARE(log.events, QStringList { "StopPlay" });
+        QCOMPARE(log.events, QStringList {"StopPlay"});
         QTest::qWait(1200);
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(log.events, QStringList { "StopPlay" });
+        QCOMPARE(log.events, QStringList {"StopPlay"});
     }
 
     // The report that finds the file gone stops it from inside the progress timer's own tick.
@@ -348,7 +347,7 @@ private slots:
         log.events.clear();
         QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 1500);
         QCOMPARE(boxes[0].prompt, incompatibleText(m_device));
-        QCOMPARE(log.events, QStringList { "StopPlay" });
+        QCOMPARE(log.events, QStringList {"StopPlay"});
         QCOMPARE(engine.State, MP3Class::Stopped);
         QTest::qWait(1200);
         QCOMPARE(boxes.size(), 1);

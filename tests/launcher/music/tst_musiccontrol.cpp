@@ -56,8 +56,7 @@ struct PlayLog
 void nextMillisecond()
 {
     const int now = QTime::currentTime().msecsSinceStartOfDay();
-    while (QTime::currentTime().msecsSinceStartOfDay() == now) {
-    }
+    while (QTime::currentTime().msecsSinceStartOfDay() == now) { }
 }
 
 } // namespace
@@ -115,7 +114,7 @@ private slots:
         PlayLog log(music);
         music.CheckMusic();
         QVERIFY(soundcheck::runUntil([&] { return log.files.size() >= 5; }, 8000));
-        QCOMPARE(log.files.mid(0, 5), (QStringList{m_a, m_b, m_c, m_a, m_b}));
+        QCOMPARE(log.files.mid(0, 5), (QStringList {m_a, m_b, m_c, m_a, m_b}));
         music.ReleaseEngine();
         music.ReleaseTrackTimer();
     }
@@ -131,7 +130,7 @@ private slots:
         PlayLog log(music);
         music.CheckMusic();
         QVERIFY(soundcheck::runUntil([&] { return log.files.size() >= 3; }, 6000));
-        QCOMPARE(log.files.mid(0, 3), (QStringList{m_a, m_a, m_a}));
+        QCOMPARE(log.files.mid(0, 3), (QStringList {m_a, m_a, m_a}));
         QCOMPARE(music.PlayPosition, qint32(1));
         music.ReleaseEngine();
         music.ReleaseTrackTimer();
@@ -207,14 +206,22 @@ private slots:
         // "first" in the list; "next" after a track, by its track timer; "chosen" while a track plays.
         QTest::addColumn<QString>("reached");
         QTest::addColumn<int>("readingMs"); // how long the box stays open
-        QTest::newRow("noise named .mp3, first") << "noise.mp3" << "first" << 0;
-        QTest::newRow("text named .mp3, first") << "words.mp3" << "first" << 0;
-        QTest::newRow("0-byte .mp3, first") << "empty.mp3" << "first" << 0;
-        QTest::newRow("half a MIDI file, first") << "half.mid" << "first" << 0;
-        QTest::newRow("missing file, first") << "gone.mp3" << "first" << 0;
-        QTest::newRow("noise named .mp3, next") << "noise.mp3" << "next" << 0;
-        QTest::newRow("half a MIDI file, next") << "half.mid" << "next" << 0;
-        QTest::newRow("noise named .mp3, chosen, box read a while") << "noise.mp3" << "chosen" << 1000;
+        QTest::newRow("noise named .mp3, first") << "noise.mp3"
+                                                 << "first" << 0;
+        QTest::newRow("text named .mp3, first") << "words.mp3"
+                                                << "first" << 0;
+        QTest::newRow("0-byte .mp3, first") << "empty.mp3"
+                                            << "first" << 0;
+        QTest::newRow("half a MIDI file, first") << "half.mid"
+                                                 << "first" << 0;
+        QTest::newRow("missing file, first") << "gone.mp3"
+                                             << "first" << 0;
+        QTest::newRow("noise named .mp3, next") << "noise.mp3"
+                                                << "next" << 0;
+        QTest::newRow("half a MIDI file, next") << "half.mid"
+                                                << "next" << 0;
+        QTest::newRow("noise named .mp3, chosen, box read a while") << "noise.mp3"
+                                                                    << "chosen" << 1000;
     }
     void unplayableFile_oneBoxAndTheMusicStops()
     {
@@ -250,10 +257,10 @@ private slots:
         QCOMPARE(boxes[0].title, QStringLiteral("Invalid file format"));
         QCOMPARE(boxes[0].style, int(gui::MB_ICONINFORMATION));
         QCOMPARE(boxes[0].prompt,
-            "The current music file \"" + file
-                + "\" seems to be incompatible with this player. The player will now stop to allow you to remove "
-                  "the file from your play list.");
-        const QStringList played = reached == QLatin1String("first") ? QStringList() : QStringList{m_a};
+                 "The current music file \"" + file
+                     + "\" seems to be incompatible with this player. The player will now stop to allow you to remove "
+                       "the file from your play list.");
+        const QStringList played = reached == QLatin1String("first") ? QStringList() : QStringList {m_a};
         QCOMPARE(log.files, played);
         // Nothing is left that could start the next entry or report on the file again.
         QVERIFY(music.Timer1());
@@ -320,7 +327,7 @@ private slots:
         music.RandomSwitch = false;
         PlayLog log(music);
         music.CheckMusic();
-        QCOMPARE(log.files, QStringList{m_a});
+        QCOMPARE(log.files, QStringList {m_a});
         soundcheck::run(100);
         music.PauseMP3();
         QCOMPARE(music.MP3()->State, qint32(launcher::MP3Class::Paused));
@@ -343,7 +350,7 @@ private slots:
         PlayLog log(music);
         music.CheckMusic();
         QVERIFY(soundcheck::runUntil([&] { return log.files.size() >= 2; }, 5000));
-        QCOMPARE(log.files.mid(0, 2), (QStringList{m_a, m_b}));
+        QCOMPARE(log.files.mid(0, 2), (QStringList {m_a, m_b}));
         // The empty entry's turn was a stop; the first track's timer ran once more before b.
         QVERIFY(log.times[1] - log.times[0] >= 700);
         QVERIFY(log.stops >= 2);
@@ -415,7 +422,7 @@ private slots:
         QVERIFY(player);
         QVERIFY(music.PlayerOpen());
         QCOMPARE(player->windowTitle(), QString("Qel Player"));
-        QCOMPARE(player->Entries(), (QStringList{longA, longB}));
+        QCOMPARE(player->Entries(), (QStringList {longA, longB}));
         const auto enabled = [player] {
             QList<bool> states;
             for (QPushButton *button : player->cmdButton)
@@ -423,19 +430,19 @@ private slots:
             return states;
         };
         // A new engine reads as started: Play off, Pause and Stop on.
-        QCOMPARE(enabled(), (QList<bool>{true, true, true, true, false, true, false, true}));
+        QCOMPARE(enabled(), (QList<bool> {true, true, true, true, false, true, false, true}));
         player->lstPlayer->setCurrentRow(1);
         player->cmdButton_Click(4);
         QCOMPARE(music.MP3()->MP3File, longB);
         QCOMPARE(music.PlayPosition, qint32(0));
         player->cmdButton_Click(5);
-        QCOMPARE(enabled(), (QList<bool>{true, true, true, true, false, false, true, true}));
+        QCOMPARE(enabled(), (QList<bool> {true, true, true, true, false, false, true, true}));
         player->cmdButton_Click(6);
-        QCOMPARE(enabled(), (QList<bool>{true, true, true, true, false, true, false, true}));
+        QCOMPARE(enabled(), (QList<bool> {true, true, true, true, false, true, false, true}));
         // The progress report shows the path without quotes.
         QVERIFY(soundcheck::runUntil([&] { return player->lblPlaying->text() == longB; }, 3000));
         player->cmdButton_Click(7);
-        QCOMPARE(enabled(), (QList<bool>{true, true, true, true, true, false, false, false}));
+        QCOMPARE(enabled(), (QList<bool> {true, true, true, true, true, false, false, false}));
         // Double-click with nothing selected: position -1 and the music stops.
         player->lstPlayer->clearSelection();
         player->lstPlayer_DblClick();
@@ -443,9 +450,9 @@ private slots:
         // Delete removes the selected entry; Clear empties; closing hands the list back.
         player->lstPlayer->setCurrentRow(0);
         player->lstPlayer_KeyDown(46);
-        QCOMPARE(player->Entries(), QStringList{longB});
+        QCOMPARE(player->Entries(), QStringList {longB});
         player->lstPlayer_OLEDragDrop({"/x/dropped.mid", m_dir.path()});
-        QCOMPARE(player->Entries(), (QStringList{longB, "/x/dropped.mid", m_dir.path()}));
+        QCOMPARE(player->Entries(), (QStringList {longB, "/x/dropped.mid", m_dir.path()}));
         player->Unload();
         QVERIFY(!music.PlayerOpen());
         QCOMPARE(list.count(), 3);
@@ -480,7 +487,8 @@ private slots:
         launcher::PlayerList *entries = music.Player()->lstPlayer;
         QVERIFY(QTest::qWaitForWindowExposed(music.Player()));
         PlayLog log(music);
-        QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(entries->item(row)).center());
+        QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {},
+                           entries->visualItemRect(entries->item(row)).center());
         QCOMPARE(log.files, windowTracks(played.left(1)));
         QVERIFY(soundcheck::runUntil([&] { return log.files.size() >= 3; }, 8000));
         QCOMPARE(log.files.mid(0, 3), windowTracks(played));
@@ -496,9 +504,9 @@ private slots:
         // entry out with the Delete key, "Clear" is the Clear button, a letter is that file dropped.
         QTest::addColumn<QStringList>("edits");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("deleted and dropped") << QStringList{"Delete", "c"} << "bc";
-        QTest::newRow("cleared and dropped") << QStringList{"Clear", "c", "a"} << "ca";
-        QTest::newRow("cleared") << QStringList{"Clear"} << "";
+        QTest::newRow("deleted and dropped") << QStringList {"Delete", "c"} << "bc";
+        QTest::newRow("cleared and dropped") << QStringList {"Clear", "c", "a"} << "ca";
+        QTest::newRow("cleared") << QStringList {"Clear"} << "";
     }
     void switchingMusicOnSavesTheOpenWindowsListFirst()
     {
@@ -531,7 +539,7 @@ private slots:
         QCOMPARE(launcher::PlayListFile::Read(path), windowTracks("ab"));
 
         // What the file holds when the first track starts.
-        QStringList fileAtFirstPlay{"<no play>"};
+        QStringList fileAtFirstPlay {"<no play>"};
         PlayLog log(music);
         connect(music.MP3(), &launcher::MP3Class::Play, music.MP3(), [&] {
             if (log.files.size() == 1)

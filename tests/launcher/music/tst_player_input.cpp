@@ -2,10 +2,10 @@
 // its Stop, a double-click on an entry and Play with a selected entry, as heard on a null sink's
 // monitor while the launcher plays a two-tone play list; Delete, files dragged in from another
 // program, and the list written at Exit.
-#include "tests/launcher/music/TwoTonePlayList.h"
 #include "tests/common/media/MediaTestFiles.h"
 #include "tests/common/media/NullSink.h"
 #include "tests/common/media/SoundCheck.h"
+#include "tests/launcher/music/TwoTonePlayList.h"
 #include "tests/support/DesktopInput.h"
 #include "tests/support/NeededTools.h"
 
@@ -175,15 +175,17 @@ private slots:
         QVERIFY(playerAt.x() >= 0);
 
         // Names that a file URL has to escape.
-        const QStringList dropped{QDir::current().filePath(QStringLiteral("été 50%.wav")),
-                                  QDir::current().filePath("b#2 c.mid")};
+        const QStringList dropped {QDir::current().filePath(QStringLiteral("été 50%.wav")),
+                                   QDir::current().filePath("b#2 c.mid")};
         QProcess source;
-        source.start(DRAG_SOURCE, QStringList{"100", "700"} + dropped);
+        source.start(DRAG_SOURCE, QStringList {"100", "700"} + dropped);
         QVERIFY(source.waitForStarted());
         QVERIFY(source.waitForReadyRead(10000));
         QCOMPARE(source.readLine().trimmed(), QByteArray("shown"));
         QVERIFY(desktop::waitSteadily(
-            [] { return !desktop::searchWindows({"--onlyvisible", "--name", "^Drag Source$"}).isEmpty(); },
+            [] {
+                return !desktop::searchWindows({"--onlyvisible", "--name", "^Drag Source$"}).isEmpty();
+            },
             10000));
 
         // Pressed in the source, carried over in small steps (each one a pointer motion the drag
@@ -217,7 +219,8 @@ private slots:
         source.kill();
         source.waitForFinished();
         QByteArray expected;
-        for (const QString &entry : QStringList{QDir::current().filePath("low.wav"), QDir::current().filePath("high.wav")} + dropped)
+        for (const QString &entry :
+             QStringList {QDir::current().filePath("low.wav"), QDir::current().filePath("high.wav")} + dropped)
             expected += entry.toUtf8() + "\r\n";
         QCOMPARE(contents(list), expected);
         QVERIFY(!QFile::exists(QDir::current().filePath("boxes.jsonl")));

@@ -53,20 +53,22 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         const QStringList none;
         QTest::newRow("empty file") << QByteArray() << none;
-        QTest::newRow("CR LF") << QByteArray("a.mp3\r\nb.mp3\r\n") << QStringList{"a.mp3", "b.mp3"};
-        QTest::newRow("LF only") << QByteArray("a.mp3\nb.mp3\n") << QStringList{"a.mp3", "b.mp3"};
-        QTest::newRow("CR only") << QByteArray("a.mp3\rb.mp3\r") << QStringList{"a.mp3", "b.mp3"};
-        QTest::newRow("last line without end") << QByteArray("a.mp3\r\nb.mp3") << QStringList{"a.mp3", "b.mp3"};
-        QTest::newRow("empty lines") << QByteArray("\r\na.mp3\r\n\r\n") << QStringList{"", "a.mp3", ""};
-        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("CR LF") << QByteArray("a.mp3\r\nb.mp3\r\n") << QStringList {"a.mp3", "b.mp3"};
+        QTest::newRow("LF only") << QByteArray("a.mp3\nb.mp3\n") << QStringList {"a.mp3", "b.mp3"};
+        QTest::newRow("CR only") << QByteArray("a.mp3\rb.mp3\r") << QStringList {"a.mp3", "b.mp3"};
+        QTest::newRow("last line without end") << QByteArray("a.mp3\r\nb.mp3") << QStringList {"a.mp3", "b.mp3"};
+        QTest::newRow("empty lines") << QByteArray("\r\na.mp3\r\n\r\n") << QStringList {"", "a.mp3", ""};
+        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QStringList {"a", "", "b"};
         QTest::newRow("trailing blanks go, leading stay")
-            << QByteArray("  a.mp3   \r\nb.mp3\t \r\n") << QStringList{"  a.mp3", "b.mp3\t"};
+            << QByteArray("  a.mp3   \r\nb.mp3\t \r\n") << QStringList {"  a.mp3", "b.mp3\t"};
         QTest::newRow("token") << QByteArray("<app.path>music/a.mp3\r\n<app.path><app.path>\r\n")
-                               << QStringList{"/opt/q/music/a.mp3", "/opt/q//opt/q/"};
-        QTest::newRow("token in capitals stays") << QByteArray("<APP.PATH>a.mp3\r\n") << QStringList{"<APP.PATH>a.mp3"};
+                               << QStringList {"/opt/q/music/a.mp3", "/opt/q//opt/q/"};
+        QTest::newRow("token in capitals stays")
+            << QByteArray("<APP.PATH>a.mp3\r\n") << QStringList {"<APP.PATH>a.mp3"};
         QTest::newRow("UTF-8") << QByteArray("/m\xc3\xbcsic/\xe6\x9b\xb2.mp3\r\n")
-                               << QStringList{QStringLiteral(u"/m\u00fcsic/\u66f2.mp3")};
-        QTest::newRow("no UTF-8") << QByteArray("a\xff\xfe.mp3\r\n") << QStringList{QStringLiteral(u"a\ufffd\ufffd.mp3")};
+                               << QStringList {QStringLiteral(u"/m\u00fcsic/\u66f2.mp3")};
+        QTest::newRow("no UTF-8") << QByteArray("a\xff\xfe.mp3\r\n")
+                                  << QStringList {QStringLiteral(u"a\ufffd\ufffd.mp3")};
     }
 
     void parse()
@@ -221,7 +223,7 @@ private slots:
         BoxRecorder boxes;
         engine.MP3OpenPlayList(dir.filePath("x.txt"), nullptr);
         engine.MP3SavePlayList(dir.filePath("x.txt"), nullptr);
-        QCOMPARE(boxes.titles(), (QStringList{"Error in MP3OpenPlayList()", "Error in MP3SavePlayList()"}));
+        QCOMPARE(boxes.titles(), (QStringList {"Error in MP3OpenPlayList()", "Error in MP3SavePlayList()"}));
         QVERIFY(!QFile::exists(dir.filePath("x.txt")));
     }
 };

@@ -19,10 +19,7 @@ class tst_PlayListProcess : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_WITHOUT_TOOLS("xdotool");
-    }
+    void initTestCase() { SKIP_WITHOUT_TOOLS("xdotool"); }
 
     void listKeptByteForByteAtExit_data()
     {
@@ -32,9 +29,10 @@ private slots:
         big.reserve(38'000'100);
         for (int i = 0; big.size() < 38'000'000; ++i)
             big += "/home/player/Music/Collection/Disc " + QByteArray::number(i / 20) + "/Track "
-                + QByteArray::number(i) + ".mp3\r\n";
+                   + QByteArray::number(i) + ".mp3\r\n";
         QTest::newRow("38 MB list") << big;
-        QTest::newRow("Latin-1 names") << QByteArray("/home/player/Music/caf\xe9.mp3\r\n/home/player/Music/na\xefve.mid\r\n");
+        QTest::newRow("Latin-1 names") << QByteArray(
+            "/home/player/Music/caf\xe9.mp3\r\n/home/player/Music/na\xefve.mid\r\n");
     }
     void listKeptByteForByteAtExit()
     {
@@ -76,7 +74,8 @@ private slots:
         QCOMPARE(after.size(), bytes.size());
         QVERIFY(after == bytes);
         const auto shown = readBoxes(boxes);
-        QVERIFY2(shown.isEmpty(), shown.isEmpty() ? "" : QJsonDocument(shown.first()).toJson(QJsonDocument::Compact).constData());
+        QVERIFY2(shown.isEmpty(),
+                 shown.isEmpty() ? "" : QJsonDocument(shown.first()).toJson(QJsonDocument::Compact).constData());
     }
 };
 

@@ -3,10 +3,10 @@
 // the "LastPlayList" setting; the real dialog starting with the play list path; the layout.
 #include "launcher/music/frmQelPlayer.h"
 
+#include "launcher/base/LauncherSettings.h"
 #include "launcher/music/MP3Class.h"
 #include "launcher/music/MusicControl.h"
 #include "launcher/music/PlayerList.h"
-#include "launcher/base/LauncherSettings.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/gui/FileDialogs.h"
@@ -79,7 +79,9 @@ double lowestTextContrast(const QImage &withText, const QImage &withoutText, QSt
     double lowest = 21;
     bool drawn = false;
     for (const bool onCover : {false, true}) {
-        const auto inPart = [&](int x, int y) { return (withoutText.pixel(x, y) & 0xFFFFFF) == 0 ? onCover : !onCover; };
+        const auto inPart = [&](int x, int y) {
+            return (withoutText.pixel(x, y) & 0xFFFFFF) == 0 ? onCover : !onCover;
+        };
         QRect box;
         QRgb ink = 0;
         double inkContrast = 0;
@@ -138,12 +140,12 @@ private slots:
 
     void filterConversion()
     {
-        QCOMPARE(basDialogs::ConvertFilter("Text File (*.txt)|*.txt"), (QStringList{"Text File (*.txt)", "*.txt"}));
-        QCOMPARE(basDialogs::ConvertFilter("A: b|*.a"), (QStringList{"A", " b", "*.a"}));
+        QCOMPARE(basDialogs::ConvertFilter("Text File (*.txt)|*.txt"), (QStringList {"Text File (*.txt)", "*.txt"}));
+        QCOMPARE(basDialogs::ConvertFilter("A: b|*.a"), (QStringList {"A", " b", "*.a"}));
         QCOMPARE(basDialogs::ConvertFilter(""), QStringList());
         QCOMPARE(basDialogs::NameFilters(basDialogs::ConvertFilter(frmQelPlayer::MusicFilter)),
-                 (QStringList{"MP3 (*.mp3)", "MIDI (*.mid)", "WMA (*.wma)"}));
-        QCOMPARE(basDialogs::NameFilters({"Pictures", "*.png;*.ico"}), QStringList{"Pictures (*.png *.ico)"});
+                 (QStringList {"MP3 (*.mp3)", "MIDI (*.mid)", "WMA (*.wma)"}));
+        QCOMPARE(basDialogs::NameFilters({"Pictures", "*.png;*.ico"}), QStringList {"Pictures (*.png *.ico)"});
     }
 
     void flagsAndCancel()
@@ -191,7 +193,7 @@ private slots:
         player->cmdButton_Click(0);
         player->cmdButton_Click(0);
         player->cmdButton_Click(0);
-        QCOMPARE(player->Entries(), QStringList{song});
+        QCOMPARE(player->Entries(), QStringList {song});
         QCOMPARE(dialogs.requests[0].title, QString("Music File"));
         QCOMPARE(dialogs.requests[0].filter, basDialogs::ConvertFilter(frmQelPlayer::MusicFilter));
         QCOMPARE(dialogs.requests[0].flags, 0x1005);
@@ -225,15 +227,15 @@ private slots:
         player->cmdButton_Click(1);
         QCOMPARE(dialogs.requests[4].title, QString("Play List"));
         QCOMPARE(dialogs.requests[4].flags, 0x1005);
-        QCOMPARE(dialogs.requests[4].filter, (QStringList{"Text File (*.txt)", "*.txt"}));
-        QCOMPARE(player->Entries(), (QStringList{"one", "two"}));
+        QCOMPARE(dialogs.requests[4].filter, (QStringList {"Text File (*.txt)", "*.txt"}));
+        QCOMPARE(player->Entries(), (QStringList {"one", "two"}));
         QCOMPARE(hubList.count(), 2);
         QCOMPARE(LauncherSettings::LastPlayList.read(), other);
 
         // A starting path too long for the dialog is the button's error.
         music.PlayListPath = QString(300, 'p');
         player->cmdButton_Click(2);
-        QCOMPARE(boxes.titles(), QStringList{"Error in cmdButton_Click()"});
+        QCOMPARE(boxes.titles(), QStringList {"Error in cmdButton_Click()"});
         QVERIFY(boxes[0].prompt.startsWith("Err - 5"));
         QVERIFY(player->isVisible());
         music.UnloadPlayer();
@@ -307,8 +309,8 @@ private slots:
         QListWidget hubList;
         MusicControl music(&hubList, nullptr);
         frmQelPlayer player(music, nullptr);
-        const QStringList captions{"Add", "Open", "Save", "Clear", "Play", "Pause", "Resume", "Stop"};
-        const QList<QPoint> places{{16, 16}, {96, 16}, {176, 16}, {320, 16}, {16, 48}, {96, 48}, {176, 48}, {320, 48}};
+        const QStringList captions {"Add", "Open", "Save", "Clear", "Play", "Pause", "Resume", "Stop"};
+        const QList<QPoint> places {{16, 16}, {96, 16}, {176, 16}, {320, 16}, {16, 48}, {96, 48}, {176, 48}, {320, 48}};
         for (int i = 0; i < 8; ++i) {
             QCOMPARE(player.cmdButton[i]->text(), captions[i]);
             QCOMPARE(player.cmdButton[i]->geometry(), QRect(places[i], QSize(73, 25)));
@@ -340,7 +342,8 @@ private slots:
             const QImage withText = player.picProgress->Surface().copy();
             QString where;
             const double lowest = lowestTextContrast(withText, withoutText, &where);
-            QVERIFY2(lowest >= 4.5, qPrintable(QStringLiteral("%1%: %2 (%3)").arg(second).arg(lowest, 0, 'f', 2).arg(where)));
+            QVERIFY2(lowest >= 4.5,
+                     qPrintable(QStringLiteral("%1%: %2 (%3)").arg(second).arg(lowest, 0, 'f', 2).arg(where)));
         }
     }
 };

@@ -12,7 +12,7 @@ QList<Segment> ReadSegments(const QByteArray &file)
     while (at + 1 < file.size() && byteAt(at) == 0xFF) {
         const int marker = byteAt(at + 1);
         if (marker == 0xD8 || marker == 0xD9) {
-            segments.append({ marker, file.mid(at, 2) });
+            segments.append({marker, file.mid(at, 2)});
             if (marker == 0xD9)
                 break;
             at += 2;
@@ -23,7 +23,7 @@ QList<Segment> ReadSegments(const QByteArray &file)
         const int length = byteAt(at + 2) * 256 + byteAt(at + 3);
         if (at + 2 + length > file.size())
             break;
-        segments.append({ marker, file.mid(at, 2 + length) });
+        segments.append({marker, file.mid(at, 2 + length)});
         at += 2 + length;
         if (marker == 0xDA) {
             // Coded data runs to the next marker that is neither a stuffed 0x00 nor a restart.

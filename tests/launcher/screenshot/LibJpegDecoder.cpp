@@ -37,8 +37,8 @@ bool DecodeInto(const QByteArray &file, DecodedJpeg &out, std::vector<unsigned c
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(
-        &info, reinterpret_cast<const unsigned char *>(file.constData()), static_cast<unsigned long>(file.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(file.constData()),
+                 static_cast<unsigned long>(file.size()));
     jpeg_read_header(&info, TRUE);
     out.components = info.num_components;
     out.multipleScans = jpeg_has_multiple_scans(&info);
@@ -72,7 +72,7 @@ DecodedJpeg DecodeJpeg(const QByteArray &file)
     }
     const bool gray = out.components == 1;
     const QImage view(pixels.data(), out.width, out.height, out.width * (gray ? 1 : 4),
-        gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+                      gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     out.picture = view.copy();
     return out;
 }

@@ -1,8 +1,8 @@
 // cJpeg's properties, results and run-time errors.
 
-#include "tests/launcher/screenshot/JpegTestFiles.h"
 #include "common/basic/RuntimeError.h"
 #include "launcher/screenshot/jpeg/cJpeg.h"
+#include "tests/launcher/screenshot/JpegTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,14 +97,14 @@ void tst_JpegApi::samplingFactor_checked_data()
     QTest::addColumn<QList<int>>("factors");
     QTest::addColumn<QString>("error");
     const QString invalid = QStringLiteral("1 Invalid Sampling Value");
-    QTest::newRow("all 1") << QList<int> { 1, 1, 1, 1, 1, 1 } << QStringLiteral("none");
-    QTest::newRow("all 4") << QList<int> { 4, 4, 4, 4, 4, 4 } << QStringLiteral("none");
-    QTest::newRow("grayscale") << QList<int> { 1, 1, 0, 0, 0, 0 } << QStringLiteral("none");
-    QTest::newRow("grayscale, unused H1 still checked") << QList<int> { 5, 1, 0, 0, 0, 0 } << invalid;
-    QTest::newRow("H1 0") << QList<int> { 0, 1, 1, 1, 1, 1 } << invalid;
-    QTest::newRow("V1 5") << QList<int> { 1, 5, 1, 1, 1, 1 } << invalid;
-    QTest::newRow("H2 0 alone") << QList<int> { 1, 1, 0, 1, 1, 1 } << invalid;
-    QTest::newRow("V3 5") << QList<int> { 2, 2, 1, 1, 1, 5 } << invalid;
+    QTest::newRow("all 1") << QList<int> {1, 1, 1, 1, 1, 1} << QStringLiteral("none");
+    QTest::newRow("all 4") << QList<int> {4, 4, 4, 4, 4, 4} << QStringLiteral("none");
+    QTest::newRow("grayscale") << QList<int> {1, 1, 0, 0, 0, 0} << QStringLiteral("none");
+    QTest::newRow("grayscale, unused H1 still checked") << QList<int> {5, 1, 0, 0, 0, 0} << invalid;
+    QTest::newRow("H1 0") << QList<int> {0, 1, 1, 1, 1, 1} << invalid;
+    QTest::newRow("V1 5") << QList<int> {1, 5, 1, 1, 1, 1} << invalid;
+    QTest::newRow("H2 0 alone") << QList<int> {1, 1, 0, 1, 1, 1} << invalid;
+    QTest::newRow("V3 5") << QList<int> {2, 2, 1, 1, 1, 5} << invalid;
 }
 
 void tst_JpegApi::samplingFactor_checked()
@@ -120,7 +120,7 @@ void tst_JpegApi::commentLength_limitedTo65533()
 {
     cJpeg jpeg;
     QCOMPARE(ErrorOf([&] { jpeg.SetComment(QString(65534, QLatin1Char('c'))); }),
-        QStringLiteral("1 Illegal Comment Length"));
+             QStringLiteral("1 Illegal Comment Length"));
     QVERIFY(jpeg.Comment().isEmpty());
 
     jpeg.SetComment(QString(65533, QLatin1Char('c')));

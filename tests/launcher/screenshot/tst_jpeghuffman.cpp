@@ -73,16 +73,16 @@ void tst_JpegHuffman::buildFromCounts_matchesHandWorkedTable_data()
 
     // 0:5 1:2 2:1 3:1 and the reserved 1. Merges: reserved+3, 2+(reserved,3), 1+(2,...), 0 last.
     // Sizes 1, 2, 3, 4 and 4 for the reserved code, which then gives up its length-4 slot.
-    QTest::newRow("small") << CountsOf({ { 0, 5 }, { 1, 2 }, { 2, 1 }, { 3, 1 } })
-                           << LengthCounts({ { 1, 1 }, { 2, 1 }, { 3, 1 }, { 4, 1 } }) << Values { 0, 1, 2, 3 };
+    QTest::newRow("small") << CountsOf({{0, 5}, {1, 2}, {2, 1}, {3, 1}})
+                           << LengthCounts({{1, 1}, {2, 1}, {3, 1}, {4, 1}}) << Values {0, 1, 2, 3};
 
     // 0:2 1:2 2:1. Ties go to the larger symbol: the reserved code (256) merges with 2, then with 1,
     // giving sizes 0:1 1:2 2:3. Ties to the smaller symbol would give three codes of 2 bits.
-    QTest::newRow("ties to the larger symbol") << CountsOf({ { 0, 2 }, { 1, 2 }, { 2, 1 } })
-                                               << LengthCounts({ { 1, 1 }, { 2, 1 }, { 3, 1 } }) << Values { 0, 1, 2 };
+    QTest::newRow("ties to the larger symbol")
+        << CountsOf({{0, 2}, {1, 2}, {2, 1}}) << LengthCounts({{1, 1}, {2, 1}, {3, 1}}) << Values {0, 1, 2};
 
     // One symbol: it and the reserved code get 1 bit each; the reserved one is dropped.
-    QTest::newRow("one symbol") << CountsOf({ { 0xF0, 9 } }) << LengthCounts({ { 1, 1 } }) << Values { 0xF0 };
+    QTest::newRow("one symbol") << CountsOf({{0xF0, 9}}) << LengthCounts({{1, 1}}) << Values {0xF0};
 
     // Symbol k (0..19) counted 2^k: each merge takes the growing node and the next symbol, so the
     // sizes run 19:1, 18:2, ..., 1:19, 0:20, reserved:20, i.e. BITS 1..19 = 1 and BITS 20 = 2.
@@ -95,7 +95,7 @@ void tst_JpegHuffman::buildFromCounts_matchesHandWorkedTable_data()
     SymbolCounts skewed {};
     for (int k = 0; k < 20; ++k)
         skewed[size_t(k)] = 1u << k;
-    Bits limited = LengthCounts({ { 16, 7 } });
+    Bits limited = LengthCounts({{16, 7}});
     for (int n = 1; n <= 13; ++n)
         limited[n - 1] = 1;
     Values descending;
@@ -119,9 +119,9 @@ void tst_JpegHuffman::buildFromCounts_matchesHandWorkedTable()
 void tst_JpegHuffman::codes_canonicalAndNeverAllOnes()
 {
     // The "small" table: lengths 1, 2, 3, 4 give 0, 10, 110, 1110; 1111 stays unused.
-    const HuffmanSpec spec = BuildHuffmanSpec(CountsOf({ { 0, 5 }, { 1, 2 }, { 2, 1 }, { 3, 1 } }));
+    const HuffmanSpec spec = BuildHuffmanSpec(CountsOf({{0, 5}, {1, 2}, {2, 1}, {3, 1}}));
     const HuffmanCodeTable table = DeriveHuffmanCodes(spec);
-    const QList<QPair<int, int>> expected = { { 0b0, 1 }, { 0b10, 2 }, { 0b110, 3 }, { 0b1110, 4 } };
+    const QList<QPair<int, int>> expected = {{0b0, 1}, {0b10, 2}, {0b110, 3}, {0b1110, 4}};
     for (int symbol = 0; symbol < 4; ++symbol) {
         QCOMPARE(table.code[size_t(symbol)], expected[symbol].first);
         QCOMPARE(table.length[size_t(symbol)], expected[symbol].second);
@@ -136,18 +136,16 @@ void tst_JpegHuffman::checkTable_refusesWhatCannotBeWritten_data()
     QTest::addColumn<int>("maxSymbol");
     QTest::addColumn<bool>("refused");
 
-    QTest::newRow("valid") << LengthCounts({ { 1, 1 }, { 2, 1 } }) << Values { 0, 1 } << MaxDcSymbol << false;
+    QTest::newRow("valid") << LengthCounts({{1, 1}, {2, 1}}) << Values {0, 1} << MaxDcSymbol << false;
     QTest::newRow("no symbol") << LengthCounts({}) << Values {} << MaxAcSymbol << true;
-    QTest::newRow("DC symbol above 11") << LengthCounts({ { 1, 1 }, { 2, 1 } }) << Values { 0, 12 } << MaxDcSymbol
-                                        << true;
-    QTest::newRow("symbol twice") << LengthCounts({ { 1, 1 }, { 2, 1 } }) << Values { 3, 3 } << MaxAcSymbol << true;
-    QTest::newRow("all-ones code used") << LengthCounts({ { 1, 2 } }) << Values { 0, 1 } << MaxAcSymbol << true;
-    QTest::newRow("too many of one length")
-        << LengthCounts({ { 2, 5 } }) << Values { 0, 1, 2, 3, 4 } << MaxAcSymbol << true;
+    QTest::newRow("DC symbol above 11") << LengthCounts({{1, 1}, {2, 1}}) << Values {0, 12} << MaxDcSymbol << true;
+    QTest::newRow("symbol twice") << LengthCounts({{1, 1}, {2, 1}}) << Values {3, 3} << MaxAcSymbol << true;
+    QTest::newRow("all-ones code used") << LengthCounts({{1, 2}}) << Values {0, 1} << MaxAcSymbol << true;
+    QTest::newRow("too many of one length") << LengthCounts({{2, 5}}) << Values {0, 1, 2, 3, 4} << MaxAcSymbol << true;
     Values many;
     for (int k = 0; k < 257; ++k)
         many.append(k % 256);
-    QTest::newRow("over 256 symbols") << LengthCounts({ { 9, 200 }, { 10, 57 } }) << many << MaxAcSymbol << true;
+    QTest::newRow("over 256 symbols") << LengthCounts({{9, 200}, {10, 57}}) << many << MaxAcSymbol << true;
 }
 
 void tst_JpegHuffman::checkTable_refusesWhatCannotBeWritten()

@@ -1,11 +1,11 @@
 // cJpeg::SamplePicture: pictures read row band by row band from memory or any source give the same
 // file as SampleHDC on the same pixels; what a source is asked for, and what happens when it fails.
 
-#include "tests/launcher/screenshot/JpegTestFiles.h"
 #include "common/basic/RuntimeError.h"
 #include "launcher/screenshot/jpeg/JpegImagePicture.h"
 #include "launcher/screenshot/jpeg/JpegPicture.h"
 #include "launcher/screenshot/jpeg/cJpeg.h"
+#include "tests/launcher/screenshot/JpegTestFiles.h"
 
 #include <QTest>
 #include <array>
@@ -22,10 +22,10 @@ namespace {
 
 using Factors = std::array<int, 6>;
 
-const Factors Screenshot { 1, 1, 1, 1, 1, 1 };
-const Factors NewObject { 2, 2, 1, 1, 1, 1 };
-const Factors Grayscale { 1, 1, 0, 0, 0, 0 };
-const Factors MixedPlanes { 1, 1, 2, 2, 1, 1 }; // full-size planes on both sides of a smaller one
+const Factors Screenshot {1, 1, 1, 1, 1, 1};
+const Factors NewObject {2, 2, 1, 1, 1, 1};
+const Factors Grayscale {1, 1, 0, 0, 0, 0};
+const Factors MixedPlanes {1, 1, 2, 2, 1, 1}; // full-size planes on both sides of a smaller one
 
 void SetUp(cJpeg &jpeg, int quality, const Factors &f)
 {
@@ -81,9 +81,7 @@ class WatchedPicture final : public PictureSource
 {
 public:
     explicit WatchedPicture(const QImage &picture, int failAtRow = -1)
-        : m_image(picture)
-        , m_rows(picture)
-        , m_failAtRow(failAtRow)
+        : m_image(picture), m_rows(picture), m_failAtRow(failAtRow)
     {
     }
 
@@ -152,22 +150,25 @@ void tst_JpegPicture::memoryPicture_sameFileAsSampleHdc_data()
     QTest::addColumn<Factors>("factors");
     QTest::addColumn<int>("quality");
 
-    const QSize sizes[] = { { 1, 1 }, { 7, 5 }, { 8, 8 }, { 9, 17 }, { 64, 48 }, { 101, 67 }, { 240, 9 } };
+    const QSize sizes[] = {{1, 1}, {7, 5}, {8, 8}, {9, 17}, {64, 48}, {101, 67}, {240, 9}};
     const struct
     {
         const char *name;
         Factors factors;
         int quality;
-    } settings[] = { { "screenshot", Screenshot, 50 }, { "grayscale", Grayscale, 75 }, { "finest", Screenshot, 100 },
-        { "coarsest", Screenshot, 1 }, { "2x2 luminance of 1x1", NewObject, 90 } };
+    } settings[] = {{"screenshot", Screenshot, 50},
+                    {"grayscale", Grayscale, 75},
+                    {"finest", Screenshot, 100},
+                    {"coarsest", Screenshot, 1},
+                    {"2x2 luminance of 1x1", NewObject, 90}};
     for (const QSize &size : sizes) {
         for (const auto &setting : settings) {
             // Subsampling needs smaller copies, which only a 1 x 1 picture does not.
             if (setting.factors == NewObject && size != QSize(1, 1))
                 continue;
-            for (const PixelFormat format : { PixelFormat::Rgb24, PixelFormat::Rgb32 }) {
+            for (const PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Rgb32}) {
                 const char *formatName = format == PixelFormat::Rgb24 ? "rgb24" : "rgb32";
-                for (const int slack : { 0, 5 }) {
+                for (const int slack : {0, 5}) {
                     QTest::addRow("%dx%d %s %s slack %d", size.width(), size.height(), setting.name, formatName, slack)
                         << size << format << slack << setting.factors << setting.quality;
                 }
@@ -201,8 +202,8 @@ void tst_JpegPicture::imagePicture_drawsSmallerPlanes_sameFileAsSampleHdc_data()
     QTest::newRow("new object, 40x30") << QSize(40, 30) << NewObject;
     QTest::newRow("new object, 33x17") << QSize(33, 17) << NewObject;
     QTest::newRow("mixed planes, 50x21") << QSize(50, 21) << MixedPlanes;
-    QTest::newRow("4x4 luminance, 70x45") << QSize(70, 45) << Factors { 4, 4, 1, 1, 1, 1 };
-    QTest::newRow("3x1 2x1 1x1, 61x13") << QSize(61, 13) << Factors { 3, 1, 2, 1, 1, 1 };
+    QTest::newRow("4x4 luminance, 70x45") << QSize(70, 45) << Factors {4, 4, 1, 1, 1, 1};
+    QTest::newRow("3x1 2x1 1x1, 61x13") << QSize(61, 13) << Factors {3, 1, 2, 1, 1, 1};
 }
 
 void tst_JpegPicture::imagePicture_drawsSmallerPlanes_sameFileAsSampleHdc()
@@ -223,11 +224,11 @@ void tst_JpegPicture::needsDrawnPlanes_data()
     QTest::addColumn<bool>("needed");
     QTest::newRow("screenshot") << Screenshot << QSize(1920, 1080) << false;
     QTest::newRow("grayscale") << Grayscale << QSize(33, 17) << false;
-    QTest::newRow("all 2x2") << Factors { 2, 2, 2, 2, 2, 2 } << QSize(33, 17) << false;
+    QTest::newRow("all 2x2") << Factors {2, 2, 2, 2, 2, 2} << QSize(33, 17) << false;
     QTest::newRow("new object") << NewObject << QSize(40, 30) << true;
     QTest::newRow("new object, one pixel") << NewObject << QSize(1, 1) << false;
-    QTest::newRow("2x1 on one column") << Factors { 2, 1, 1, 1, 1, 1 } << QSize(1, 50) << false;
-    QTest::newRow("1x2 on one column") << Factors { 1, 2, 1, 1, 1, 1 } << QSize(1, 50) << true;
+    QTest::newRow("2x1 on one column") << Factors {2, 1, 1, 1, 1, 1} << QSize(1, 50) << false;
+    QTest::newRow("1x2 on one column") << Factors {1, 2, 1, 1, 1, 1} << QSize(1, 50) << true;
     QTest::newRow("no frame's size") << NewObject << QSize(0, 30) << false;
 }
 
@@ -261,10 +262,10 @@ void tst_JpegPicture::source_readInBandsOnce_drawnFirst()
     QCOMPARE(EncodeSource(source, 75, MixedPlanes), EncodeHdc(picture, 75, MixedPlanes));
 
     // One smaller plane for the second component; the two full-size ones share one reading.
-    QCOMPARE(source.drawnSizes, std::vector<QSize> { QSize(25, 11) });
+    QCOMPARE(source.drawnSizes, std::vector<QSize> {QSize(25, 11)});
     QVERIFY(source.drawnBeforeRows);
     QCOMPARE(source.rowsRead, 21);
-    QCOMPARE(source.bandSizes, (std::vector<int> { 8, 8, 5 }));
+    QCOMPARE(source.bandSizes, (std::vector<int> {8, 8, 5}));
 }
 
 void tst_JpegPicture::source_failingRead_returns1AndKeepsNothing()

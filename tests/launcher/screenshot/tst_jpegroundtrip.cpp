@@ -1,8 +1,8 @@
 // Files of the encoder, decoded by libjpeg: exact sizes and a quality floor for every sampling case.
 
+#include "launcher/screenshot/jpeg/cJpeg.h"
 #include "tests/launcher/screenshot/JpegTestFiles.h"
 #include "tests/launcher/screenshot/LibJpegDecoder.h"
-#include "launcher/screenshot/jpeg/cJpeg.h"
 
 #include <QTest>
 #include <array>
@@ -13,10 +13,10 @@ namespace {
 
 using Factors = std::array<int, 6>;
 
-const Factors Screenshot { 1, 1, 1, 1, 1, 1 };
-const Factors NewObject { 2, 2, 1, 1, 1, 1 };
-const Factors Grayscale { 1, 1, 0, 0, 0, 0 };
-const Factors LargeLuminance { 4, 4, 1, 1, 1, 1 };
+const Factors Screenshot {1, 1, 1, 1, 1, 1};
+const Factors NewObject {2, 2, 1, 1, 1, 1};
+const Factors Grayscale {1, 1, 0, 0, 0, 0};
+const Factors LargeLuminance {4, 4, 1, 1, 1, 1};
 
 QByteArray Encode(const QImage &picture, int quality, const Factors &f)
 {
@@ -58,16 +58,13 @@ void tst_JpegRoundTrip::decodesToSizeAboveFloor_data()
     };
     // Floors: the lowest PSNR measured over the sizes, less about 1 dB; grayscale is measured on the luminance.
     const Case cases[] = {
-        { "1x1 three times q50", Screenshot, 50, 36.5 },
-        { "1x1 three times q90", Screenshot, 90, 38.5 },
-        { "2x2 1x1 1x1 q75", NewObject, 75, 36.0 },
-        { "2x2 1x1 1x1 q50", NewObject, 50, 35.0 },
-        { "grayscale q50", Grayscale, 50, 44.0 },
-        { "grayscale q100", Grayscale, 100, 52.5 },
-        { "4x4 1x1 1x1 q50", LargeLuminance, 50, 31.0 },
+        {"1x1 three times q50", Screenshot, 50, 36.5}, {"1x1 three times q90", Screenshot, 90, 38.5},
+        {"2x2 1x1 1x1 q75", NewObject, 75, 36.0},      {"2x2 1x1 1x1 q50", NewObject, 50, 35.0},
+        {"grayscale q50", Grayscale, 50, 44.0},        {"grayscale q100", Grayscale, 100, 52.5},
+        {"4x4 1x1 1x1 q50", LargeLuminance, 50, 31.0},
     };
     // 37 x 29 is no multiple of 8, 16 or 32.
-    const QSize sizes[] = { { 1, 1 }, { 7, 9 }, { 8, 8 }, { 17, 33 }, { 37, 29 }, { 1920, 1080 } };
+    const QSize sizes[] = {{1, 1}, {7, 9}, {8, 8}, {17, 33}, {37, 29}, {1920, 1080}};
     for (const Case &c : cases) {
         for (const QSize &size : sizes) {
             QTest::addRow("%s %dx%d", c.name, size.width(), size.height()) << c.factors << c.quality << size << c.floor;
@@ -118,7 +115,7 @@ void tst_JpegRoundTrip::flatPictureNotWholeBlocks_decodesFlat()
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
             const QRgb p = decoded.picture.pixel(x, y);
-            worst = std::max({ worst, std::abs(qRed(p) - 200), std::abs(qGreen(p) - 120), std::abs(qBlue(p) - 40) });
+            worst = std::max({worst, std::abs(qRed(p) - 200), std::abs(qGreen(p) - 120), std::abs(qBlue(p) - 40)});
         }
     }
     QVERIFY2(worst <= 3, qPrintable(QStringLiteral("a pixel is off by %1").arg(worst)));

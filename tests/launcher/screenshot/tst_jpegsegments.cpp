@@ -1,8 +1,8 @@
 // The encoder's files segment by segment, byte by byte where the format is fixed.
 
+#include "launcher/screenshot/jpeg/cJpeg.h"
 #include "tests/launcher/screenshot/JpegTestFiles.h"
 #include "tests/launcher/screenshot/LibJpegDecoder.h"
-#include "launcher/screenshot/jpeg/cJpeg.h"
 
 #include <QTest>
 
@@ -60,7 +60,7 @@ QList<int> ZigZagPositions()
 
 QByteArray DqtSegment(int index, const int (&natural)[64])
 {
-    QByteArray bytes = Bytes({ 0xFF, DQT, 0x00, 0x43, index });
+    QByteArray bytes = Bytes({0xFF, DQT, 0x00, 0x43, index});
     for (const int position : ZigZagPositions())
         bytes.append(char(natural[position]));
     return bytes;
@@ -108,27 +108,27 @@ void tst_JpegSegments::screenshotSettings_segmentsInOrderByteForByte()
     const QList<Segment> segments = jpegcheck::ReadSegments(file);
 
     QCOMPARE(jpegcheck::Markers(segments),
-        (QList<int> { SOI, APP0, COM, COM, DQT, DQT, SOF0, DHT, DHT, DHT, DHT, SOS, EOI }));
-    QVERIFY(file.endsWith(Bytes({ 0xFF, EOI })));
-    QCOMPARE(segments[1].bytes, Bytes({ 0xFF, APP0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0 }));
-    QCOMPARE(segments[2].bytes, Bytes({ 0xFF, COM, 0, 7, 'H', 'e', 'l', 'l', 'o' }));
+             (QList<int> {SOI, APP0, COM, COM, DQT, DQT, SOF0, DHT, DHT, DHT, DHT, SOS, EOI}));
+    QVERIFY(file.endsWith(Bytes({0xFF, EOI})));
+    QCOMPARE(segments[1].bytes, Bytes({0xFF, APP0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0}));
+    QCOMPARE(segments[2].bytes, Bytes({0xFF, COM, 0, 7, 'H', 'e', 'l', 'l', 'o'}));
 
     const QByteArray credit = segments[3].bytes.mid(4);
-    QCOMPARE(segments[3].bytes.left(4), Bytes({ 0xFF, COM, 0, int(credit.size() + 2) }));
+    QCOMPARE(segments[3].bytes.left(4), Bytes({0xFF, COM, 0, int(credit.size() + 2)}));
     QVERIFY(credit.startsWith("JPEG Encoder Class\r\n"));
     QCOMPARE(credit.split('\n').size(), 3);
     QCOMPARE(credit.count("\r\n"), 2);
 
     QCOMPARE(segments[4].bytes, DqtSegment(0, Luminance50));
-    QCOMPARE(segments[4].bytes.mid(5, 3), Bytes({ 16, 12, 12 })); // zig-zag begins 16, 11 + 1, 12
+    QCOMPARE(segments[4].bytes.mid(5, 3), Bytes({16, 12, 12})); // zig-zag begins 16, 11 + 1, 12
     QCOMPARE(segments[5].bytes, DqtSegment(1, Chrominance50));
 
-    QCOMPARE(segments[6].bytes, Bytes({ 0xFF, SOF0, 0, 17, 8, 0, 33, 0, 17, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1 }));
+    QCOMPARE(segments[6].bytes, Bytes({0xFF, SOF0, 0, 17, 8, 0, 33, 0, 17, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1}));
     QCOMPARE(segments[7].bytes.at(4), char(0x00)); // DC 0, AC 0, DC 1, AC 1
     QCOMPARE(segments[8].bytes.at(4), char(0x10));
     QCOMPARE(segments[9].bytes.at(4), char(0x01));
     QCOMPARE(segments[10].bytes.at(4), char(0x11));
-    QCOMPARE(segments[11].bytes, Bytes({ 0xFF, SOS, 0, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0 }));
+    QCOMPARE(segments[11].bytes, Bytes({0xFF, SOS, 0, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0}));
 
     const jpegcheck::DecodedJpeg decoded = jpegcheck::DecodeJpeg(file);
     QVERIFY2(decoded.ok(), qPrintable(decoded.error));
@@ -145,12 +145,12 @@ void tst_JpegSegments::newObject_oneScanOfSixBlocksPerMcu()
     const QList<Segment> segments = jpegcheck::ReadSegments(file);
 
     QCOMPARE(OfMarker(segments, SOF0).value(0).bytes,
-        Bytes({ 0xFF, SOF0, 0, 17, 8, 0, 29, 0, 37, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1 }));
+             Bytes({0xFF, SOF0, 0, 17, 8, 0, 29, 0, 37, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1}));
     const QList<Segment> scans = OfMarker(segments, SOS);
     QCOMPARE(scans.size(), 1);
-    QCOMPARE(scans[0].bytes, Bytes({ 0xFF, SOS, 0, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0 }));
+    QCOMPARE(scans[0].bytes, Bytes({0xFF, SOS, 0, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0}));
     // Quality 75 halves the base tables: 16 11 12 becomes 8 6 6.
-    QCOMPARE(OfMarker(segments, DQT).value(0).bytes.mid(5, 3), Bytes({ 8, 6, 6 }));
+    QCOMPARE(OfMarker(segments, DQT).value(0).bytes.mid(5, 3), Bytes({8, 6, 6}));
 
     const jpegcheck::DecodedJpeg decoded = jpegcheck::DecodeJpeg(file);
     QVERIFY2(decoded.ok(), qPrintable(decoded.error));
@@ -164,12 +164,12 @@ void tst_JpegSegments::grayscale_oneTableEachAndNonInterleavedScan()
     jpeg.SetSamplingFrequencies(1, 1, 0, 0, 0, 0);
     const QList<Segment> segments = jpegcheck::ReadSegments(EncodeTestPicture(jpeg, 17, 33));
 
-    QCOMPARE(jpegcheck::Markers(segments), (QList<int> { SOI, APP0, COM, DQT, SOF0, DHT, DHT, SOS, EOI }));
+    QCOMPARE(jpegcheck::Markers(segments), (QList<int> {SOI, APP0, COM, DQT, SOF0, DHT, DHT, SOS, EOI}));
     QCOMPARE(segments[3].bytes, DqtSegment(0, Luminance50));
-    QCOMPARE(segments[4].bytes, Bytes({ 0xFF, SOF0, 0, 11, 8, 0, 33, 0, 17, 1, 1, 0x11, 0 }));
+    QCOMPARE(segments[4].bytes, Bytes({0xFF, SOF0, 0, 11, 8, 0, 33, 0, 17, 1, 1, 0x11, 0}));
     QCOMPARE(segments[5].bytes.at(4), char(0x00));
     QCOMPARE(segments[6].bytes.at(4), char(0x10));
-    QCOMPARE(segments[7].bytes, Bytes({ 0xFF, SOS, 0, 8, 1, 1, 0x00, 0, 63, 0 }));
+    QCOMPARE(segments[7].bytes, Bytes({0xFF, SOS, 0, 8, 1, 1, 0x00, 0, 63, 0}));
 }
 
 void tst_JpegSegments::largeLuminanceFactors_twoScans()
@@ -180,8 +180,8 @@ void tst_JpegSegments::largeLuminanceFactors_twoScans()
     const QList<Segment> scans = OfMarker(jpegcheck::ReadSegments(file), SOS);
 
     QCOMPARE(scans.size(), 2);
-    QCOMPARE(scans[0].bytes, Bytes({ 0xFF, SOS, 0, 8, 1, 1, 0x00, 0, 63, 0 }));
-    QCOMPARE(scans[1].bytes, Bytes({ 0xFF, SOS, 0, 10, 2, 2, 0x11, 3, 0x11, 0, 63, 0 }));
+    QCOMPARE(scans[0].bytes, Bytes({0xFF, SOS, 0, 8, 1, 1, 0x00, 0, 63, 0}));
+    QCOMPARE(scans[1].bytes, Bytes({0xFF, SOS, 0, 10, 2, 2, 0x11, 3, 0x11, 0, 63, 0}));
 
     const jpegcheck::DecodedJpeg decoded = jpegcheck::DecodeJpeg(file);
     QVERIFY2(decoded.ok(), qPrintable(decoded.error));

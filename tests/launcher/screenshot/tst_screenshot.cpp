@@ -1,9 +1,9 @@
 // Screenshots of the primary screen into the install folder (needs a display: Xvfb in the tests).
 
-#include "tests/launcher/screenshot/LibJpegDecoder.h"
 #include "common/gui/MessageBox.h"
-#include "launcher/screenshot/basScreenshot.h"
 #include "launcher/base/basExplorer.h"
+#include "launcher/screenshot/basScreenshot.h"
+#include "tests/launcher/screenshot/LibJpegDecoder.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +88,8 @@ void tst_Screenshot::init()
     });
     QDir folder(m_folder.path());
     // System: FIFOs and dangling links too.
-    for (const QString &name : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+    for (const QString &name :
+         folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         QFile::remove(folder.filePath(name));
         folder.rmdir(name);
     }
@@ -173,9 +174,15 @@ void tst_Screenshot::nameThatCannotBeLookedUp_errorBoxNoFile_data()
     QTest::addColumn<QString>("prompt"); // the start of the box's text
     QTest::newRow("a name too long") << QStringLiteral("<folder>/") + QString(300, QLatin1Char('n')) << "none"
                                      << "Err - 75Path/File access error: ";
-    QTest::newRow("a file where the folder should be") << "<folder>/plain" << "file" << "Err - 76Path not found: ";
-    QTest::newRow("a loop of links") << "<folder>/loop" << "loop" << "Err - 75Path/File access error: ";
-    QTest::newRow("a folder that cannot be searched") << "<folder>/closed" << "closed" << "Err - 70Permission denied: ";
+    QTest::newRow("a file where the folder should be") << "<folder>/plain"
+                                                       << "file"
+                                                       << "Err - 76Path not found: ";
+    QTest::newRow("a loop of links") << "<folder>/loop"
+                                     << "loop"
+                                     << "Err - 75Path/File access error: ";
+    QTest::newRow("a folder that cannot be searched") << "<folder>/closed"
+                                                      << "closed"
+                                                      << "Err - 70Permission denied: ";
 }
 
 void tst_Screenshot::nameThatCannotBeLookedUp_errorBoxNoFile()
@@ -209,7 +216,7 @@ void tst_Screenshot::nameThatCannotBeLookedUp_errorBoxNoFile()
         // The box names the screenshot's path and what the system said of it.
         QVERIFY2(box.prompt.contains(basScreenshot::ScreenshotPath(1) + QStringLiteral(": ")), qPrintable(box.prompt));
     }
-    QCOMPARE(QDir(m_folder.path()).entryList(QStringList{QStringLiteral("*.jpg")}, QDir::AllEntries), QStringList());
+    QCOMPARE(QDir(m_folder.path()).entryList(QStringList {QStringLiteral("*.jpg")}, QDir::AllEntries), QStringList());
 }
 
 void tst_Screenshot::unwritableFolder_errorBox()

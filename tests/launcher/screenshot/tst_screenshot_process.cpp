@@ -50,7 +50,8 @@ QRect placeOf(const QString &window)
 {
     static const QRegularExpression where(QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
                                           QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = where.match(desktop::run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window}));
+    const QRegularExpressionMatch match = where.match(
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window}));
     return match.hasMatch() ? QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
                                     match.captured(4).toInt())
                             : QRect();
@@ -117,7 +118,8 @@ void tst_ScreenshotProcess::initTestCase()
     const QString pid = QString::number(m_launcher.processId());
     QVERIFY(desktop::waitSteadily(
         [&] {
-            m_window = desktop::searchWindows({"--all", "--onlyvisible", "--pid", pid, "--name", "^Emberhold$"}).value(0);
+            m_window =
+                desktop::searchWindows({"--all", "--onlyvisible", "--pid", pid, "--name", "^Emberhold$"}).value(0);
             return !m_window.isEmpty();
         },
         LoadMs));

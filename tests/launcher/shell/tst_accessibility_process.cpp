@@ -3,8 +3,8 @@
 // closes Options and the player as their close boxes do. The windows are opened with the real
 // pointer and keyboard on the test display.
 #include "tests/support/AccessibilityBus.h"
-#include "tests/support/NeededTools.h"
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/StandaloneBrowser.h"
 #include "tests/support/WindowManager.h"
 
@@ -99,17 +99,18 @@ QString tst_AccessibilityProcess::openLauncherWindow(const QString &title)
     if (title == QLatin1String("Options")) {
         const QString launcher = shownWindow(pid, QStringLiteral("Emberhold"));
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), launcher});
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("mousemove"), QStringLiteral("--window"), launcher, QString::number(OptionsButton.x()),
-                      QString::number(OptionsButton.y()), QStringLiteral("click"), QStringLiteral("1")});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), launcher,
+                                                 QString::number(OptionsButton.x()), QString::number(OptionsButton.y()),
+                                                 QStringLiteral("click"), QStringLiteral("1")});
     } else if (title == QLatin1String("Qel Player")) {
         const QString icon = desktop::trayIcon(QStringLiteral("qellauncher"));
         if (icon.isEmpty() || !desktop::openTrayMenu(QStringLiteral("qellauncher"), icon))
             return {};
         // Links, Utilities, into it, Take Screenshot, Play List.
-        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
-                                                 QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"),
-                                                 QStringLiteral("Down"), QStringLiteral("Return")});
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("Down"),
+                      QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down"),
+                      QStringLiteral("Return")});
     }
     QString window;
     desktop::waitSteadily([&] { return !(window = shownWindow(pid, title)).isEmpty(); }, LoadMs);
@@ -163,7 +164,8 @@ void tst_AccessibilityProcess::browserFrame_everyControlNamed()
 {
     QVERIFY(m_browser.install(QDir::currentPath()));
     const QProcessEnvironment env = m_bus.environment();
-    for (const QString &name : {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")})
+    for (const QString &name :
+         {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")})
         m_browser.setEnvironment(name, env.value(name));
     QVERIFY(!m_browser.start(LoadMs).isEmpty());
     const AccessibilityBus::Window frame = published(m_browser.pid(), StandaloneBrowser::FrameTitle);

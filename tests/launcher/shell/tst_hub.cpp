@@ -1,25 +1,25 @@
 // The launcher's status hub: its load and unload sequences (with the music's part), menu, tray events
 // and tray icon.
-#include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/LoadedForms.h"
 
 #include "launcher/base/basExplorer.h"
 #include "launcher/messaging/BrowserLink.h"
-#include "launcher/shell/frmStatus.h"
+#include "launcher/music/CTimer.h"
 #include "launcher/music/MP3Class.h"
 #include "launcher/music/MusicControl.h"
-#include "launcher/music/CTimer.h"
 #include "launcher/music/PlayListFile.h"
+#include "launcher/shell/frmStatus.h"
 #include "tests/common/media/MediaTestFiles.h"
 #include "tests/common/media/NullSink.h"
 
+#include "common/basic/ProgramFolder.h"
+#include "common/gui/BasTray.h"
 #include "common/gui/MessageBox.h"
 #include "common/platform/shell/NotifyIcon.h"
-#include "common/basic/ProgramFolder.h"
 #include "common/platform/store/Settings.h"
 #include "common/platform/windows/StatusWindow.h"
-#include "common/gui/BasTray.h"
 #include "common/webbrowser/WebProfile.h"
 
 #include <QAction>
@@ -55,7 +55,7 @@ QString getSetting(const QString &key)
 class RecordingForm : public gui::Form
 {
 public:
-    RecordingForm(const QString &name, QStringList *log) : gui::Form(name), m_log(log) {}
+    RecordingForm(const QString &name, QStringList *log) : gui::Form(name), m_log(log) { }
 
 protected:
     void Form_Unload() override { *m_log << objectName(); }
@@ -126,11 +126,16 @@ private slots:
         QTest::addColumn<QString>("random");
         QTest::addColumn<bool>("musicOn");
         QTest::addColumn<bool>("randomOn");
-        QTest::newRow("on, False") << "1" << "False" << true << false;
-        QTest::newRow("off, true") << "0" << "true" << false << true;
-        QTest::newRow("number text, number") << "2abc" << "0" << true << false;
-        QTest::newRow("not a number, -1") << "False" << "-1" << false << true;
-        QTest::newRow("Random fails: random play off") << "1" << "Random" << true << false;
+        QTest::newRow("on, False") << "1"
+                                   << "False" << true << false;
+        QTest::newRow("off, true") << "0"
+                                   << "true" << false << true;
+        QTest::newRow("number text, number") << "2abc"
+                                             << "0" << true << false;
+        QTest::newRow("not a number, -1") << "False"
+                                          << "-1" << false << true;
+        QTest::newRow("Random fails: random play off") << "1"
+                                                       << "Random" << true << false;
     }
     void switches()
     {
@@ -174,12 +179,13 @@ private slots:
         basExplorer::SafeMode = safeSwitch;
         m_boxes.answer("Confirmation", answer);
         loadHub();
-        QCOMPARE(m_boxes.titles(), asked ? QStringList{"Confirmation"} : QStringList{});
+        QCOMPARE(m_boxes.titles(), asked ? QStringList {"Confirmation"} : QStringList {});
         if (asked) {
             QCOMPARE(m_boxes[0].style, 36);
             QVERIFY(m_boxes[0].prompt.startsWith("There may have been a problem using the new skinning system"));
-            QVERIFY(m_boxes[0].prompt.endsWith("?\r\n\r\nYou can force the launcher to use Safe mode by using the -safe "
-                                               "command line parameter."));
+            QVERIFY(
+                m_boxes[0].prompt.endsWith("?\r\n\r\nYou can force the launcher to use Safe mode by using the -safe "
+                                           "command line parameter."));
         }
         QCOMPARE(basExplorer::SafeMode, safeAfter);
         QCOMPARE(getSetting("Loading"), QString("0"));
@@ -193,9 +199,9 @@ private slots:
         QVERIFY(picture.save(icon));
         setSetting("Icon", icon);
         frmStatus *hub = loadHub();
-        QCOMPARE(hub->completedLoadSteps(),
-                 (QStringList{"play list path", "caption", "safe mode question", "loading 1", "loading 0", "icon setting",
-                              "tray icon", "music switch", "random switch", "hook", "launcher window"}));
+        QCOMPARE(hub->completedLoadSteps(), (QStringList {"play list path", "caption", "safe mode question",
+                                                          "loading 1", "loading 0", "icon setting", "tray icon",
+                                                          "music switch", "random switch", "hook", "launcher window"}));
         // The custom icon was known when the tray icon was added.
         QCOMPARE(basExplorer::IconPath, icon);
         QCOMPARE(BasTray::TrayData().hIcon.pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
@@ -238,11 +244,11 @@ private slots:
             QVERIFY(hub->music()->Timer1()->Enabled());
 
         hub->lstPlayer->addItem(root.filePath("added.mid"));
-        QStringList fileAtStop{"<not stopped>"};
+        QStringList fileAtStop {"<not stopped>"};
         connect(engine, &launcher::MP3Class::StopPlay, engine,
                 [&] { fileAtStop = launcher::PlayListFile::Read(list); });
         unloadAll();
-        const QStringList written{low, high, root.filePath("added.mid")};
+        const QStringList written {low, high, root.filePath("added.mid")};
         QCOMPARE(launcher::PlayListFile::Read(list), written);
         QCOMPARE(fileAtStop, written);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.titles().join(',')));
@@ -257,10 +263,10 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         frmStatus *hub = loadHub();
-        QCOMPARE(m_boxes.titles(), QStringList{"Error in Form_Load()"});
+        QCOMPARE(m_boxes.titles(), QStringList {"Error in Form_Load()"});
         QVERIFY(m_boxes[0].prompt.startsWith("Err - 76"));
         QCOMPARE(m_boxes[0].style, 16);
-        QCOMPARE(hub->completedLoadSteps(), (QStringList{"play list path", "caption", "safe mode question"}));
+        QCOMPARE(hub->completedLoadSteps(), (QStringList {"play list path", "caption", "safe mode question"}));
         QCOMPARE(platform::NotifyIconCount(), 0);
         QVERIFY(!hub->browserLink()->IsHooked());
         // The hub unloaded itself after the box: nothing is left to hold the launcher open.
@@ -281,8 +287,9 @@ private slots:
                     captions << "  " + inner->text();
             }
         }
-        QCOMPARE(captions, (QStringList{"Links", "  Forums", "  Topgamevotes.net Vote", "  Website", "Utilities",
-                                        "  Take Screenshot", "  Play List", "  Skinny Mode", "  Options", "Open", "Exit"}));
+        QCOMPARE(captions,
+                 (QStringList {"Links", "  Forums", "  Topgamevotes.net Vote", "  Website", "Utilities",
+                               "  Take Screenshot", "  Play List", "  Skinny Mode", "  Options", "Open", "Exit"}));
         QCOMPARE(hub->menu()->defaultAction(), hub->mnuExit);
         QVERIFY(hub->mnuExit->font().bold());
         // The desktop-wide key is shown where the desktop gives it (an X11 display), else none.
@@ -350,7 +357,7 @@ private slots:
         QCOMPARE(platform::NotifyIconCount(), 1);
         QSignalSpy hubGone(hub, &QObject::destroyed);
         hub->mnuExit_Click();
-        QCOMPARE(unloaded, (QStringList{"frmNewer", "frmOlder"}));
+        QCOMPARE(unloaded, (QStringList {"frmNewer", "frmOlder"}));
         QVERIFY(gui::Form::Forms().isEmpty());
         QVERIFY(!gui::IsFormLoaded("frmLauncher"));
         QCOMPARE(platform::NotifyIconCount(), 0);
@@ -406,7 +413,7 @@ private slots:
         taken.uID = 1;
         QVERIFY(platform::Shell_NotifyIcon(platform::NIM_ADD, taken));
         hub->Form_Load();
-        QCOMPARE(m_boxes.titles(), QStringList{gui::ProgramTitle()});
+        QCOMPARE(m_boxes.titles(), QStringList {gui::ProgramTitle()});
         QCOMPARE(m_boxes[0].prompt, QString("Unable to add icon to system tray!"));
         QCOMPARE(m_boxes[0].style, 0);
         QVERIFY(hub->IconShown());

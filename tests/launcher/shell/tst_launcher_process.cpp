@@ -60,8 +60,9 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0]["title"].toString(), QString("Failed to Load"));
         QCOMPARE(boxes[0]["style"].toInt(), 64);
-        QCOMPARE(boxes[0]["prompt"].toString(),
-                 QString("You already have an instance of Tarvel Explorer running, check your System Tray or Start Bar."));
+        QCOMPARE(
+            boxes[0]["prompt"].toString(),
+            QString("You already have an instance of Tarvel Explorer running, check your System Tray or Start Bar."));
 
         QCOMPARE(first.state(), QProcess::Running);
         QVERIFY(!platform::FindWindow("Launcher Status Bar").isNull());
@@ -100,10 +101,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("why");
-        QTest::newRow("open to others") << "open" << "it is open to others (mode 0755)";
-        QTest::newRow("another user's") << "foreign" << "it belongs to user 65534";
-        QTest::newRow("a file") << "file" << "it is not a folder";
-        QTest::newRow("a symlink") << "symlink" << "it is a symbolic link";
+        QTest::newRow("open to others") << "open"
+                                        << "it is open to others (mode 0755)";
+        QTest::newRow("another user's") << "foreign"
+                                        << "it belongs to user 65534";
+        QTest::newRow("a file") << "file"
+                                << "it is not a folder";
+        QTest::newRow("a symlink") << "symlink"
+                                   << "it is a symbolic link";
     }
     void runtimeFolderRefused_errorInMainSaysWhy()
     {
@@ -209,8 +214,8 @@ private slots:
         const auto boxes = readBoxes(m_boxes);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0]["title"].toString(), QString("Error in Main"));
-        QCOMPARE(boxes[0]["prompt"].toString(), "Err - 75Path/File access error: " + folder
-                                                    + "/debug.txt: it is not a regular file");
+        QCOMPARE(boxes[0]["prompt"].toString(),
+                 "Err - 75Path/File access error: " + folder + "/debug.txt: it is not a regular file");
     }
 
     void trayMenuExit_endsTheLauncher()
@@ -229,7 +234,8 @@ private slots:
         QCOMPARE(launcher.exitCode(), 0);
         QVERIFY(platform::FindWindow("Launcher Status Bar").isNull());
         const auto boxes = readBoxes(m_boxes);
-        QVERIFY2(boxes.isEmpty(), boxes.isEmpty() ? "" : QJsonDocument(boxes.first()).toJson(QJsonDocument::Compact).constData());
+        QVERIFY2(boxes.isEmpty(),
+                 boxes.isEmpty() ? "" : QJsonDocument(boxes.first()).toJson(QJsonDocument::Compact).constData());
     }
 
     // One left click on the tray icon does what the menu's "Open" does: without a browser, the
@@ -257,7 +263,8 @@ private slots:
         desktop::run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "1"});
         QVERIFY(desktop::waitSteadily([&] { return windows().size() == 1; }, 20000));
         const auto boxes = readBoxes(m_boxes);
-        QVERIFY2(boxes.isEmpty(), boxes.isEmpty() ? "" : QJsonDocument(boxes.first()).toJson(QJsonDocument::Compact).constData());
+        QVERIFY2(boxes.isEmpty(),
+                 boxes.isEmpty() ? "" : QJsonDocument(boxes.first()).toJson(QJsonDocument::Compact).constData());
     }
 };
 

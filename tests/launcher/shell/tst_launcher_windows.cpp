@@ -1,16 +1,16 @@
 // Every window of the launcher shows each of its controls whole with the fonts in use and lies in
 // the screen's free area: the login window (with and without its menu button), Options, the player
 // and the message boxes. CTest runs it at scale 1 and again under QT_SCALE_FACTOR=2.
+#include "tests/common/media/NullSink.h"
 #include "tests/support/EngineTestMain.h"
 #include "tests/support/LoadedForms.h"
 #include "tests/support/WholeControls.h"
-#include "tests/common/media/NullSink.h"
 
 #include "launcher/access/LauncherHost.h"
 #include "launcher/access/frmLauncher.h"
+#include "launcher/base/basExplorer.h"
 #include "launcher/music/MusicControl.h"
 #include "launcher/music/frmQelPlayer.h"
-#include "launcher/base/basExplorer.h"
 #include "launcher/shell/frmOptions.h"
 #include "launcher/shell/frmStatus.h"
 
@@ -36,13 +36,13 @@ const QString App = QStringLiteral("Tarvel Explorer Standard");
 class MenuHost final : public LauncherHost
 {
 public:
-    explicit MenuHost(bool menuOnWindow) : m_menuOnWindow(menuOnWindow) {}
+    explicit MenuHost(bool menuOnWindow) : m_menuOnWindow(menuOnWindow) { }
     QImage &ScreenshotPicture() override { return m_picture; }
     BrowserLink *Link() override { return nullptr; }
-    void ShowOptions() override {}
-    void UnloadHub() override {}
+    void ShowOptions() override { }
+    void UnloadHub() override { }
     bool MenuOnWindow() override { return m_menuOnWindow; }
-    void PopUpMenu(const QPoint &) override {}
+    void PopUpMenu(const QPoint &) override { }
 
 private:
     bool m_menuOnWindow = false;
@@ -142,11 +142,12 @@ private slots:
         QTest::addColumn<int>("style");
         QTest::addColumn<QString>("title");
 
-        QTest::newRow("page not found")
-            << QStringLiteral("There was an error while trying to connect to the URL - "
-                              "http://127.0.0.1:9/launcher.asp\r\n\r\nThis may mean the game server is down, click on "
-                              "OK to be redirected to the 127.0.0.1 where you can check for recent announcements.")
-            << (gui::MB_OKCANCEL | gui::MB_ICONINFORMATION) << QStringLiteral("Page not Found");
+        QTest::newRow("page not found") << QStringLiteral(
+            "There was an error while trying to connect to the URL - "
+            "http://127.0.0.1:9/launcher.asp\r\n\r\nThis may mean the game server is down, click on "
+            "OK to be redirected to the 127.0.0.1 where you can check for recent announcements.")
+                                        << (gui::MB_OKCANCEL | gui::MB_ICONINFORMATION)
+                                        << QStringLiteral("Page not Found");
         QTest::newRow("browser gone") << protocol::TargetMissingText << int(gui::MB_ICONINFORMATION)
                                       << protocol::SendFailureTitle;
         QTest::newRow("an error") << QStringLiteral("Err - 9Subscript out of range") << int(gui::MB_ICONSTOP)

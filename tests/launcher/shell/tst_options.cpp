@@ -1,20 +1,20 @@
 // The options window on a loaded hub: its layout, what "OK" saves and where it goes (the tray tip,
 // the music switches), "Play Music" written at each change, a refused tray icon not added twice,
 // the keys that run its buttons and the error box of a failing command.
-#include "tests/support/EngineTestMain.h"
 #include "tests/support/BoxRecorder.h"
+#include "tests/support/EngineTestMain.h"
 #include "tests/support/LoadedForms.h"
 
-#include "launcher/music/MusicControl.h"
 #include "launcher/base/basExplorer.h"
+#include "launcher/music/MusicControl.h"
 #include "launcher/shell/frmOptions.h"
 #include "launcher/shell/frmStatus.h"
 #include "tests/common/media/NullSink.h"
 
-#include "common/gui/BasTray.h"
-#include "common/gui/MessageBox.h"
-#include "common/gui/FileDialogs.h"
 #include "common/basic/ProgramFolder.h"
+#include "common/gui/BasTray.h"
+#include "common/gui/FileDialogs.h"
+#include "common/gui/MessageBox.h"
 #include "common/platform/shell/NotifyIcon.h"
 #include "common/platform/store/Settings.h"
 

@@ -7,8 +7,8 @@
 #include "tests/common/media/SoundCheck.h"
 #include "tests/launcher/music/TwoTonePlayList.h"
 #include "tests/support/CacheEntryFiles.h"
-#include "tests/support/NeededTools.h"
 #include "tests/support/DesktopInput.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
 #include "tests/support/SitesFile.h"
@@ -157,7 +157,8 @@ bool tst_OptionsProcess::startBrowser()
     if (!m_browser.waitForStarted())
         return false;
     // Its status window is there once its endpoint is.
-    const QString endpoint = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/tarvel/windows/Tarvel Status Bar");
+    const QString endpoint = qEnvironmentVariable("XDG_RUNTIME_DIR")
+                             + QStringLiteral("/tarvel/windows/Tarvel Status Bar");
     return QTest::qWaitFor([&] { return QFile::exists(endpoint); }, WaitMs);
 }
 
@@ -171,7 +172,8 @@ bool tst_OptionsProcess::startLauncher()
     m_launcher.start(QStringLiteral(TARVEL_BIN_DIR "/qellauncher"), {});
     if (!m_launcher.waitForStarted())
         return false;
-    if (!desktop::waitSteadily([this] { return windowsOf(m_launcher, QStringLiteral("Emberhold")).size() == 1; }, WaitMs))
+    if (!desktop::waitSteadily([this] { return windowsOf(m_launcher, QStringLiteral("Emberhold")).size() == 1; },
+                               WaitMs))
         return false;
     m_launcherWindow = windowsOf(m_launcher, QStringLiteral("Emberhold")).first();
     return true;
@@ -196,7 +198,8 @@ QString tst_OptionsProcess::trayPicture()
     if (icon.isEmpty())
         return {};
     const QImage picture = QGuiApplication::primaryScreen()->grabWindow(icon.toULongLong()).toImage();
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(picture.constBits()), picture.sizeInBytes()).toBase64());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(picture.constBits()), picture.sizeInBytes()).toBase64());
 }
 
 void tst_OptionsProcess::caption_data()
@@ -206,8 +209,8 @@ void tst_OptionsProcess::caption_data()
     QTest::addColumn<QString>("frameTitle");
 
     QTest::newRow("empty: the default") << QString() << Application << Application;
-    QTest::newRow("semicolons: kept, but not in the browser") << QStringLiteral("My;Game;") << QStringLiteral("My;Game;")
-                                                              << QStringLiteral("MyGame");
+    QTest::newRow("semicolons: kept, but not in the browser")
+        << QStringLiteral("My;Game;") << QStringLiteral("My;Game;") << QStringLiteral("MyGame");
 }
 
 void tst_OptionsProcess::caption()
@@ -215,7 +218,8 @@ void tst_OptionsProcess::caption()
     QFETCH(QString, typed);
     QFETCH(QString, saved);
     QFETCH(QString, frameTitle);
-    platform::WriteSetting(Application, QStringLiteral("Settings"), QStringLiteral("Caption"), QStringLiteral("Before"));
+    platform::WriteSetting(Application, QStringLiteral("Settings"), QStringLiteral("Caption"),
+                           QStringLiteral("Before"));
     QVERIFY(startBrowser());
     QVERIFY(startLauncher());
     const QString options = openOptions();
@@ -311,8 +315,10 @@ void tst_OptionsProcess::icon_programFileEverywhere_cancelClearsIt()
 
     // "Icon" again, cancelled with Escape: the custom icon is gone from the launcher.
     clickAt(options, IconButton);
-    QVERIFY(desktop::waitSteadily([&] { return windowsOf(m_launcher, QStringLiteral("Browser Icon")).size() == 1; }, WaitMs));
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowsOf(m_launcher, QStringLiteral("Browser Icon")).first()});
+    QVERIFY(desktop::waitSteadily([&] { return windowsOf(m_launcher, QStringLiteral("Browser Icon")).size() == 1; },
+                                  WaitMs));
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+             windowsOf(m_launcher, QStringLiteral("Browser Icon")).first()});
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     QTRY_COMPARE_WITH_TIMEOUT(stored(QStringLiteral("Icon")), QString(), WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(windowIcon(m_launcherWindow), launcherIconBefore, WaitMs);
@@ -332,18 +338,19 @@ void tst_OptionsProcess::purgeButton_takesTheGameSiteButCookies()
     useSitesFile(sites);
     const auto restore = qScopeGuard([&] { qputenv("TARVEL_SITES", before); });
 
-    const QStringList addresses{
+    const QStringList addresses {
         QStringLiteral("http://www.emberhold.example/Game.ASP?id=1"),
         QStringLiteral("http://www.emberhold.example/images/map.png"),
         QStringLiteral("http://www.emberhold.example/SetCookie.asp"),
         QStringLiteral("http://www.other.example/news.asp"),
     };
-    const QList<bool> stays{false, false, true, true};
+    const QList<bool> stays {false, false, true, true};
     QStringList folders;
     for (const QString &program : {QStringLiteral("qellauncher"), QStringLiteral("tvb")}) {
         folders << webcache::EntryFolder(webbrowser::WebEngineCacheFolder(program));
         for (const QString &address : addresses)
-            QVERIFY(!cachefiles::WriteEntry(folders.last(), cachefiles::KeyOf(address), QStringLiteral("01")).isEmpty());
+            QVERIFY(
+                !cachefiles::WriteEntry(folders.last(), cachefiles::KeyOf(address), QStringLiteral("01")).isEmpty());
     }
     const auto listed = [](const QString &folder) {
         QStringList found;
@@ -360,7 +367,8 @@ void tst_OptionsProcess::purgeButton_takesTheGameSiteButCookies()
     for (const QString &folder : folders) {
         QTRY_COMPARE_WITH_TIMEOUT(listed(folder).size(), 2, WaitMs);
         for (qsizetype i = 0; i < addresses.size(); ++i)
-            QVERIFY2(listed(folder).contains(addresses[i]) == stays[i], qPrintable(folder + QLatin1Char(' ') + addresses[i]));
+            QVERIFY2(listed(folder).contains(addresses[i]) == stays[i],
+                     qPrintable(folder + QLatin1Char(' ') + addresses[i]));
     }
     // The purge leaves the window open.
     QCOMPARE(windowsOf(m_launcher, QStringLiteral("Options")).size(), 1);

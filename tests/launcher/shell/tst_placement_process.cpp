@@ -162,7 +162,9 @@ void tst_PlacementProcess::optionsAndPlayer_overTheLoginWindow_onTheScreen()
     QVERIFY2((optionsPlace.center() - loginPlace.center()).manhattanLength() <= 2 * scale,
              qPrintable(text(optionsPlace) + QStringLiteral(" over ") + text(loginPlace)));
     desktop::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), options});
-    QVERIFY(desktop::waitSteadily([&] { return WindowManager::windowsTitled(m_launcher.processId(), QStringLiteral("Options")).isEmpty(); }, WaitMs));
+    QVERIFY(desktop::waitSteadily(
+        [&] { return WindowManager::windowsTitled(m_launcher.processId(), QStringLiteral("Options")).isEmpty(); },
+        WaitMs));
 
     if (loginHalfOff) {
         // Down and to the right (the tray is at the top left), its middle at the screen's corner: a

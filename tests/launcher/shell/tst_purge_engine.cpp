@@ -40,7 +40,7 @@ bool anyExists(const QStringList &files)
 bool allExist(const QStringList &files)
 {
     return !files.isEmpty()
-        && std::all_of(files.begin(), files.end(), [](const QString &file) { return QFileInfo::exists(file); });
+           && std::all_of(files.begin(), files.end(), [](const QString &file) { return QFileInfo::exists(file); });
 }
 
 } // namespace

@@ -30,7 +30,8 @@ private slots:
         QTest::newRow("path, CR alone") << true << QByteArray("/srv/shots\rsecond") << "/srv/shots" << true;
         QTest::newRow("path, no line end") << true << QByteArray("/srv/shots") << "/srv/shots" << true;
         // A LF alone does not end a line: the whole text up to a CR or the end is the first line.
-        QTest::newRow("LF-only line ends") << true << QByteArray("/srv/shots\nsecond\n") << "/srv/shots\nsecond\n" << true;
+        QTest::newRow("LF-only line ends") << true << QByteArray("/srv/shots\nsecond\n") << "/srv/shots\nsecond\n"
+                                           << true;
         QTest::newRow("blanks kept") << true << QByteArray("  /srv/my shots  \r\n") << "  /srv/my shots  " << true;
         QTest::newRow("empty first line") << true << QByteArray("\r\n/srv/other\r\n") << "<folder>" << true;
     }
@@ -141,11 +142,12 @@ private slots:
         QTest::addColumn<bool>("debugMode");
         QTest::newRow("neither") << QByteArray("-") << QByteArray("-") << "<shots>" << false;
         QTest::newRow("data folder only, empty") << QByteArray("-") << QByteArray() << "<shots>" << true;
-        QTest::newRow("data folder only, path") << QByteArray("-") << QByteArray("/srv/shots\r\n") << "/srv/shots" << true;
-        QTest::newRow("beside the program first") << QByteArray("/srv/beside") << QByteArray("/srv/data") << "/srv/beside"
-                                                  << true;
-        QTest::newRow("empty beside the program still wins") << QByteArray() << QByteArray("/srv/data") << "<shots>"
-                                                             << true;
+        QTest::newRow("data folder only, path")
+            << QByteArray("-") << QByteArray("/srv/shots\r\n") << "/srv/shots" << true;
+        QTest::newRow("beside the program first")
+            << QByteArray("/srv/beside") << QByteArray("/srv/data") << "/srv/beside" << true;
+        QTest::newRow("empty beside the program still wins")
+            << QByteArray() << QByteArray("/srv/data") << "<shots>" << true;
     }
     void debugFileFolders()
     {
@@ -165,7 +167,7 @@ private slots:
         QVERIFY(write(data.filePath("debug.txt"), inDataFolder));
         const QString shots = QStringLiteral("/home/player/Pictures/Tarvel");
         const auto values = launcher::basExplorer::ReadStartupValues(
-            launcher::basExplorer::StartupFolders{{program.path(), data.path()}, shots}, QString());
+            launcher::basExplorer::StartupFolders {{program.path(), data.path()}, shots}, QString());
         installPath.replace("<shots>", shots);
         QCOMPARE(values.installPath, installPath);
         QCOMPARE(values.debugMode, debugMode);

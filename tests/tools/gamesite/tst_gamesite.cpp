@@ -41,7 +41,8 @@ private:
         QByteArray body;
         QList<QNetworkReply::RawHeaderPair> headers;
     };
-    Answer fetch(const QString &path, const QByteArray &post = {}, const QList<QNetworkReply::RawHeaderPair> &headers = {});
+    Answer fetch(const QString &path, const QByteArray &post = {},
+                 const QList<QNetworkReply::RawHeaderPair> &headers = {});
     // Sends raw bytes on one connection and returns everything the site sends until it closes.
     QByteArray exchange(const QByteArray &raw, int timeoutMs = 5000);
 
@@ -174,10 +175,10 @@ void tst_GameSite::log_masksPasswords_data()
         << "/tqaccount.asp" << QByteArray("AccountName=Ann&AccountPassword=pw&AccountEmail=a%40b.c&Ref=&Browser=QMB")
         << "/tqaccount.asp"
         << QByteArray("AccountName=Ann&AccountPassword=********&AccountEmail=a%40b.c&Ref=&Browser=QMB");
-    QTest::newRow("empty password") << "/tqchar.asp" << QByteArray("name=a&password=")
-                                    << "/tqchar.asp" << QByteArray("name=a&password=********");
-    QTest::newRow("encoded field name") << "/tqchar.asp" << QByteArray("pass%77ord=s3cret&name=a")
-                                        << "/tqchar.asp" << QByteArray("pass%77ord=********&name=a");
+    QTest::newRow("empty password") << "/tqchar.asp" << QByteArray("name=a&password=") << "/tqchar.asp"
+                                    << QByteArray("name=a&password=********");
+    QTest::newRow("encoded field name") << "/tqchar.asp" << QByteArray("pass%77ord=s3cret&name=a") << "/tqchar.asp"
+                                        << QByteArray("pass%77ord=********&name=a");
     QTest::newRow("in the query") << "/tqchar.asp?name=a&password=s3cret" << QByteArray("x=1")
                                   << "/tqchar.asp?name=a&password=********" << QByteArray("x=1");
 }
@@ -287,9 +288,8 @@ void tst_GameSite::heldConnections_doNotLockOutRequests()
         holders.push_back(std::make_unique<QTcpSocket>());
         QTcpSocket *socket = holders.back().get();
         // Opened again as soon as the site drops it.
-        connect(socket, &QTcpSocket::disconnected, socket, [&hold, socket] {
-            QTimer::singleShot(0, socket, [&hold, socket] { hold(socket); });
-        });
+        connect(socket, &QTcpSocket::disconnected, socket,
+                [&hold, socket] { QTimer::singleShot(0, socket, [&hold, socket] { hold(socket); }); });
         hold(socket);
     }
     QTest::qWait(300);

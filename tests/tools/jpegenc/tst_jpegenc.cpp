@@ -26,8 +26,8 @@ Run RunJpegenc(const QStringList &arguments, const QString &folder, const QProce
     process.start(QStringLiteral(TARVEL_BIN_DIR "/jpegenc"), arguments);
     if (!process.waitForFinished(30000))
         return {};
-    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromLocal8Bit(process.readAllStandardError()) };
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
 QByteArray ReadAll(const QString &path)
@@ -45,7 +45,7 @@ bool WriteAll(const QString &path, const QByteArray &bytes)
 // The file jpegenc writes for the input with the options, or nothing when it fails.
 QByteArray Encoded(const QStringList &options, const QString &input, const QString &folder, const QString &output)
 {
-    const Run run = RunJpegenc(options + QStringList { input, output }, folder);
+    const Run run = RunJpegenc(options + QStringList {input, output}, folder);
     return run.exitCode == 0 ? ReadAll(folder + QLatin1Char('/') + output) : QByteArray();
 }
 
@@ -84,8 +84,8 @@ void tst_Jpegenc::initTestCase()
     const QByteArray plain = ReadAll(m_folder.filePath(QStringLiteral("in.ppm")));
     const qsizetype pixels = plain.size() - 40 * 30 * 3;
     QVERIFY(plain.left(pixels) == "P6\n40 30\n255\n");
-    QVERIFY(WriteAll(
-        m_folder.filePath(QStringLiteral("commented.ppm")), "P6\n# by hand\n40 30\n255\n" + plain.mid(pixels)));
+    QVERIFY(WriteAll(m_folder.filePath(QStringLiteral("commented.ppm")),
+                     "P6\n# by hand\n40 30\n255\n" + plain.mid(pixels)));
     QVERIFY(WriteAll(m_folder.filePath(QStringLiteral("short.ppm")), plain.left(plain.size() - 1)));
 
     // Outputs whose names are not free, or cannot be looked up.
@@ -101,9 +101,9 @@ void tst_Jpegenc::encodes_data()
     QTest::addColumn<int>("blocksPerMcu");
     QTest::newRow("defaults, PPM") << QStringList() << QStringLiteral("in.ppm") << 3 << 6;
     QTest::newRow("screenshot settings, PNG")
-        << QStringList { "-q", "50", "-s", "1x1,1x1,1x1" } << QStringLiteral("in.png") << 3 << 3;
+        << QStringList {"-q", "50", "-s", "1x1,1x1,1x1"} << QStringLiteral("in.png") << 3 << 3;
     QTest::newRow("grayscale with a comment")
-        << QStringList { "-s", "1x1,0x0,0x0", "-c", "card" } << QStringLiteral("in.ppm") << 1 << 1;
+        << QStringList {"-s", "1x1,0x0,0x0", "-c", "card"} << QStringLiteral("in.ppm") << 1 << 1;
 }
 
 void tst_Jpegenc::encodes()
@@ -114,8 +114,8 @@ void tst_Jpegenc::encodes()
     QFETCH(int, blocksPerMcu);
 
     const QString output = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))
-        + QStringLiteral(".jpg");
-    const Run run = RunJpegenc(options + QStringList { input, output }, m_folder.path());
+                           + QStringLiteral(".jpg");
+    const Run run = RunJpegenc(options + QStringList {input, output}, m_folder.path());
     QCOMPARE(run.exitCode, 0);
     const jpegcheck::DecodedJpeg decoded = jpegcheck::DecodeJpeg(ReadAll(m_folder.filePath(output)));
     QVERIFY2(decoded.ok(), qPrintable(decoded.error));
@@ -129,23 +129,23 @@ void tst_Jpegenc::refuses_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
     QTest::newRow("existing output: SaveFile 2")
-        << QStringList { "in.ppm", "in.png" } << QStringLiteral("SaveFile returned 2");
-    QTest::newRow("empty output: SaveFile 1") << QStringList { "in.ppm", "" } << QStringLiteral("SaveFile returned 1");
-    QTest::newRow("factor 5") << QStringList { "-s", "5x1,1x1,1x1", "in.ppm", "x.jpg" }
+        << QStringList {"in.ppm", "in.png"} << QStringLiteral("SaveFile returned 2");
+    QTest::newRow("empty output: SaveFile 1") << QStringList {"in.ppm", ""} << QStringLiteral("SaveFile returned 1");
+    QTest::newRow("factor 5") << QStringList {"-s", "5x1,1x1,1x1", "in.ppm", "x.jpg"}
                               << QStringLiteral("Err - 1Invalid Sampling Value");
-    QTest::newRow("not a picture") << QStringList { "missing.ppm", "x.jpg" } << QStringLiteral("cannot open");
-    QTest::newRow("no output named") << QStringList { "in.ppm" } << QStringLiteral("usage:");
-    QTest::newRow("short PPM") << QStringList { "-s", "1x1,1x1,1x1", "short.ppm", "x.jpg" }
+    QTest::newRow("not a picture") << QStringList {"missing.ppm", "x.jpg"} << QStringLiteral("cannot open");
+    QTest::newRow("no output named") << QStringList {"in.ppm"} << QStringLiteral("usage:");
+    QTest::newRow("short PPM") << QStringList {"-s", "1x1,1x1,1x1", "short.ppm", "x.jpg"}
                                << QStringLiteral("cannot read short.ppm");
     // An output name that cannot be looked up is said so, not taken for an existing file.
-    QTest::newRow("output name too long") << QStringList { "in.ppm", QString(300, QLatin1Char('x')) + ".jpg" }
+    QTest::newRow("output name too long") << QStringList {"in.ppm", QString(300, QLatin1Char('x')) + ".jpg"}
                                           << QStringLiteral("Err - 75Path/File access error: ");
-    QTest::newRow("output under a file") << QStringList { "in.ppm", "in.png/x.jpg" }
+    QTest::newRow("output under a file") << QStringList {"in.ppm", "in.png/x.jpg"}
                                          << QStringLiteral("Err - 76Path not found: in.png/x.jpg: Not a directory");
     QTest::newRow("output under a loop of links")
-        << QStringList { "in.ppm", "loop/x.jpg" } << QStringLiteral("Too many levels of symbolic links");
+        << QStringList {"in.ppm", "loop/x.jpg"} << QStringLiteral("Too many levels of symbolic links");
     QTest::newRow("output names a folder: SaveFile 2")
-        << QStringList { "in.ppm", "folder.jpg" } << QStringLiteral("SaveFile returned 2: folder.jpg already exists");
+        << QStringList {"in.ppm", "folder.jpg"} << QStringLiteral("SaveFile returned 2: folder.jpg already exists");
 }
 
 void tst_Jpegenc::refuses()
@@ -168,10 +168,10 @@ void tst_Jpegenc::refuses()
 void tst_Jpegenc::samePicture_sameFileWhicheverWayRead_data()
 {
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("screenshot settings") << QStringList { "-q", "50", "-s", "1x1,1x1,1x1" };
-    QTest::newRow("grayscale") << QStringList { "-s", "1x1,0x0,0x0" };
+    QTest::newRow("screenshot settings") << QStringList {"-q", "50", "-s", "1x1,1x1,1x1"};
+    QTest::newRow("grayscale") << QStringList {"-s", "1x1,0x0,0x0"};
     QTest::newRow("defaults (subsampled)") << QStringList();
-    QTest::newRow("luminance 2x1") << QStringList { "-q", "90", "-s", "2x1,1x1,1x1" };
+    QTest::newRow("luminance 2x1") << QStringList {"-q", "90", "-s", "2x1,1x1,1x1"};
 }
 
 void tst_Jpegenc::samePicture_sameFileWhicheverWayRead()
@@ -182,8 +182,8 @@ void tst_Jpegenc::samePicture_sameFileWhicheverWayRead()
     const QByteArray fromPpm = Encoded(options, QStringLiteral("in.ppm"), folder, tag + QStringLiteral("_ppm.jpg"));
     QVERIFY(!fromPpm.isEmpty());
     QCOMPARE(Encoded(options, QStringLiteral("in.png"), folder, tag + QStringLiteral("_png.jpg")), fromPpm);
-    QCOMPARE(
-        Encoded(options, QStringLiteral("commented.ppm"), folder, tag + QStringLiteral("_commented.jpg")), fromPpm);
+    QCOMPARE(Encoded(options, QStringLiteral("commented.ppm"), folder, tag + QStringLiteral("_commented.jpg")),
+             fromPpm);
 }
 
 // Loading QtGui takes longer than encoding a screenshot: the screenshot settings on a plain PPM
@@ -195,14 +195,14 @@ void tst_Jpegenc::plainPpmWithoutSubsampling_loadsNoQtGui()
     environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     const QString qtGui = QStringLiteral("file=libQt6Gui");
 
-    const Run plain
-        = RunJpegenc({ "-q", "50", "-s", "1x1,1x1,1x1", "in.ppm", "plain_no_gui.jpg" }, m_folder.path(), environment);
+    const Run plain = RunJpegenc({"-q", "50", "-s", "1x1,1x1,1x1", "in.ppm", "plain_no_gui.jpg"}, m_folder.path(),
+                                 environment);
     QCOMPARE(plain.exitCode, 0);
     QVERIFY2(plain.errors.contains(QStringLiteral("file=libQt6Core")), "the loader's notes are not there");
     QVERIFY2(!plain.errors.contains(qtGui), "QtGui was loaded for a plain PPM");
 
-    const Run png
-        = RunJpegenc({ "-q", "50", "-s", "1x1,1x1,1x1", "in.png", "png_gui.jpg" }, m_folder.path(), environment);
+    const Run png = RunJpegenc({"-q", "50", "-s", "1x1,1x1,1x1", "in.png", "png_gui.jpg"}, m_folder.path(),
+                               environment);
     QCOMPARE(png.exitCode, 0);
     QVERIFY(png.errors.contains(qtGui));
 #else
