@@ -1,10 +1,12 @@
 #include "browser/shell/Main.h"
 
 #include "browser/shell/BrowserSettings.h"
+#include "browser/shell/EngineWarmUp.h"
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/modStuff.h"
 
 #include "browser/pages/frmTarvelBrowser.h"
+#include "browser/status/LauncherWatch.h"
 #include "browser/status/frmStatus.h"
 
 #include "common/gui/MessageBox.h"
@@ -16,10 +18,16 @@ namespace browser {
 void Main()
 {
     using namespace basExplorer;
+    // Taken out before anything starts a process that would inherit it.
+    const qint64 launcher = LauncherWatch::TakeLauncherProcess();
     try {
         // Held for the whole run.
         static platform::SingleInstance instance(QString::fromLatin1(InstanceName));
         const platform::SingleInstance::Result lock = instance.Acquire();
+        // Started ahead while a browser runs already: that one serves the login, and this one ends
+        // without a word.
+        if (lock.outcome == platform::SingleInstance::Outcome::HeldByOther && launcher)
+            return;
         if (lock.outcome == platform::SingleInstance::Outcome::HeldByOther) {
             modStuff::MsgBox(QStringLiteral("You already have an instance of Tarvel Browser running, check your System "
                                             "Tray or Start Bar."),
@@ -34,7 +42,11 @@ void Main()
         CaptionText = BrowserSettings::Caption.read(CommandLine);
         if (CommandLine == QStringLiteral("-wait")) {
             WaitMode = true;
-            frmStatus::Load();
+            // Started ahead for a launcher that is gone already: nobody will use it.
+            if (launcher && !LauncherWatch::EndWithLauncher(launcher))
+                return;
+            if (frmStatus::Load() && launcher)
+                WarmUpEngine();
             return;
         }
         // A status window that could not load has said why; no page is opened behind it.

@@ -4,6 +4,7 @@
 #include "launcher/shell/basURL.h"
 #include "launcher/shell/frmOptions.h"
 
+#include "launcher/access/BrowserPrestart.h"
 #include "launcher/access/frmLauncher.h"
 #include "launcher/access/LoadUrl.h"
 #include "launcher/messaging/BrowserLink.h"
@@ -80,6 +81,7 @@ frmStatus::frmStatus() : gui::StatusForm(QStringLiteral("frmStatus"), protocol::
     m_music->setParent(this);
 
     m_browserLink = new BrowserLink(*statusWindow(), this);
+    m_prestart = new BrowserPrestart(this);
     connect(m_browserLink, &BrowserLink::toolbarStateAnswered, this,
             [this](bool hidden) { mnuBrowserBar->setChecked(hidden); });
     createMenu();
@@ -312,7 +314,8 @@ void frmStatus::mnuPlayList_Click()
 void frmStatus::mnuBrowserBar_Click()
 {
     try {
-        if (BrowserLink::BrowserRunning())
+        // The browser started ahead has no toolbar to show yet: it counts as no browser.
+        if (m_prestart->BrowserInUse())
             m_browserLink->SendBrowser(protocol::ToggleToolbarText, protocol::CopyDataCode::ToggleToolbar);
     } catch (const platform::RuntimeError &error) {
         reportError(error, QStringLiteral("Error in mnuBrowserBar_Click"));
@@ -336,7 +339,8 @@ void frmStatus::mnuO_Click()
 void frmStatus::mnuOpen_Click()
 {
     try {
-        if (BrowserLink::BrowserRunning())
+        // The browser started ahead shows nothing until a login: the login window opens instead.
+        if (m_prestart->BrowserInUse())
             m_browserLink->SendBrowser(protocol::RestoreText, protocol::CopyDataCode::Restore);
         else
             showLauncherWindow();
@@ -364,8 +368,11 @@ void frmStatus::showLauncherWindow()
 {
     // Loaded anew when it had been closed: its load sequence runs again.
     frmLauncher *window = platform::LoadedForm<frmLauncher>();
-    if (!window)
+    if (!window) {
         window = new frmLauncher(this);
+        // The browser starts ahead once what the player sees first is on the screen.
+        connect(window, &frmLauncher::NewsShown, m_prestart, &BrowserPrestart::Start);
+    }
     window->show();
     window->raise();
     window->activateWindow();

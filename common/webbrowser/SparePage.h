@@ -1,0 +1,16 @@
+#pragma once
+
+namespace webbrowser {
+
+class WebBrowserPage;
+
+// An engine page made ahead, before any control asks for one: shown in a view that never reaches the
+// screen, it starts its renderer process with an empty document (no address, nothing in its
+// history). The next control made takes it instead of making its own page, so that its first page
+// loads without waiting for a renderer process to start.
+void PrepareSparePage();
+
+// The page made ahead, once: the caller owns it from now on. Null when none is ready.
+WebBrowserPage *TakeSparePage();
+
+} // namespace webbrowser
