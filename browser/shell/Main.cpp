@@ -1,7 +1,6 @@
 #include "browser/shell/Main.h"
 
 #include "browser/shell/BrowserSettings.h"
-#include "browser/shell/EngineWarmUp.h"
 #include "browser/shell/basExplorer.h"
 #include "browser/shell/modStuff.h"
 
@@ -12,6 +11,7 @@
 #include "common/gui/MessageBox.h"
 #include "common/basic/RuntimeError.h"
 #include "common/platform/windows/SingleInstance.h"
+#include "common/webbrowser/SparePage.h"
 
 namespace browser {
 
@@ -45,8 +45,10 @@ void Main()
             // Started ahead for a launcher that is gone already: nobody will use it.
             if (launcher && !LauncherWatch::EndWithLauncher(launcher))
                 return;
+            // Its first page, the login's, then finds the engine ready: the profile open and a page
+            // with its renderer process started.
             if (frmStatus::Load() && launcher)
-                WarmUpEngine();
+                webbrowser::PrepareSparePage();
             return;
         }
         // A status window that could not load has said why; no page is opened behind it.

@@ -16,6 +16,10 @@ class BrowserPrestart final : public QObject
     Q_DISABLE_COPY_MOVE(BrowserPrestart)
 
 public:
+    // How long after the login window's news page has loaded the browser starts: its first frames
+    // are painted by then.
+    static constexpr int AfterNewsMs = 500;
+
     using QObject::QObject;
 
     // Starts the browser, unless the "Prestart" setting is off, "Use Internet Explorer" is on, the

@@ -370,8 +370,11 @@ void frmStatus::showLauncherWindow()
     frmLauncher *window = platform::LoadedForm<frmLauncher>();
     if (!window) {
         window = new frmLauncher(this);
-        // The browser starts ahead once what the player sees first is on the screen.
-        connect(window, &frmLauncher::NewsShown, m_prestart, &BrowserPrestart::Start);
+        // The browser starts ahead once what the player sees first is on the screen, and does not
+        // compete with it.
+        connect(window, &frmLauncher::NewsShown, m_prestart, [this] {
+            QTimer::singleShot(BrowserPrestart::AfterNewsMs, m_prestart, &BrowserPrestart::Start);
+        });
     }
     window->show();
     window->raise();

@@ -120,6 +120,7 @@ private slots:
 
     void launcherOpen_browserStartedAhead_showsNothing();
     void firstLogin_opensGameInBrowserStartedAhead();
+    void trayOpen_idleBrowser_showsLoginWindowNotBrowser();
     void trayExit_endsLauncherAndIdleBrowser();
     void launcherKilled_idleBrowserEndsAtOnce();
     void launcherKilled_afterLogin_browserStays();
@@ -309,6 +310,35 @@ void tst_PrestartProcess::firstLogin_opensGameInBrowserStartedAhead()
     QVERIFY(desktop::waitSteadily([&] { return windowTitled(launcher.processId(), LauncherWindowTitle).isEmpty(); },
                                   WaitMs));
     QCOMPARE(launcher.state(), QProcess::Running);
+}
+
+void tst_PrestartProcess::trayOpen_idleBrowser_showsLoginWindowNotBrowser()
+{
+    const qsizetype homeBefore = m_site.requestsFor(QStringLiteral("/")).size();
+    QProcess launcher;
+    const QString window = openLauncher(launcher);
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 browser = waitForBrowserStartedAhead();
+    if (browser < 0)
+        return;
+    const QString icon = desktop::trayIcon(QStringLiteral("qellauncher"));
+    QVERIFY(!icon.isEmpty());
+    // "Open": a click on the tray icon.
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"),
+                                    QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("1")});
+    // Both programs have handled what came before these messages: the launcher its click, and the
+    // browser whatever the launcher sent it for it.
+    QCOMPARE(sendCopyData(protocol::LauncherStatusTitle, 77, QStringLiteral("after the click")).exitCode, 0);
+    QCOMPARE(sendCopyData(protocol::BrowserStatusTitle, 77, QStringLiteral("after the click")).exitCode, 0);
+    // The login window is the one shown; the browser started ahead still shows nothing and opened
+    // no page.
+    QVERIFY(desktop::waitSteadily(
+        [&] {
+            return windowTitled(launcher.processId(), LauncherWindowTitle) == window && visibleWindowsOf(browser).isEmpty();
+        },
+        WaitMs));
+    QCOMPARE(m_site.requestsFor(QStringLiteral("/")).size(), homeBefore);
 }
 
 void tst_PrestartProcess::trayExit_endsLauncherAndIdleBrowser()
