@@ -5,47 +5,36 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QWebEngineView>
 
 namespace webbrowser {
 namespace {
 
-// The view that holds the page until a control takes it.
-QPointer<QWebEngineView> &holder()
+QPointer<WebBrowserPage> &spare()
 {
-    static QPointer<QWebEngineView> view;
-    return view;
+    static QPointer<WebBrowserPage> page;
+    return page;
 }
 
 } // namespace
 
 void PrepareSparePage()
 {
-    if (holder())
+    if (spare())
         return;
-    auto *view = new QWebEngineView;
-    // Made and shown as a window would be, but never mapped: nothing of it reaches the screen.
-    view->setAttribute(Qt::WA_DontShowOnScreen);
-    view->resize(800, 600);
-    view->setPage(new WebBrowserPage(WebEngineProfile(), nullptr, view));
-    // A shown view makes its page start an empty document, and with it the renderer process.
-    view->show();
-    holder() = view;
+    auto *page = new WebBrowserPage(WebEngineProfile(), nullptr, QCoreApplication::instance());
+    // Running a script makes the page start its empty document, and with it the renderer process,
+    // without a view, so nothing reaches the screen, and without a navigation, so nothing enters
+    // its history.
+    page->runJavaScript(QString());
+    spare() = page;
     // A page left over goes before the engine profile does.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, view, [] { delete holder().data(); });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, page, [] { delete spare().data(); });
 }
 
 WebBrowserPage *TakeSparePage()
 {
-    QWebEngineView *view = holder();
-    if (!view)
-        return nullptr;
-    auto *page = qobject_cast<WebBrowserPage *>(view->page());
-    holder() = nullptr;
-    if (page)
-        page->setParent(nullptr);
-    // The view lets go of the page when the taker's view takes it; it goes once that is done.
-    view->deleteLater();
+    WebBrowserPage *page = spare();
+    spare() = nullptr;
     return page;
 }
 

@@ -59,11 +59,12 @@ QStringList commandLineOf(qint64 pid)
     return arguments;
 }
 
-// The engine's page process among the browser's processes: its hidden page has been made.
+// The engine's page process among the browser's processes: the engine's helpers, the browser's
+// children, fork its page processes, so a process below one of them is one.
 bool hasPageProcess(qint64 browser)
 {
     for (const qint64 pid : processTree(browser)) {
-        if (commandLineOf(pid).contains(QStringLiteral("--type=renderer")))
+        if (pid != browser && processTree(pid).size() > 1)
             return true;
     }
     return false;
