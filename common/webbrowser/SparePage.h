@@ -6,7 +6,7 @@ class WebBrowserPage;
 
 // An engine page made ahead, before any control asks for one: with no view (nothing reaches the
 // screen), it starts its renderer process with an empty document (no address, nothing in its
-// history). The next control made takes it instead of making its own page, so that its first page
+// history) and has it lay out some text once. The next control made takes it instead of making its own page, so that its first page
 // loads without waiting for a renderer process to start.
 void PrepareSparePage();
 
