@@ -1,9 +1,12 @@
 // A login: from Enter in the launcher's password field until the game page is painted in the game
-// browser, with no browser running (cold: the launcher starts tvb -wait, waits for it and hands it
-// the post) and with one running (warm: the running tvb takes the post). Side by side with two
-// anchors in the same run: a bare Qt program that shows the same post in a QWebEngineView of the
-// frame's size, timed from its start (cold), and the same program already running, posting again
-// when told (warm).
+// browser, with no browser running and the launcher's "Prestart" setting off (cold: the launcher
+// starts tvb -wait, waits for it and hands it the post), as the first login of a launcher that has
+// been open for a while with the setting on (the browser it started ahead takes the post), and with
+// a browser running (warm: the running tvb takes the post). Side by side with two anchors in the
+// same run: a bare Qt program that shows the same post in a QWebEngineView of the frame's size,
+// timed from its start (cold), and the same program already running, posting again when told (warm,
+// also the anchor of the first login). It also weighs the idle browser started ahead (PSS of tvb and
+// its engine processes).
 //
 // The game site's answer page reports its first painted frames (/beacon/game-shown); the benchmark
 // watches the site's request log. The name and password are typed into the launcher window with
@@ -18,6 +21,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMultiHash>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -165,6 +169,23 @@ public:
         m_env.insert(QStringLiteral("TARVEL_TEST_BOXES"), m_root.filePath(QStringLiteral("boxes")));
     }
 
+    // Writes one key of the launcher's settings, as the player's settings file holds it.
+    void setLauncherSetting(const QString &key, const QString &value) const
+    {
+        const QString folder = m_env.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/tarvel");
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/Tarvel Explorer Standard.ini"));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write("[Settings]\n" + key.toUtf8() + '=' + value.toUtf8() + '\n');
+    }
+
+    // The game browser's status window exists in this session.
+    bool browserWindowExists() const
+    {
+        return QFileInfo::exists(m_env.value(QStringLiteral("XDG_RUNTIME_DIR"))
+                                 + QStringLiteral("/tarvel/windows/Tarvel Status Bar"));
+    }
+
     void start(QProcess &process, const QString &program, const QStringList &arguments = {}) const
     {
         process.setProcessEnvironment(m_env);
@@ -195,16 +216,25 @@ public:
     QString launcher() const { return m_folder.filePath(QStringLiteral("qellauncher")); }
     QString browser() const { return m_folder.filePath(QStringLiteral("tvb")); }
 
-    // Ends every browser started from the copy (by the launcher, so not a child of this process).
-    void endBrowsers() const
+    // Every browser started from the copy (by the launcher, so not a child of this process).
+    QList<pid_t> browsers() const
     {
+        QList<pid_t> found;
         const QString wanted = QFileInfo(browser()).canonicalFilePath();
         for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             bool number = false;
             const pid_t pid = pid_t(entry.toInt(&number));
             if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == wanted)
-                ::kill(pid, SIGKILL);
+                found << pid;
         }
+        return found;
+    }
+
+    // Ends every browser started from the copy.
+    void endBrowsers() const
+    {
+        for (const pid_t pid : browsers())
+            ::kill(pid, SIGKILL);
         QThread::msleep(300);
     }
 
@@ -276,10 +306,76 @@ void endLauncher(QProcess &launcher)
     launcher.waitForFinished();
 }
 
-// A cold login: no browser runs; the launcher starts one.
+// The processes below these (children, their children ...) and these, found through /proc.
+QList<pid_t> processTrees(const QList<pid_t> &roots)
+{
+    QMultiHash<pid_t, pid_t> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after the last ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.insert(pid_t(fields[1].toInt()), pid);
+    }
+    QList<pid_t> tree = roots;
+    for (qsizetype i = 0; i < tree.size(); ++i)
+        tree += children.values(tree[i]);
+    return tree;
+}
+
+// What the processes take of the memory (their Pss summed), in MiB.
+double proportionalMemoryMiB(const QList<pid_t> &pids)
+{
+    qint64 kib = 0;
+    for (const pid_t pid : pids) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Pss:"))
+                kib += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return kib / 1024.0;
+}
+
+// How long the launcher stays open, once the browser it started ahead has its window, before Enter.
+constexpr int OpenForAWhileMs = 3000;
+
+// A first login of a launcher that has been open for a while: the browser it started ahead takes
+// the post. memory: the idle browser's PSS just before Enter (MiB), or -1.
+Timing prestartedLogin(const Programs &programs, const QString &sites, const QString &log, double *memory)
+{
+    Session session(sites);
+    QProcess launcher;
+    Timing elapsed;
+    if (!prepareLogin(session, launcher, programs.launcher(), log).isEmpty()) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!session.browserWindowExists() && clock.elapsed() < TimeoutMs)
+            QThread::msleep(20);
+        QThread::msleep(OpenForAWhileMs);
+        const QList<pid_t> browsers = programs.browsers();
+        *memory = browsers.size() == 1 ? proportionalMemoryMiB(processTrees(browsers)) : -1;
+        if (session.browserWindowExists() && browsers.size() == 1)
+            elapsed = pressEnter(log);
+    }
+    programs.endBrowsers();
+    launcher.kill();
+    launcher.waitForFinished();
+    return elapsed;
+}
+
+// A cold login: no browser runs, and none was started ahead; the launcher starts one.
 Timing coldLogin(const Programs &programs, const QString &sites, const QString &log)
 {
     Session session(sites);
+    session.setLauncherSetting(QStringLiteral("Prestart"), QStringLiteral("0"));
     QProcess launcher;
     Timing elapsed;
     if (!prepareLogin(session, launcher, programs.launcher(), log).isEmpty())
@@ -357,8 +453,10 @@ int main(int argc, char *argv[])
     bench::AnswerHelp(argc, argv,
                       "usage: bench_login [RUNS]\n"
                       "Enter in the launcher's password box to the game page painted in tvb, with no browser\n"
-                      "running (cold) and with one (warm), beside a bare QWebEngineView started on the same post\n"
-                      "and a running one posting again (the anchors); RUNS of each (7), medians.\n");
+                      "running and Prestart=0 (cold), as the first login of a launcher open for a while (its\n"
+                      "browser started ahead), and with a browser running (warm), beside a bare QWebEngineView\n"
+                      "started on the same post and a running one posting again (the anchors); RUNS of each\n"
+                      "(7), medians. Also the idle browser started ahead's memory (PSS).\n");
     if (argc > 2 && qstrcmp(argv[1], "--anchor") == 0)
         return runAnchor(argc, argv, QString::fromLocal8Bit(argv[2]), false);
     if (argc > 2 && qstrcmp(argv[1], "--anchor-again") == 0)
@@ -389,14 +487,18 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::vector<Timing> cold, coldBare, warm, warmBare;
+    std::vector<Timing> cold, coldBare, ahead, warm, warmBare;
+    std::vector<double> aheadMemory;
     for (int run = 0; run < runs; ++run) {
         cold.push_back(coldLogin(programs, sites, log));
         coldBare.push_back(coldAnchor(page, sites, log));
+        aheadMemory.push_back(-1);
+        ahead.push_back(prestartedLogin(programs, sites, log, &aheadMemory.back()));
         std::printf(
             "cold run %d: tvb %.1f ms (post at %.0f ms) | bare engine view started on the post %.1f ms (post at "
-            "%.0f ms)\n",
-            run + 1, cold.back().painted, cold.back().posted, coldBare.back().painted, coldBare.back().posted);
+            "%.0f ms) | first login, browser started ahead %.1f ms (post at %.0f ms; idle browser %.1f MiB PSS)\n",
+            run + 1, cold.back().painted, cold.back().posted, coldBare.back().painted, coldBare.back().posted,
+            ahead.back().painted, ahead.back().posted, aheadMemory.back());
         std::fflush(stdout);
     }
 
@@ -442,24 +544,38 @@ int main(int argc, char *argv[])
     site.waitForFinished();
 
     const double coldMs = median(cold, painted), coldBareMs = median(coldBare, painted);
+    const double aheadMs = median(ahead, painted);
+    std::vector<double> memory = aheadMemory;
+    std::sort(memory.begin(), memory.end());
+    const double aheadMiB = memory.empty() ? -1 : memory[memory.size() / 2];
     const double warmMs = median(warm, painted), warmBareMs = median(warmBare, painted);
     const double coldRatio = coldBareMs > 0 ? coldMs / coldBareMs : 0;
     const double warmRatio = warmBareMs > 0 ? warmMs / warmBareMs : 0;
     std::printf("Enter in the launcher to the game page painted in tvb, median of %d runs (in brackets: until the post "
                 "reached the site):\n",
                 runs);
-    std::printf("  cold (no browser running): tvb %.1f ms (%.0f) | anchor (bare QWebEngineView started on the post) "
-                "%.1f ms (%.0f) | ratio %.2f\n",
+    std::printf("  cold (no browser running, Prestart=0): tvb %.1f ms (%.0f) | anchor (bare QWebEngineView started on "
+                "the post) %.1f ms (%.0f) | ratio %.2f\n",
                 coldMs, median(cold, posted), coldBareMs, median(coldBare, posted), coldRatio);
+    std::printf(
+        "  first login, launcher open for a while (browser started ahead): tvb %.1f ms (%.0f) | anchor (running "
+        "bare view posting again) %.1f ms | ratio %.2f; the idle browser started ahead: %.1f MiB PSS\n",
+        aheadMs, median(ahead, posted), warmBareMs, warmBareMs > 0 ? aheadMs / warmBareMs : 0, aheadMiB);
     std::printf("  warm (browser running):    tvb %.1f ms (%.0f) | anchor (running bare view posting again) %.1f ms "
                 "(%.0f) | ratio %.2f\n",
                 warmMs, median(warm, posted), warmBareMs, median(warmBare, posted), warmRatio);
-    std::printf("goals: cold <= 1000 ms %s; cold <= 1.3x its anchor %s; warm <= 1.2x its anchor %s\n",
-                verdict(coldMs > 0 && coldMs <= 1000), verdict(coldMs > 0 && coldRatio <= 1.3),
-                verdict(warmMs > 0 && warmRatio <= 1.2));
-    if (coldMs <= 0 || coldBareMs <= 0 || warmMs <= 0 || warmBareMs <= 0)
+    std::printf(
+        "goals: cold <= 1000 ms %s; cold <= 1.3x its anchor %s; first login <= 1.3x the warm anchor %s; warm <= "
+        "1.2x its anchor %s\n",
+        verdict(coldMs > 0 && coldMs <= 1000), verdict(coldMs > 0 && coldRatio <= 1.3),
+        verdict(aheadMs > 0 && warmBareMs > 0 && aheadMs / warmBareMs <= 1.3), verdict(warmMs > 0 && warmRatio <= 1.2));
+    if (coldMs <= 0 || coldBareMs <= 0 || warmMs <= 0 || warmBareMs <= 0 || aheadMs <= 0)
         return 1;
-    bench::PrintSummary("login, no browser running: Enter to game painted", coldMs, coldBareMs, "ms", {1.3, 1000});
+    bench::PrintSummary("login, no browser running (Prestart=0): Enter to game painted", coldMs, coldBareMs, "ms",
+                        {1.3, 1000});
+    bench::PrintSummary("first login, launcher open for a while: Enter to game painted", aheadMs, warmBareMs, "ms",
+                        {1.3, 0});
+    bench::PrintSummary("tvb started ahead, idle: memory (PSS)", aheadMiB, 0, "MiB");
     bench::PrintSummary("login, browser running: Enter to game painted", warmMs, warmBareMs, "ms", {1.2, 0});
     return 0;
 }

@@ -5,21 +5,29 @@
 #include "browser/base/modStuff.h"
 
 #include "browser/shell/frmBrowser.h"
+#include "browser/status/LauncherWatch.h"
 #include "browser/status/frmStatus.h"
 
 #include "common/basic/RuntimeError.h"
 #include "common/gui/MessageBox.h"
 #include "common/platform/windows/SingleInstance.h"
+#include "common/webbrowser/SparePage.h"
 
 namespace browser {
 
 void Main()
 {
     using namespace basExplorer;
+    // Taken out before anything starts a process that would inherit it.
+    const qint64 launcher = LauncherWatch::TakeLauncherProcess();
     try {
         // Held for the whole run.
         static platform::SingleInstance instance(QString::fromLatin1(InstanceName));
         const platform::SingleInstance::Result lock = instance.Acquire();
+        // Started ahead while a browser runs already: that one serves the login, and this one ends
+        // without a word.
+        if (lock.outcome == platform::SingleInstance::Outcome::HeldByOther && launcher)
+            return;
         if (lock.outcome == platform::SingleInstance::Outcome::HeldByOther) {
             modStuff::MsgBox(QStringLiteral("You already have an instance of Tarvel Browser running, check your System "
                                             "Tray or Start Bar."),
@@ -34,7 +42,13 @@ void Main()
         CaptionText = BrowserSettings::Caption.read(CommandLine);
         if (CommandLine == QStringLiteral("-wait")) {
             WaitMode = true;
-            frmStatus::Load();
+            // Started ahead for a launcher that is gone already: nobody will use it.
+            if (launcher && !LauncherWatch::EndWithLauncher(launcher))
+                return;
+            // Its first page, the login's, then finds the engine ready: the profile open and a page
+            // with its renderer process started.
+            if (frmStatus::Load() && launcher)
+                webbrowser::PrepareSparePage();
             return;
         }
         // A status window that could not load has said why; no page is opened behind it.

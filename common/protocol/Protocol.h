@@ -40,6 +40,11 @@ constexpr int ToolbarHidden = 400; // browser to launcher: check "Skinny Mode"
 constexpr int ToolbarShown = 401; // browser to launcher: uncheck "Skinny Mode"
 } // namespace MessageCode
 
+// A browser that the launcher starts ahead of a login finds the launcher's process number in this
+// environment variable: such a browser ends with that launcher unless a login has used it. Only
+// that start sets it; the browser takes it out of its environment at once.
+inline constexpr char LauncherProcessVariable[] = "TARVEL_LAUNCHER_PID";
+
 // A sender whose peer's status window is missing says so with this text.
 inline const QString TargetMissingText = QStringLiteral(
     "The target windows could not be found. Make sure you have the client window running and try again.");

@@ -1,6 +1,7 @@
 #include "common/webbrowser/WebBrowser.h"
 
 #include "common/webbrowser/OneShotPostPage.h"
+#include "common/webbrowser/SparePage.h"
 #include "common/webbrowser/WebBrowserPage.h"
 #include "common/webbrowser/WebProfile.h"
 
@@ -220,9 +221,14 @@ QList<std::pair<QByteArray, QByteArray>> ParseHeaderLines(const QString &headers
     return pairs;
 }
 
-WebBrowser::WebBrowser(QWidget *parent)
-    : QWidget(parent), m_view(new QWebEngineView(this)), m_page(new WebBrowserPage(WebEngineProfile(), this))
+WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), m_view(new QWebEngineView(this)), m_page(TakeSparePage())
 {
+    if (m_page) {
+        m_page->setParent(this);
+        m_page->SetControl(this);
+    } else {
+        m_page = new WebBrowserPage(WebEngineProfile(), this);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

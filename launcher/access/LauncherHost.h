@@ -6,6 +6,7 @@ class QPoint;
 namespace launcher {
 
 class BrowserLink;
+class BrowserPrestart;
 
 // What the login window asks of the hub that shows it.
 class LauncherHost
@@ -17,6 +18,8 @@ public:
     virtual QImage &ScreenshotPicture() = 0;
     // The game browser's link; null when there is none.
     virtual BrowserLink *Link() = 0;
+    // The game browser started ahead of a login; null when there is none.
+    virtual BrowserPrestart *Prestart() = 0;
     // "Options".
     virtual void ShowOptions() = 0;
     // "Quit" ends the launcher: the hub unloads.

@@ -1,5 +1,6 @@
 #include "launcher/access/PageOpening.h"
 
+#include "launcher/access/BrowserPrestart.h"
 #include "launcher/access/GameRequests.h"
 
 #include "common/basic/ProgramFolder.h"
@@ -79,9 +80,26 @@ QString timeStamp()
 
 } // namespace
 
-bool LoadUrlInBrowser(BrowserLink *link, const QString &address, int, const QString &postData, const QString &)
+bool LoadUrlInBrowser(BrowserLink *link, BrowserPrestart *prestart, const QString &address, int,
+                      const QString &postData, const QString &)
 {
     try {
+        if (prestart)
+            prestart->Used();
+        // A browser started ahead that is still on its way: this login waits for it. Should it end
+        // first, the login starts one as it would have without it.
+        if (const platform::StartedProgram *ahead = prestart ? prestart->Starting() : nullptr) {
+            switch (waitForBrowserWindow(*ahead)) {
+            case WaitOutcome::Found:
+            case WaitOutcome::BrowserEnded:
+                break;
+            case WaitOutcome::TimedOut:
+                reportBrowserNotStarted(QStringLiteral("its window did not appear within 30 seconds."));
+                return false;
+            case WaitOutcome::Ending:
+                return false;
+            }
+        }
         if (!platform::FindWindow(protocol::BrowserStatusTitle)) {
             const QString program = basic::ProgramFolder() + QStringLiteral("/tvb");
             // Nothing to wait for when it is missing or does not start.

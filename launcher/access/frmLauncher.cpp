@@ -33,6 +33,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace launcher {
 namespace {
@@ -118,6 +119,10 @@ frmLauncher::frmLauncher(LauncherHost *host)
     // "Use Internet Explorer" opens the form post where LoadUrl opens addresses.
     wbrNew->SetDefaultBrowserOpener([](const QString &address) {
         return basExplorer::OpenInDefaultBrowser(address) == basExplorer::BrowserStart::Started;
+    });
+    connect(wbrNew, &webbrowser::WebBrowser::DocumentComplete, this, [this] {
+        if (!std::exchange(m_newsShown, true))
+            emit NewsShown();
     });
     // A news page the game site does not answer is replaced by the failure page of the browser's
     // tabs, with its "Try again".
@@ -362,7 +367,8 @@ void frmLauncher::GotoURL(const QString &strurl, const QString &strPostData)
             step = 90;
             m_waitingForBrowser = true;
             const int flags = webbrowser::navNoHistory | webbrowser::navNoReadFromCache | webbrowser::navNoWriteToCache;
-            const bool handedOver = basExplorer::LoadUrlInBrowser(m_host ? m_host->Link() : nullptr, strurl, flags,
+            const bool handedOver = basExplorer::LoadUrlInBrowser(m_host ? m_host->Link() : nullptr,
+                                                                  m_host ? m_host->Prestart() : nullptr, strurl, flags,
                                                                   strPostData, headers);
             if (!self)
                 return;

@@ -70,6 +70,11 @@ public:
     // The hub's menu, only when the desktop has no tray icon to open it from; else null.
     QPushButton *cmdMenu = nullptr;
 
+signals:
+    // The news panel has shown its first page (or the engine's page for a failed one): what the
+    // player sees first is on the screen.
+    void NewsShown();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -100,6 +105,7 @@ private:
     bool m_waitingForBrowser = false;
     bool m_menuOnWindow = false;
     bool m_handedOver = false;
+    bool m_newsShown = false;
 };
 
 } // namespace launcher

@@ -3,6 +3,8 @@
 #include "common/basic/WritableFolder.h"
 #include "common/platform/store/Settings.h"
 
+#include <cmath>
+
 namespace launcher::LauncherSettings {
 
 QString DefaultPlayListPath()
@@ -23,6 +25,16 @@ bool MusicSwitch()
 bool RandomSwitch()
 {
     return platform::ReadAsTruthValue(Random.read());
+}
+
+bool PrestartSwitch()
+{
+    return platform::ReadAsNumber(Prestart.read()) != 0;
+}
+
+bool InternetExplorerSwitch()
+{
+    return std::nearbyint(platform::ReadAsNumber(IE.read())) == 1;
 }
 
 } // namespace launcher::LauncherSettings

@@ -19,6 +19,9 @@ inline const platform::SettingKey Loading {Application, QStringLiteral("Loading"
 inline const platform::SettingKey Remember {Application, QStringLiteral("Remember"), QStringLiteral("0")};
 inline const platform::SettingKey IE {Application, QStringLiteral("IE"), QStringLiteral("0")};
 inline const platform::SettingKey AccountName {Application, QStringLiteral("AccountName"), QString()};
+// "1": the game browser starts, unseen, while the login window is open, so that the first login is
+// as quick as a later one; "0" (for a machine short of memory): it starts at the login.
+inline const platform::SettingKey Prestart {Application, QStringLiteral("Prestart"), QStringLiteral("1")};
 
 QString DefaultPlayListPath();
 QString PlayListPath();
@@ -26,5 +29,9 @@ QString PlayListPath();
 bool MusicSwitch();
 // "Random" read as a truth value; a text that is neither is a RuntimeError.
 bool RandomSwitch();
+// "Prestart" read as a number: on unless it is 0 (a text that is no number reads as 0).
+bool PrestartSwitch();
+// "IE" read as the "Use Internet Explorer" box does: on only when ticked (1).
+bool InternetExplorerSwitch();
 
 } // namespace launcher::LauncherSettings

@@ -1,5 +1,6 @@
 #include "launcher/shell/frmOptions.h"
 
+#include "launcher/access/BrowserPrestart.h"
 #include "launcher/access/frmLauncher.h"
 #include "launcher/base/LauncherSettings.h"
 #include "launcher/base/basExplorer.h"
@@ -282,7 +283,8 @@ void frmOptions::ok()
         music->MusicSwitch = chkMusic->isChecked();
         music->CheckMusic();
     }
-    if (BrowserLink::BrowserRunning())
+    // The browser started ahead gets its caption and icon with the login that uses it.
+    if (m_hub.prestart()->BrowserInUse())
         m_hub.browserLink()->SendBrowser(basExplorer::CaptionAndIconText(), protocol::CopyDataCode::CaptionAndIcon);
     if (m_hub.IconShown())
         BasTray::UpdateIcon();
@@ -306,7 +308,7 @@ void frmOptions::chooseIcon()
     basExplorer::IconPath = gui::LoadIconSetting(&m_hub, LauncherSettings::Application);
     if (frmLauncher *launcherWindow = gui::LoadedForm<frmLauncher>())
         gui::ApplyWindowIcon(launcherWindow, QIcon(), basExplorer::IconPath, 0);
-    if (BrowserLink::BrowserRunning())
+    if (m_hub.prestart()->BrowserInUse())
         m_hub.browserLink()->SendBrowser(basExplorer::CaptionAndIconText(), protocol::CopyDataCode::CaptionAndIcon);
     BasTray::UpdateIcon();
 }

@@ -4,6 +4,7 @@
 #include "launcher/base/basURL.h"
 #include "launcher/shell/frmOptions.h"
 
+#include "launcher/access/BrowserPrestart.h"
 #include "launcher/access/LoadUrl.h"
 #include "launcher/access/frmLauncher.h"
 #include "launcher/base/LauncherSettings.h"
@@ -84,6 +85,7 @@ frmStatus::frmStatus() : gui::StatusForm(QStringLiteral("frmStatus"), protocol::
     m_music->setParent(this);
 
     m_browserLink = new BrowserLink(*statusWindow(), this);
+    m_prestart = new BrowserPrestart(this);
     connect(m_browserLink, &BrowserLink::toolbarStateAnswered, this,
             [this](bool hidden) { mnuBrowserBar->setChecked(hidden); });
     createMenu();
@@ -316,7 +318,8 @@ void frmStatus::mnuPlayList_Click()
 void frmStatus::mnuBrowserBar_Click()
 {
     try {
-        if (BrowserLink::BrowserRunning())
+        // The browser started ahead has no toolbar to show yet: it counts as no browser.
+        if (m_prestart->BrowserInUse())
             m_browserLink->SendBrowser(protocol::ToggleToolbarText, protocol::CopyDataCode::ToggleToolbar);
     } catch (const basic::RuntimeError &error) {
         reportError(error, QStringLiteral("Error in mnuBrowserBar_Click"));
@@ -340,7 +343,8 @@ void frmStatus::mnuO_Click()
 void frmStatus::mnuOpen_Click()
 {
     try {
-        if (BrowserLink::BrowserRunning())
+        // The browser started ahead shows nothing until a login: the login window opens instead.
+        if (m_prestart->BrowserInUse())
             m_browserLink->SendBrowser(protocol::RestoreText, protocol::CopyDataCode::Restore);
         else
             showLauncherWindow();
@@ -368,8 +372,13 @@ void frmStatus::showLauncherWindow()
 {
     // Loaded anew when it had been closed: its load sequence runs again.
     frmLauncher *window = gui::LoadedForm<frmLauncher>();
-    if (!window)
+    if (!window) {
         window = new frmLauncher(this);
+        // The browser starts ahead once what the player sees first is on the screen, and does not
+        // compete with it.
+        connect(window, &frmLauncher::NewsShown, m_prestart,
+                [this] { QTimer::singleShot(BrowserPrestart::AfterNewsMs, m_prestart, &BrowserPrestart::Start); });
+    }
     window->show();
     window->raise();
     window->activateWindow();

@@ -14,6 +14,7 @@ class QMenu;
 namespace launcher {
 
 class BrowserLink;
+class BrowserPrestart;
 class MusicControl;
 
 // The launcher's hidden status hub: runs the start-up after Main, owns the tray icon whose pop-up is
@@ -44,6 +45,7 @@ public:
     void mnuExit_Click();
 
     BrowserLink *browserLink() const { return m_browserLink; }
+    BrowserPrestart *prestart() const { return m_prestart; }
     QMenu *menu() const { return mnuFile; }
     // The steps of the last load that completed, by name, in order.
     const QStringList &completedLoadSteps() const { return m_completedLoadSteps; }
@@ -55,6 +57,7 @@ public:
     // LauncherHost: what the login window asks of the hub.
     QImage &ScreenshotPicture() override { return picScreenshot; }
     BrowserLink *Link() override { return m_browserLink; }
+    BrowserPrestart *Prestart() override { return m_prestart; }
     void ShowOptions() override { mnuO_Click(); }
     void UnloadHub() override { Unload(); }
     bool MenuOnWindow() override { return TrayRefused(); }
@@ -86,6 +89,7 @@ private:
     void completed(const char *step) { m_completedLoadSteps << QLatin1String(step); }
 
     BrowserLink *m_browserLink = nullptr;
+    BrowserPrestart *m_prestart = nullptr;
     MusicControl *m_music = nullptr;
     QStringList m_completedLoadSteps;
 };

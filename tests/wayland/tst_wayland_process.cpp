@@ -10,6 +10,7 @@
 #include "tests/support/StatusMsgListener.h"
 #include "tests/support/WestonSession.h"
 
+#include "common/platform/store/Settings.h"
 #include "common/platform/windows/WindowMessages.h"
 #include "common/protocol/Protocol.h"
 
@@ -191,6 +192,9 @@ void tst_WaylandProcess::launcher_showsLoginWindowAndNews_saysWhatTheCompositorR
 
 void tst_WaylandProcess::login_handedToBrowser_postsAndShowsGamePage()
 {
+    // The test starts the browser as the launcher's login does: none is started ahead of it.
+    platform::WriteSetting(QStringLiteral("Tarvel Explorer Standard"), QStringLiteral("Settings"),
+                           QStringLiteral("Prestart"), QStringLiteral("0"));
     startLauncher();
     if (QTest::currentTestFailed())
         return;

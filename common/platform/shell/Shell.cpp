@@ -105,19 +105,31 @@ bool StartedProgram::isRunning() const
     return m_pid <= 0 || ::kill(pid_t(m_pid), 0) == 0 || errno == EPERM;
 }
 
-StartedProgram StartProgram(const QString &program, const QStringList &arguments)
+StartedProgram StartProgram(const QString &program, const QStringList &arguments, const QStringList &environment)
 {
     StartedProgram result;
     const QFileInfo info(program);
     if (!isExecutableFile(info))
         return result;
-    ShellRequest request {ShellRequest::StartProgram, info.absoluteFilePath(), arguments};
+    ShellRequest request {ShellRequest::StartProgram, info.absoluteFilePath(), arguments, environment};
     if (const ShellHandler &handler = currentHandler()) {
         result.m_started = handler(request);
         return result;
     }
+    QProcess process;
+    process.setProgram(request.target);
+    process.setArguments(request.arguments);
+    if (!environment.isEmpty()) {
+        QProcessEnvironment added = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : environment) {
+            const qsizetype equals = entry.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                added.insert(entry.left(equals), entry.mid(equals + 1));
+        }
+        process.setProcessEnvironment(added);
+    }
     qint64 pid = 0;
-    result.m_started = QProcess::startDetached(request.target, request.arguments, QString(), &pid);
+    result.m_started = process.startDetached(&pid);
     if (result.m_started && pid > 0)
         result.watch(pid);
     return result;
@@ -125,7 +137,7 @@ StartedProgram StartProgram(const QString &program, const QStringList &arguments
 
 bool OpenAddress(const QString &address)
 {
-    const ShellRequest request {ShellRequest::OpenAddress, address, {}};
+    const ShellRequest request {ShellRequest::OpenAddress, address, {}, {}};
     const ShellHandler &handler = currentHandler();
     return handler ? handler(request) : open(request);
 }
@@ -135,7 +147,7 @@ bool OpenFolder(const QString &folder)
     const QFileInfo info(folder);
     if (!info.isDir())
         return false;
-    const ShellRequest request {ShellRequest::OpenFolder, info.absoluteFilePath(), {}};
+    const ShellRequest request {ShellRequest::OpenFolder, info.absoluteFilePath(), {}, {}};
     const ShellHandler &handler = currentHandler();
     return handler ? handler(request) : open(request);
 }

@@ -15,6 +15,7 @@ struct ShellRequest
     Kind kind = StartProgram;
     QString target; // program path, address or folder
     QStringList arguments; // StartProgram only
+    QStringList environment; // StartProgram only: "NAME=value" entries added to the starter's own
 };
 
 constexpr int SW_SHOWNORMAL = 1;
@@ -33,13 +34,16 @@ public:
 
     // Whether the program was started at all.
     bool started() const { return m_started; }
+    // Its process number; 0 when the start went to a test's handler.
+    qint64 pid() const { return m_pid; }
     explicit operator bool() const { return m_started; }
     // False once the started program has ended. A start handed to a test's handler cannot be
     // watched: it counts as running.
     bool isRunning() const;
 
 private:
-    friend StartedProgram StartProgram(const QString &program, const QStringList &arguments);
+    friend StartedProgram StartProgram(const QString &program, const QStringList &arguments,
+                                       const QStringList &environment);
     void watch(qint64 pid);
 
     bool m_started = false;
@@ -50,7 +54,8 @@ private:
 
 // Starts an executable file, detached, with exactly these arguments: none is split or looked
 // into, so an address is always one argument. Not started when the file is no executable file.
-StartedProgram StartProgram(const QString &program, const QStringList &arguments);
+// The program gets this process's environment with the "NAME=value" entries added.
+StartedProgram StartProgram(const QString &program, const QStringList &arguments, const QStringList &environment = {});
 
 // Hands an address to the desktop's handler for addresses. Never starts it as a program, even when
 // it names one. True when it was handed on.

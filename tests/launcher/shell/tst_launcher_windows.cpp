@@ -39,6 +39,7 @@ public:
     explicit MenuHost(bool menuOnWindow) : m_menuOnWindow(menuOnWindow) { }
     QImage &ScreenshotPicture() override { return m_picture; }
     BrowserLink *Link() override { return nullptr; }
+    BrowserPrestart *Prestart() override { return nullptr; }
     void ShowOptions() override { }
     void UnloadHub() override { }
     bool MenuOnWindow() override { return m_menuOnWindow; }
