@@ -4,9 +4,10 @@
 // messages (statusmsg). What the compositor keeps to itself (a notification area, window
 // placement) is told, never a crash.
 #include "tests/support/GameSiteProcess.h"
+#include "tests/support/ProcessDesktop.h"
+#include "tests/support/ProgramCopies.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
-#include "tests/support/SitesFile.h"
 #include "tests/support/StatusMsgListener.h"
 #include "tests/support/WestonSession.h"
 
@@ -63,14 +64,14 @@ private:
     // Starts one of the programs of the folder on the compositor; its error output goes to a file.
     void start(QProcess &process, const QString &program, const QStringList &arguments = {});
     void startLauncher();
-    qsizetype beacons(const QString &path) const { return m_site.requestsFor(path).size(); }
+    qsizetype beacons(const QString &path) const { return m_desktop.site.requestsFor(path).size(); }
     QList<QJsonObject> boxes() const { return readBoxes(m_boxes); }
     QStringList boxPrompts() const;
     // No box titled as an error of the programs ("Error in ...") came up.
     void verifyNoErrorBoxes() const;
 
     WestonSession m_compositor;
-    GameSiteProcess m_site;
+    ProcessDesktop<GameSiteProcess> m_desktop;
     QString m_folder;
     QString m_boxes;
     QString m_forms;
@@ -84,24 +85,12 @@ void tst_WaylandProcess::initTestCase()
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("needs ") + missing));
     QVERIFY2(m_compositor.start(QDir::current().filePath(QStringLiteral("wayland"))), "weston did not start");
-    QVERIFY(m_site.start());
-    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
-    const QString address = m_site.address();
-    QVERIFY(writeSitesFile(sites, {{"Game", address},
-                                   {"GameDomain", "127.0.0.1"},
-                                   {"Community", address + "/community"},
-                                   {"Vote", address + "/vote"},
-                                   {"Search", address + "/search?q="}}));
-    useSitesFile(sites);
+    VERIFY_STARTED(m_desktop.startSite(QStringLiteral("127.0.0.1"),
+                                       {{"Community", "/community"}, {"Vote", "/vote"}, {"Search", "/search?q="}}));
 
     // Copies in a folder of their own: the browser writes its message log beside itself.
     m_folder = QDir::current().filePath(QStringLiteral("program"));
-    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/Styles")));
-    for (const QString &program : {QStringLiteral("qellauncher"), QStringLiteral("tvb")})
-        QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/") + program, m_folder + QLatin1Char('/') + program));
-    const QDir styles(QStringLiteral(TARVEL_BIN_DIR "/Styles"));
-    for (const QString &file : styles.entryList(QDir::Files))
-        QVERIFY(QFile::copy(styles.filePath(file), m_folder + QStringLiteral("/Styles/") + file));
+    QVERIFY(copyProgramsInto(m_folder));
     m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
     m_forms = QDir::current().filePath(QStringLiteral("forms.txt"));
 }
@@ -203,17 +192,17 @@ void tst_WaylandProcess::login_handedToBrowser_postsAndShowsGamePage()
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow(protocol::BrowserStatusTitle).isNull(), WaitMs);
-    const qsizetype postsBefore = m_site.requestsFor(QStringLiteral("/tqchar.asp")).size();
+    const qsizetype postsBefore = m_desktop.site.requestsFor(QStringLiteral("/tqchar.asp")).size();
     const qsizetype shownBefore = beacons(QStringLiteral("/beacon/game-shown"));
 
     QVERIFY(sendCopyData(protocol::BrowserStatusTitle, protocol::CopyDataCode::CaptionAndIcon,
                          QStringLiteral("Tarvel Explorer Standard;")));
     QVERIFY(sendCopyData(protocol::BrowserStatusTitle, protocol::CopyDataCode::OpenPage,
-                         m_site.url(QStringLiteral("/tqchar.asp;name=Hero&password=pw&Browser=QMB"))));
+                         m_desktop.site.url(QStringLiteral("/tqchar.asp;name=Hero&password=pw&Browser=QMB"))));
 
     // The page reached the site as the form post ...
-    QTRY_VERIFY_WITH_TIMEOUT(m_site.requestsFor(QStringLiteral("/tqchar.asp")).size() > postsBefore, WaitMs);
-    const QJsonObject post = m_site.requestsFor(QStringLiteral("/tqchar.asp")).last();
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.site.requestsFor(QStringLiteral("/tqchar.asp")).size() > postsBefore, WaitMs);
+    const QJsonObject post = m_desktop.site.requestsFor(QStringLiteral("/tqchar.asp")).last();
     QCOMPARE(post.value(QLatin1String("method")).toString(), QStringLiteral("POST"));
     const QString body = post.value(QLatin1String("body")).toString();
     QVERIFY2(body == QLatin1String("name=Hero&password=pw&Browser=QMB")
@@ -221,9 +210,11 @@ void tst_WaylandProcess::login_handedToBrowser_postsAndShowsGamePage()
              qPrintable(body));
     // ... and its answer was painted in the browser's frame on the compositor.
     QTRY_VERIFY_WITH_TIMEOUT(beacons(QStringLiteral("/beacon/game-shown")) > shownBefore, WaitMs);
-    const QUrlQuery shown(
-        QUrl(m_site.requestsFor(QStringLiteral("/beacon/game-shown")).last().value(QLatin1String("target")).toString())
-            .query());
+    const QUrlQuery shown(QUrl(m_desktop.site.requestsFor(QStringLiteral("/beacon/game-shown"))
+                                   .last()
+                                   .value(QLatin1String("target"))
+                                   .toString())
+                              .query());
     QCOMPARE(shown.queryItemValue(QStringLiteral("greeting"), QUrl::FullyDecoded),
              QStringLiteral("Welcome back, Hero!"));
 

@@ -7,6 +7,7 @@
 #include "tests/support/DesktopInput.h"
 #include "tests/support/GameSiteProcess.h"
 #include "tests/support/ProcessDesktop.h"
+#include "tests/support/ProgramCopies.h"
 #include "tests/support/ProgramProcesses.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
@@ -350,14 +351,9 @@ void tst_LoginProcess::initTestCase()
                                        {{"Community", "/community"}, {"Vote", "/vote"}, {"Search", "/search?q="}}));
 
     m_folder = QDir::current().filePath(QStringLiteral("program"));
-    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/Styles")));
     m_launcherProgram = m_folder + QStringLiteral("/qellauncher");
     m_browserProgram = m_folder + QStringLiteral("/tvb");
-    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/qellauncher"), m_launcherProgram));
-    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_browserProgram));
-    const QDir styles(QStringLiteral(TARVEL_BIN_DIR "/Styles"));
-    for (const QString &file : styles.entryList(QDir::Files))
-        QVERIFY(QFile::copy(styles.filePath(file), m_folder + QStringLiteral("/Styles/") + file));
+    QVERIFY(copyProgramsInto(m_folder));
     m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
 }
 

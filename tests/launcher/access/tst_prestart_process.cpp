@@ -7,10 +7,11 @@
 // folder, and only the test's own copies are counted or ended.
 #include "tests/support/DesktopInput.h"
 #include "tests/support/GameSiteProcess.h"
+#include "tests/support/ProcessDesktop.h"
+#include "tests/support/ProgramCopies.h"
 #include "tests/support/ProgramProcesses.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SettingsReset.h"
-#include "tests/support/SitesFile.h"
 #include "tests/support/StatusMsgListener.h"
 
 #include "common/platform/store/Settings.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -137,9 +137,12 @@ private:
     void typeLogin(const QString &window, const QString &name, const QString &password);
     void pressEnter();
     void waitForGamePage(qsizetype shownBefore, const QString &greeting);
-    qsizetype beaconCount(const QString &path) const { return m_site.requestsFor(path).size(); }
+    // Opens the launcher, waits for its browser started ahead and logs in with real typing and Enter
+    // until the game page is shown; the browser's pid, or -1 with the test failed.
+    qint64 logInOnceBrowserStartedAhead(QProcess &launcher);
+    qsizetype beaconCount(const QString &path) const { return m_desktop.site.requestsFor(path).size(); }
 
-    GameSiteProcess m_site;
+    ProcessDesktop<GameSiteProcess> m_desktop;
     QString m_folder;
     QString m_launcherProgram;
     QString m_browserProgram;
@@ -148,27 +151,14 @@ private:
 
 void tst_PrestartProcess::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool");
-    QVERIFY(m_site.start());
-    const QString sites = QDir::current().filePath(QStringLiteral("sites.ini"));
-    const QString address = m_site.address();
-    QVERIFY(writeSitesFile(sites, {{"Game", address},
-                                   {"GameDomain", "127.0.0.1"},
-                                   {"Community", address + "/community"},
-                                   {"Vote", address + "/vote"},
-                                   {"Search", address + "/search?q="}}));
-    useSitesFile(sites);
+    SKIP_WITHOUT_TOOLS("xdotool");
+    VERIFY_STARTED(m_desktop.startSite(QStringLiteral("127.0.0.1"),
+                                       {{"Community", "/community"}, {"Vote", "/vote"}, {"Search", "/search?q="}}));
 
     m_folder = QDir::current().filePath(QStringLiteral("program"));
-    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/Styles")));
     m_launcherProgram = m_folder + QStringLiteral("/qellauncher");
     m_browserProgram = m_folder + QStringLiteral("/tvb");
-    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/qellauncher"), m_launcherProgram));
-    QVERIFY(QFile::copy(QStringLiteral(TARVEL_BIN_DIR "/tvb"), m_browserProgram));
-    const QDir styles(QStringLiteral(TARVEL_BIN_DIR "/Styles"));
-    for (const QString &file : styles.entryList(QDir::Files))
-        QVERIFY(QFile::copy(styles.filePath(file), m_folder + QStringLiteral("/Styles/") + file));
+    QVERIFY(copyProgramsInto(m_folder));
     m_boxes = QDir::current().filePath(QStringLiteral("boxes.jsonl"));
 }
 
@@ -263,15 +253,30 @@ void tst_PrestartProcess::pressEnter()
 void tst_PrestartProcess::waitForGamePage(qsizetype shownBefore, const QString &greeting)
 {
     QTRY_VERIFY_WITH_TIMEOUT(beaconCount(GameShownBeacon) > shownBefore, WaitMs);
-    const QJsonObject beacon = m_site.requestsFor(GameShownBeacon).last();
+    const QJsonObject beacon = m_desktop.site.requestsFor(GameShownBeacon).last();
     const QUrlQuery shown(QUrl(beacon.value(QLatin1String("target")).toString()).query());
     QCOMPARE(shown.queryItemValue(QStringLiteral("greeting"), QUrl::FullyDecoded), greeting);
+}
+
+qint64 tst_PrestartProcess::logInOnceBrowserStartedAhead(QProcess &launcher)
+{
+    const QString window = openLauncher(launcher);
+    if (QTest::currentTestFailed())
+        return -1;
+    const qint64 browser = waitForBrowserStartedAhead();
+    if (browser < 0)
+        return -1;
+    const qsizetype shownBefore = beaconCount(GameShownBeacon);
+    typeLogin(window, QStringLiteral("Hero"), QStringLiteral("pw"));
+    pressEnter();
+    waitForGamePage(shownBefore, QStringLiteral("Welcome back, Hero!"));
+    return QTest::currentTestFailed() ? -1 : browser;
 }
 
 void tst_PrestartProcess::launcherOpen_browserStartedAhead_showsNothing()
 {
     const qsizetype shownBefore = beaconCount(GameShownBeacon);
-    const qsizetype homeBefore = m_site.requestsFor(QStringLiteral("/")).size();
+    const qsizetype homeBefore = m_desktop.site.requestsFor(QStringLiteral("/")).size();
     QProcess launcher;
     const QString window = openLauncher(launcher);
     if (QTest::currentTestFailed())
@@ -287,23 +292,14 @@ void tst_PrestartProcess::launcherOpen_browserStartedAhead_showsNothing()
     QCOMPARE(windowTitled(launcher.processId(), LauncherWindowTitle), window);
     // Nothing of the game site was asked for by it: no home page, no game page.
     QCOMPARE(beaconCount(GameShownBeacon), shownBefore);
-    QCOMPARE(m_site.requestsFor(QStringLiteral("/")).size(), homeBefore);
+    QCOMPARE(m_desktop.site.requestsFor(QStringLiteral("/")).size(), homeBefore);
 }
 
 void tst_PrestartProcess::firstLogin_opensGameInBrowserStartedAhead()
 {
     QProcess launcher;
-    const QString window = openLauncher(launcher);
-    if (QTest::currentTestFailed())
-        return;
-    const qint64 browser = waitForBrowserStartedAhead();
+    const qint64 browser = logInOnceBrowserStartedAhead(launcher);
     if (browser < 0)
-        return;
-    const qsizetype shownBefore = beaconCount(GameShownBeacon);
-    typeLogin(window, QStringLiteral("Hero"), QStringLiteral("pw"));
-    pressEnter();
-    waitForGamePage(shownBefore, QStringLiteral("Welcome back, Hero!"));
-    if (QTest::currentTestFailed())
         return;
     // The game in the browser started ahead: the same process, still the only one, its frame shown
     // with the launcher's caption.
@@ -317,7 +313,7 @@ void tst_PrestartProcess::firstLogin_opensGameInBrowserStartedAhead()
 
 void tst_PrestartProcess::trayOpen_idleBrowser_showsLoginWindowNotBrowser()
 {
-    const qsizetype homeBefore = m_site.requestsFor(QStringLiteral("/")).size();
+    const qsizetype homeBefore = m_desktop.site.requestsFor(QStringLiteral("/")).size();
     QProcess launcher;
     const QString window = openLauncher(launcher);
     if (QTest::currentTestFailed())
@@ -342,7 +338,7 @@ void tst_PrestartProcess::trayOpen_idleBrowser_showsLoginWindowNotBrowser()
                    && visibleWindowsOf(browser).isEmpty();
         },
         WaitMs));
-    QCOMPARE(m_site.requestsFor(QStringLiteral("/")).size(), homeBefore);
+    QCOMPARE(m_desktop.site.requestsFor(QStringLiteral("/")).size(), homeBefore);
 }
 
 void tst_PrestartProcess::trayExit_endsLauncherAndIdleBrowser()
@@ -388,17 +384,8 @@ void tst_PrestartProcess::launcherKilled_idleBrowserEndsAtOnce()
 void tst_PrestartProcess::launcherKilled_afterLogin_browserStays()
 {
     QProcess launcher;
-    const QString window = openLauncher(launcher);
-    if (QTest::currentTestFailed())
-        return;
-    const qint64 browser = waitForBrowserStartedAhead();
+    const qint64 browser = logInOnceBrowserStartedAhead(launcher);
     if (browser < 0)
-        return;
-    const qsizetype shownBefore = beaconCount(GameShownBeacon);
-    typeLogin(window, QStringLiteral("Hero"), QStringLiteral("pw"));
-    pressEnter();
-    waitForGamePage(shownBefore, QStringLiteral("Welcome back, Hero!"));
-    if (QTest::currentTestFailed())
         return;
     launcher.kill();
     QVERIFY(launcher.waitForFinished(WaitMs));
