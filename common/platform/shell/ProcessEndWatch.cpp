@@ -1,12 +1,13 @@
 #include "common/platform/shell/ProcessEndWatch.h"
 
+#include "common/platform/shell/ProcessDescriptor.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
 #include <csignal>
 #include <limits>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -21,8 +22,7 @@ ProcessEndWatch::ProcessEndWatch(qint64 pid, QObject *parent) : QObject(parent)
 {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return;
-    // Called directly: Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage for C++.
-    m_pidFd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0u));
+    m_pidFd = OpenProcessDescriptor(pid);
     if (m_pidFd >= 0) {
         // Readable once the process has ended, reaped or not.
         m_notifier = new QSocketNotifier(m_pidFd, QSocketNotifier::Read, this);

@@ -1,5 +1,7 @@
 #include "common/platform/shell/Shell.h"
 
+#include "common/platform/shell/ProcessDescriptor.h"
+
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +14,6 @@
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -85,10 +86,8 @@ StartedProgram &StartedProgram::operator=(StartedProgram &&other) noexcept
 void StartedProgram::watch(qint64 pid)
 {
     m_pid = pid;
-    // A process descriptor follows this very process: it cannot be mistaken for a later one that
-    // gets the same number. It turns readable when the process ends, reaped or not.
-    // Called directly: Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage for C++.
-    m_pidFd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0u));
+    // A process descriptor cannot mistake a later process with the same number for this one.
+    m_pidFd = OpenProcessDescriptor(pid);
     if (m_pidFd < 0 && errno == ESRCH)
         m_ended = true;
 }
