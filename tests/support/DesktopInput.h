@@ -119,4 +119,19 @@ inline bool openSubmenu(const QString &className, const QStringList &keys, int t
     return QTest::qWaitFor([&] { return visibleWindows(className).size() > before; }, timeoutMs);
 }
 
+inline QString windowName(const QString &window)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
+}
+
+// The visible window of the process with exactly that title.
+inline QString windowTitled(qint64 pid, const QString &title)
+{
+    for (const QString &window : visibleWindowsOf(pid)) {
+        if (windowName(window) == title)
+            return window;
+    }
+    return {};
+}
+
 } // namespace desktop

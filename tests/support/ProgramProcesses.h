@@ -8,7 +8,22 @@
 #include <QFileInfo>
 #include <QList>
 #include <QMultiHash>
+#include <QStringList>
 #include <QTest>
+
+// The process's command line, the program first; empty when it is gone.
+inline QStringList commandLineOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments;
+    for (const QByteArray &argument : file.readAll().split('\0'))
+        arguments << QString::fromLocal8Bit(argument);
+    if (!arguments.isEmpty() && arguments.last().isEmpty())
+        arguments.removeLast();
+    return arguments;
+}
 
 #include <csignal>
 #include <sys/types.h>

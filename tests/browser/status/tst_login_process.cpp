@@ -36,6 +36,8 @@ namespace {
 
 using desktop::run;
 using desktop::visibleWindowsOf;
+using desktop::windowName;
+using desktop::windowTitled;
 
 const QString LauncherApplication = QStringLiteral("Tarvel Explorer Standard");
 const QString LauncherWindowTitle = QStringLiteral("Emberhold");
@@ -52,39 +54,11 @@ QString fixture(const QString &name)
     return QStringLiteral(TARVEL_FIXTURES_DIR "/icons/") + name;
 }
 
-QStringList commandLineOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList arguments;
-    for (const QByteArray &argument : file.readAll().split('\0'))
-        arguments << QString::fromLocal8Bit(argument);
-    if (!arguments.isEmpty() && arguments.last().isEmpty())
-        arguments.removeLast();
-    return arguments;
-}
-
-QString windowName(const QString &window)
-{
-    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
-}
-
 QSize windowSize(const QString &window)
 {
     static const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
     const QRegularExpressionMatch match = size.match(desktop::geometry(window));
     return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
-}
-
-// The visible window of the process with exactly that title.
-QString windowTitled(qint64 pid, const QString &title)
-{
-    for (const QString &window : visibleWindowsOf(pid)) {
-        if (windowName(window) == title)
-            return window;
-    }
-    return {};
 }
 
 // The browser's frame: its one big window (tray icons and menus are small).

@@ -30,6 +30,8 @@ namespace {
 
 using desktop::run;
 using desktop::visibleWindowsOf;
+using desktop::windowName;
+using desktop::windowTitled;
 
 const QString LauncherApplication = QStringLiteral("Tarvel Explorer Standard");
 const QString LauncherWindowTitle = QStringLiteral("Emberhold");
@@ -46,19 +48,6 @@ const QPoint PasswordField(184, 73);
 // 2 s; this bound leaves room for a machine busy with other tests.
 constexpr qint64 EndAfterLauncherBoundMs = 8000;
 
-QStringList commandLineOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList arguments;
-    for (const QByteArray &argument : file.readAll().split('\0'))
-        arguments << QString::fromLocal8Bit(argument);
-    if (!arguments.isEmpty() && arguments.last().isEmpty())
-        arguments.removeLast();
-    return arguments;
-}
-
 // The engine's page process among the browser's processes: the engine's helpers, the browser's
 // children, fork its page processes, so a process below one of them is one.
 bool hasPageProcess(qint64 browser)
@@ -68,21 +57,6 @@ bool hasPageProcess(qint64 browser)
             return true;
     }
     return false;
-}
-
-QString windowName(const QString &window)
-{
-    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
-}
-
-// The visible window of the process with exactly that title.
-QString windowTitled(qint64 pid, const QString &title)
-{
-    for (const QString &window : visibleWindowsOf(pid)) {
-        if (windowName(window) == title)
-            return window;
-    }
-    return {};
 }
 
 struct Sent
