@@ -2,11 +2,13 @@
 // browser, with no browser running and the launcher's "Prestart" setting off (cold: the launcher
 // starts tvb -wait, waits for it and hands it the post), as the first login of a launcher that has
 // been open for a while with the setting on (the browser it started ahead takes the post), and with
-// a browser running (warm: the running tvb takes the post). Side by side with two anchors in the
+// a browser running (warm: the running tvb takes the post). Side by side with three anchors in the
 // same run: a bare Qt program that shows the same post in a QWebEngineView of the frame's size,
-// timed from its start (cold), and the same program already running, posting again when told (warm,
-// also the anchor of the first login). It also weighs the idle browser started ahead (PSS of tvb and
-// its engine processes).
+// timed from its start (cold), the same program already running, posting again when told (warm,
+// also the anchor of the first login), and the same program with its view made ahead but not shown,
+// showing it with the post when told (the first login's anchor under its own rule: nothing on the
+// screen before the login). It also weighs the idle browser started ahead (PSS of tvb and its
+// engine processes).
 //
 // The game site's answer page reports its first painted frames (/beacon/game-shown); the benchmark
 // watches the site's request log. The name and password are typed into the launcher window with
@@ -47,6 +49,40 @@ constexpr int TimeoutMs = 60000;
 const QString Name = QStringLiteral("Bench");
 const QString Password = QStringLiteral("pw");
 const QByteArray FormData = "name=Bench&password=pw&Browser=QMB";
+
+// The anchor of a first login under the same rule as the browser started ahead (nothing on the
+// screen until the login): a bare engine view of the frame's size, made at start with an empty page
+// and not shown, that says "ready" once that page has loaded, then shows itself and posts when a line
+// arrives on its standard input.
+int runUnseenAnchor(int argc, char *argv[], const QString &url)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QWebEngineView view;
+    view.resize(836, 658);
+    QObject::connect(
+        view.page(), &QWebEnginePage::loadFinished, &app,
+        [] {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        },
+        Qt::SingleShotConnection);
+    view.setHtml(QStringLiteral("<p>Emberhold</p>"));
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char line[64];
+        if (::read(STDIN_FILENO, line, sizeof line) <= 0) {
+            app.quit();
+            return;
+        }
+        view.show();
+        QWebEngineHttpRequest request(QUrl(url), QWebEngineHttpRequest::Post);
+        request.setPostData(FormData);
+        request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+        view.load(request);
+    });
+    return app.exec();
+}
 
 // The anchor: a bare engine view of the frame's size that shows the post at start and, with
 // `again`, each time a line arrives on its standard input.
@@ -186,11 +222,13 @@ public:
                                  + QStringLiteral("/tarvel/windows/Tarvel Status Bar"));
     }
 
-    void start(QProcess &process, const QString &program, const QStringList &arguments = {}) const
+    // output: what the program writes is read by the caller, not dropped.
+    void start(QProcess &process, const QString &program, const QStringList &arguments = {}, bool output = false) const
     {
         process.setProcessEnvironment(m_env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
+        if (!output)
+            process.setStandardOutputFile(QProcess::nullDevice());
         process.start(program, arguments);
     }
 
@@ -412,13 +450,30 @@ Timing coldAnchor(const QString &url, const QString &sites, const QString &log)
     return timing;
 }
 
-Timing warmAnchor(QProcess &anchor, const QString &log)
+// Tells a running anchor to post and times it to the page painted.
+Timing anchorPosts(QProcess &anchor, const QString &log)
 {
     Stopwatch stopwatch(log);
     stopwatch.start();
     anchor.write("post\n");
     anchor.waitForBytesWritten(1000);
     return stopwatch.waitForPage();
+}
+
+// The unseen bare view, left for as long as the browser started ahead waits for its login.
+Timing unseenAnchor(const QString &url, const QString &sites, const QString &log)
+{
+    Session session(sites);
+    QProcess anchor;
+    session.start(anchor, QCoreApplication::applicationFilePath(), {QStringLiteral("--anchor-unseen"), url}, true);
+    Timing timing;
+    if (anchor.waitForReadyRead(TimeoutMs) && anchor.readLine().trimmed() == "ready") {
+        QThread::msleep(OpenForAWhileMs);
+        timing = anchorPosts(anchor, log);
+    }
+    anchor.kill();
+    anchor.waitForFinished();
+    return timing;
 }
 
 template <typename Value>
@@ -455,10 +510,13 @@ int main(int argc, char *argv[])
                       "Enter in the launcher's password box to the game page painted in tvb, with no browser\n"
                       "running and Prestart=0 (cold), as the first login of a launcher open for a while (its\n"
                       "browser started ahead), and with a browser running (warm), beside a bare QWebEngineView\n"
-                      "started on the same post and a running one posting again (the anchors); RUNS of each\n"
-                      "(7), medians. Also the idle browser started ahead's memory (PSS).\n");
+                      "started on the same post, a running one posting again and one made ahead unseen, shown\n"
+                      "with the post (the anchors); RUNS of each (7), medians. Also the idle browser started\n"
+                      "ahead's memory (PSS).\n");
     if (argc > 2 && qstrcmp(argv[1], "--anchor") == 0)
         return runAnchor(argc, argv, QString::fromLocal8Bit(argv[2]), false);
+    if (argc > 2 && qstrcmp(argv[1], "--anchor-unseen") == 0)
+        return runUnseenAnchor(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc > 2 && qstrcmp(argv[1], "--anchor-again") == 0)
         return runAnchor(argc, argv, QString::fromLocal8Bit(argv[2]), true);
 
@@ -487,18 +545,21 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::vector<Timing> cold, coldBare, ahead, warm, warmBare;
+    std::vector<Timing> cold, coldBare, ahead, unseenBare, warm, warmBare;
     std::vector<double> aheadMemory;
     for (int run = 0; run < runs; ++run) {
         cold.push_back(coldLogin(programs, sites, log));
         coldBare.push_back(coldAnchor(page, sites, log));
         aheadMemory.push_back(-1);
         ahead.push_back(prestartedLogin(programs, sites, log, &aheadMemory.back()));
+        unseenBare.push_back(unseenAnchor(page, sites, log));
         std::printf(
             "cold run %d: tvb %.1f ms (post at %.0f ms) | bare engine view started on the post %.1f ms (post at "
-            "%.0f ms) | first login, browser started ahead %.1f ms (post at %.0f ms; idle browser %.1f MiB PSS)\n",
+            "%.0f ms) | first login, browser started ahead %.1f ms (post at %.0f ms; idle browser %.1f MiB PSS) | "
+            "bare view made ahead unseen, shown with the post %.1f ms (post at %.0f ms)\n",
             run + 1, cold.back().painted, cold.back().posted, coldBare.back().painted, coldBare.back().posted,
-            ahead.back().painted, ahead.back().posted, aheadMemory.back());
+            ahead.back().painted, ahead.back().posted, aheadMemory.back(), unseenBare.back().painted,
+            unseenBare.back().posted);
         std::fflush(stdout);
     }
 
@@ -530,7 +591,7 @@ int main(int argc, char *argv[])
     for (int run = 0; run < runs; ++run) {
         warm.push_back(warmLogin(session, programs, log));
         QThread::msleep(500);
-        warmBare.push_back(warmAnchor(anchor, log));
+        warmBare.push_back(anchorPosts(anchor, log));
         QThread::msleep(500);
         std::printf("warm run %d: tvb %.1f ms (post at %.0f ms) | running bare engine view posting again %.1f ms (post "
                     "at %.0f ms)\n",
@@ -544,7 +605,7 @@ int main(int argc, char *argv[])
     site.waitForFinished();
 
     const double coldMs = median(cold, painted), coldBareMs = median(coldBare, painted);
-    const double aheadMs = median(ahead, painted);
+    const double aheadMs = median(ahead, painted), unseenBareMs = median(unseenBare, painted);
     std::vector<double> memory = aheadMemory;
     std::sort(memory.begin(), memory.end());
     const double aheadMiB = memory.empty() ? -1 : memory[memory.size() / 2];
@@ -561,6 +622,9 @@ int main(int argc, char *argv[])
         "  first login, launcher open for a while (browser started ahead): tvb %.1f ms (%.0f) | anchor (running "
         "bare view posting again) %.1f ms | ratio %.2f; the idle browser started ahead: %.1f MiB PSS\n",
         aheadMs, median(ahead, posted), warmBareMs, warmBareMs > 0 ? aheadMs / warmBareMs : 0, aheadMiB);
+    std::printf("  the same beside a bare view made ahead, unseen, shown with the post: tvb %.1f ms | anchor %.1f ms "
+                "(%.0f) | ratio %.2f\n",
+                aheadMs, unseenBareMs, median(unseenBare, posted), unseenBareMs > 0 ? aheadMs / unseenBareMs : 0);
     std::printf("  warm (browser running):    tvb %.1f ms (%.0f) | anchor (running bare view posting again) %.1f ms "
                 "(%.0f) | ratio %.2f\n",
                 warmMs, median(warm, posted), warmBareMs, median(warmBare, posted), warmRatio);
@@ -575,6 +639,8 @@ int main(int argc, char *argv[])
                         {1.3, 1000});
     bench::PrintSummary("first login, launcher open for a while: Enter to game painted", aheadMs, warmBareMs, "ms",
                         {1.3, 0});
+    bench::PrintSummary("first login, beside a bare view made ahead unseen and shown with the post", aheadMs,
+                        unseenBareMs, "ms");
     bench::PrintSummary("tvb started ahead, idle: memory (PSS)", aheadMiB, 0, "MiB");
     bench::PrintSummary("login, browser running: Enter to game painted", warmMs, warmBareMs, "ms", {1.2, 0});
     return 0;

@@ -58,7 +58,7 @@ QPointer<frmTarvelBrowser> &defaultPageWindow()
 
 } // namespace
 
-frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBrowser"))
+frmTarvelBrowser::frmTarvelBrowser(webbrowser::EngineStart start) : BrowserWindow(QStringLiteral("frmTarvelBrowser"))
 {
     setWindowTitle(QStringLiteral("Loading Page ..."));
     setAutoFillBackground(true);
@@ -67,7 +67,7 @@ frmTarvelBrowser::frmTarvelBrowser() : BrowserWindow(QStringLiteral("frmTarvelBr
     setPalette(background);
     resize(DesignSize);
 
-    wbrTarvel = new webbrowser::WebBrowser(this);
+    wbrTarvel = new webbrowser::WebBrowser(this, start);
     connect(wbrTarvel, &webbrowser::WebBrowser::BeforeNavigate2, this, &frmTarvelBrowser::wbrTarvel_BeforeNavigate2);
     connect(wbrTarvel, &webbrowser::WebBrowser::NewWindow2, this, &frmTarvelBrowser::wbrTarvel_NewWindow2);
     connect(wbrTarvel, &webbrowser::WebBrowser::TitleChange, this, &frmTarvelBrowser::wbrTarvel_TitleChange);

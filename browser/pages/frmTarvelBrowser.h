@@ -2,12 +2,13 @@
 
 #include "browser/pages/BrowserWindow.h"
 
+#include "common/webbrowser/WebBrowser.h"
+
 #include <QByteArray>
 #include <QPointer>
 
 namespace webbrowser {
 class PageRecovery;
-class WebBrowser;
 } // namespace webbrowser
 
 namespace browser {
@@ -70,7 +71,7 @@ protected:
 private:
     // The frame makes page windows.
     friend class frmBrowser;
-    frmTarvelBrowser();
+    explicit frmTarvelBrowser(webbrowser::EngineStart start);
     void Form_Load();
     void wbrTarvel_BeforeNavigate2(webbrowser::WebBrowser *pDisp, const QString &url, int flags,
                                    const QString &targetFrameName, const QByteArray &postData, const QString &headers,

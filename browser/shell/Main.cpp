@@ -11,7 +11,6 @@
 #include "common/basic/RuntimeError.h"
 #include "common/gui/MessageBox.h"
 #include "common/platform/windows/SingleInstance.h"
-#include "common/webbrowser/SparePage.h"
 
 namespace browser {
 
@@ -45,10 +44,9 @@ void Main()
             // Started ahead for a launcher that is gone already: nobody will use it.
             if (launcher && !LauncherWatch::EndWithLauncher(launcher))
                 return;
-            // Its first page, the login's, then finds the engine ready: the profile open and a page
-            // with its renderer process started.
+            // The login's frame and page window are then ready, unseen, with the engine warmed up.
             if (frmStatus::Load() && launcher)
-                webbrowser::PrepareSparePage();
+                frmBrowser::PrepareAhead();
             return;
         }
         // A status window that could not load has said why; no page is opened behind it.

@@ -94,13 +94,46 @@ frmBrowser::frmBrowser() : PageFrame(QStringLiteral("frmBrowser"))
 
 frmBrowser::~frmBrowser() = default;
 
+namespace {
+
+// The frame made ahead, until a command asks for the frame.
+QPointer<frmBrowser> &frameAhead()
+{
+    static QPointer<frmBrowser> frame;
+    return frame;
+}
+
+} // namespace
+
 frmBrowser *frmBrowser::Load()
 {
     if (frmBrowser *frame = Existing())
         return frame;
-    auto *frame = new frmBrowser;
+    frmBrowser *frame = frameAhead();
+    frameAhead() = nullptr;
+    if (!frame) {
+        frame = new frmBrowser;
+        frame->build();
+    }
     frame->Form_Load();
     return frame;
+}
+
+void frmBrowser::PrepareAhead()
+{
+    if (Existing() || frameAhead())
+        return;
+    auto *frame = new frmBrowser;
+    frame->build();
+    // Shown inside the unseen frame, so that its view is laid out with the frame; the page's
+    // renderer starts now.
+    frame->m_pageAhead = frame->makePage(webbrowser::EngineStart::Now);
+    frame->m_pageAhead->show();
+    // Painted once off the screen and given its native window (unmapped): showing it then finds its
+    // styles, images, glyphs and window ready.
+    frame->grab();
+    frame->create();
+    frameAhead() = frame;
 }
 
 frmBrowser *frmBrowser::Existing()
@@ -117,11 +150,18 @@ PageFrame *Frame()
 frmTarvelBrowser *frmBrowser::NewPage(const QString &pendingUrl)
 {
     basExplorer::PendingUrl = pendingUrl;
+    frmTarvelBrowser *page = m_pageAhead ? m_pageAhead.data() : makePage(webbrowser::EngineStart::OnFirstPage);
+    m_pageAhead = nullptr;
+    page->Form_Load();
+    return page;
+}
+
+frmTarvelBrowser *frmBrowser::makePage(webbrowser::EngineStart start)
+{
     FileDownloads::Start();
-    auto *page = new frmTarvelBrowser;
+    auto *page = new frmTarvelBrowser(start);
     page->hide();
     AddPage(page);
-    page->Form_Load();
     return page;
 }
 
@@ -136,10 +176,15 @@ fpopBrowser *frmBrowser::NewPopup()
 
 void frmBrowser::Form_Load()
 {
+    basExplorer::FrameRef = this;
+    show();
+}
+
+void frmBrowser::build()
+{
     using namespace basExplorer;
     LoadWindowLayout(this);
     m_outerSize = size();
-    FrameRef = this;
     ApplyStyle(CommandBars, this);
     Workspace = CommandBars->ShowTabWorkspace(true);
     connect(Workspace, &commandbars::TabWorkspace::EmptyAreaClicked, this, &frmBrowser::CheckForms);
@@ -151,7 +196,6 @@ void frmBrowser::Form_Load()
         }
     });
     setWindowTitle(CaptionText);
-    show();
     CommandBars->ActiveMenuBar()->SetVisible(false);
     PageProgress *progress = PageProgress::Current();
     AddStandardToolbar(CommandBars, progress ? progress->Bar() : nullptr);

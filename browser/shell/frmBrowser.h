@@ -2,6 +2,8 @@
 
 #include "browser/base/PageFrame.h"
 
+#include "common/webbrowser/WebBrowser.h"
+
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
@@ -36,6 +38,11 @@ public:
     static frmBrowser *Load();
     // The frame while it exists.
     static frmBrowser *Existing();
+    // For a browser started ahead: makes the frame and its first page window now, unseen (no
+    // window mapped), with the page's engine warmed up. The next Load() shows this frame, and its
+    // next NewPage() hands out that page window. Until then the frame does not exist for the rest
+    // of the program.
+    static void PrepareAhead();
 
     ~frmBrowser() override;
 
@@ -70,7 +77,12 @@ protected:
 
 private:
     frmBrowser();
+    // Builds the frame's content (layout, style, tabs, toolbar, keys) without showing it.
+    void build();
+    // Makes the frame the program's frame and shows it.
     void Form_Load();
+    // A page window as a hidden tab, not yet loaded.
+    frmTarvelBrowser *makePage(webbrowser::EngineStart start);
     void Form_Resize();
     void CommandBars_Execute(commandbars::CommandBarControl *control);
     void CommandBars_Update(commandbars::CommandBarControl *control);
@@ -82,6 +94,8 @@ private:
     void enableButton(int id, bool enabled);
 
     QPointer<frmTarvelBrowser> m_followedPage;
+    // The page window made ahead, until NewPage() hands it out.
+    QPointer<frmTarvelBrowser> m_pageAhead;
     QList<QMetaObject::Connection> m_followedSignals;
 
     QMainWindow *m_host = nullptr;

@@ -149,7 +149,8 @@ void frmStatus::mnuOpen_Click()
 {
     using namespace basExplorer;
     try {
-        if (!gui::IsFormLoaded(QStringLiteral("frmBrowser"))) {
+        // A frame made ahead is not the player's yet: it comes up here with its page window.
+        if (!FrameRef) {
             frmTarvelBrowser *page = Frame()->NewPage(SkipMarker);
             page->Navigate2(HomePage(), 0);
             page->show();

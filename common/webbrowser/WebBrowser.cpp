@@ -1,7 +1,6 @@
 #include "common/webbrowser/WebBrowser.h"
 
 #include "common/webbrowser/OneShotPostPage.h"
-#include "common/webbrowser/SparePage.h"
 #include "common/webbrowser/WebBrowserPage.h"
 #include "common/webbrowser/WebProfile.h"
 
@@ -13,6 +12,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
@@ -221,19 +221,18 @@ QList<std::pair<QByteArray, QByteArray>> ParseHeaderLines(const QString &headers
     return pairs;
 }
 
-WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), m_view(new QWebEngineView(this)), m_page(TakeSparePage())
+WebBrowser::WebBrowser(QWidget *parent, EngineStart start)
+    : QWidget(parent), m_view(new QWebEngineView(this)), m_page(new WebBrowserPage(WebEngineProfile(), this))
 {
-    if (m_page) {
-        m_page->setParent(this);
-        m_page->SetControl(this);
-    } else {
-        m_page = new WebBrowserPage(WebEngineProfile(), this);
-    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     m_page->scripts().insert(windowNameScript());
     m_page->scripts().insert(sentFormScript());
+    // Warmed before the view shows the page: a page warmed inside a view that is not yet on the
+    // screen paints nothing once shown.
+    if (start == EngineStart::Now)
+        warmUp();
     m_view->setPage(m_page);
 
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebBrowser::titleChanged);
@@ -288,6 +287,19 @@ void WebBrowser::Navigate2(const QString &url, int flags, const QString &targetF
     }
     m_pending = PendingNavigation {address, flags, targetFrameName, postData, headers};
     m_page->load(request);
+}
+
+void WebBrowser::warmUp()
+{
+    // A script makes the page start its empty document, and with it the renderer process, without a
+    // navigation, so nothing enters its history. It lays out a line of text and a field, unseen and
+    // then taken away, so that the renderer has its script engine, fonts and layout ready too.
+    m_page->runJavaScript(QStringLiteral(
+        "document.body.innerHTML = '<p style=\"visibility: hidden; font: 16px sans-serif\">Emberhold <b>x</b></p>"
+        "<form style=\"visibility: hidden\"><input></form>';"
+        "document.body.offsetHeight;"
+        "document.body.innerHTML = '';"));
+    m_page->profile()->cookieStore()->loadAllCookies();
 }
 
 void WebBrowser::SetDefaultBrowserOpener(DefaultBrowserOpener opener)

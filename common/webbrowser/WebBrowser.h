@@ -38,6 +38,11 @@ enum CommandStateChangeConstants : int {
     CSC_NAVIGATEBACK = 2,
 };
 
+// When a control's engine page gets ready. Now: for the first page while nothing is loaded, the
+// page's renderer process starts with an empty document laid out once (no address, nothing in its
+// history), and the profile reads its cookies rather than with the first request.
+enum class EngineStart { OnFirstPage, Now };
+
 // The HTML engine control: a web page view with the operations and events the forms rely on.
 //
 // Events are signals raised synchronously on the window thread while the engine waits. Handlers
@@ -51,7 +56,8 @@ class WebBrowser final : public QWidget
     Q_OBJECT
 
 public:
-    explicit WebBrowser(QWidget *parent = nullptr);
+    // start Now: see EngineStart.
+    explicit WebBrowser(QWidget *parent = nullptr, EngineStart start = EngineStart::OnFirstPage);
     ~WebBrowser() override;
 
     // Starts loading and returns at once. With post data the request is a POST carrying it; headers
@@ -144,6 +150,7 @@ signals:
                        bool &cancel);
 
 private:
+    void warmUp();
     friend class WebBrowserPage;
 
     struct PendingNavigation

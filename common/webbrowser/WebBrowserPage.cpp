@@ -12,19 +12,19 @@ const QString SentFormMarker = QStringLiteral("\x01tarvel-sent-form:");
 
 } // namespace
 
-WebBrowserPage::WebBrowserPage(QWebEngineProfile *profile, WebBrowser *control, QObject *parent)
-    : QWebEnginePage(profile, parent ? parent : control), m_control(control)
+WebBrowserPage::WebBrowserPage(QWebEngineProfile *profile, WebBrowser *control)
+    : QWebEnginePage(profile, control), m_control(control)
 {
 }
 
 bool WebBrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    return !m_control || m_control->acceptNavigation(url, type, isMainFrame);
+    return m_control->acceptNavigation(url, type, isMainFrame);
 }
 
 QWebEnginePage *WebBrowserPage::createWindow(WebWindowType)
 {
-    return m_control ? m_control->createWindow() : nullptr;
+    return m_control->createWindow();
 }
 
 void WebBrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,

@@ -14,12 +14,7 @@ class WebBrowserPage final : public QWebEnginePage
     Q_DISABLE_COPY_MOVE(WebBrowserPage)
 
 public:
-    // control: the control whose events the page raises; null for a page made ahead of its control
-    // (it then accepts every navigation and opens no window until a control takes it).
-    WebBrowserPage(QWebEngineProfile *profile, WebBrowser *control, QObject *parent = nullptr);
-
-    // A control takes a page made ahead.
-    void SetControl(WebBrowser *control) { m_control = control; }
+    WebBrowserPage(QWebEngineProfile *profile, WebBrowser *control);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;

@@ -34,8 +34,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 #include <sys/stat.h>
@@ -63,6 +65,8 @@ private slots:
     void toggleTwice_restoresTheToolbar_answers400And401();
     void toggleWithoutLauncher_stillFlips_andReportsResponseFailure();
     void restoreWithoutFrame_opensTheHomePage();
+    void frameMadeAhead_servesTheFirstCommand_data();
+    void frameMadeAhead_servesTheFirstCommand();
     void exitOverTheWire_isAnsweredBeforeTheBrowserEnds();
     void messageList_keepsABoundedTail_data();
     void messageList_keepsABoundedTail();
@@ -283,6 +287,44 @@ void tst_StatusEndpoint::restoreWithoutFrame_opensTheHomePage()
     QCOMPARE(LoadedFormNames(), (QStringList {"frmStatus", "frmBrowser", "frmTarvelBrowser"}));
     auto *page = qobject_cast<frmTarvelBrowser *>(gui::Form::Forms().last());
     QTRY_COMPARE(page->Tag, m_home);
+}
+
+// A browser started ahead has its frame and first page window made, unseen: the first command that
+// needs them shows that frame and navigates that page window, and makes no other.
+void tst_StatusEndpoint::frameMadeAhead_servesTheFirstCommand_data()
+{
+    QTest::addColumn<bool>("login");
+    QTest::newRow("caption, then a page with a post, as a login") << true;
+    QTest::newRow("restore") << false;
+}
+
+void tst_StatusEndpoint::frameMadeAhead_servesTheFirstCommand()
+{
+    QFETCH(bool, login);
+    frmBrowser::PrepareAhead();
+    const QList<gui::Form *> made = gui::Form::Forms();
+    QCOMPARE(LoadedFormNames(), (QStringList {"frmStatus", "frmBrowser", "frmTarvelBrowser"}));
+    const QPointer<gui::Form> frame = made[1];
+    const QPointer<frmTarvelBrowser> page = qobject_cast<frmTarvelBrowser *>(made[2]);
+    QVERIFY(!basExplorer::FrameRef);
+    QVERIFY(!frame->isVisible());
+    QVERIFY(!frame->windowHandle() || !frame->windowHandle()->isVisible());
+
+    const QString address = login ? m_home + QStringLiteral("tqchar.asp") : m_home;
+    if (login) {
+        send(protocol::CopyDataCode::CaptionAndIcon, QStringLiteral("Hero's Explorer;"));
+        QCOMPARE(basExplorer::FrameRef.data(), frame.data());
+        send(protocol::CopyDataCode::OpenPage, address + QStringLiteral(";name=Hero&Browser=QMB"));
+    } else {
+        send(protocol::CopyDataCode::Restore, protocol::RestoreText);
+    }
+    QCOMPARE(basExplorer::FrameRef.data(), frame.data());
+    QVERIFY(frame->isVisible());
+    QCOMPARE(gui::Form::Forms(), made);
+    QVERIFY(page->isVisible());
+    QTRY_COMPARE(page->Tag, address);
+    QCOMPARE(page->LastPostData, login ? QByteArray("name=Hero&Browser=QMB") : QByteArray());
+    QVERIFY(m_boxes->isEmpty());
 }
 
 // The launcher counts a message as taken only when it is answered: "Exit" is answered before the
