@@ -56,6 +56,13 @@ QString searchAddressFor(const QString &typed)
     return platform::Sites::current().search + QString::fromLatin1(QUrl::toPercentEncoding(typed, " "));
 }
 
+// The frame made ahead, until a command asks for the frame.
+QPointer<frmBrowser> &frameAhead()
+{
+    static QPointer<frmBrowser> frame;
+    return frame;
+}
+
 } // namespace
 
 frmBrowser::frmBrowser() : PageFrame(QStringLiteral("frmBrowser"))
@@ -93,17 +100,6 @@ frmBrowser::frmBrowser() : PageFrame(QStringLiteral("frmBrowser"))
 }
 
 frmBrowser::~frmBrowser() = default;
-
-namespace {
-
-// The frame made ahead, until a command asks for the frame.
-QPointer<frmBrowser> &frameAhead()
-{
-    static QPointer<frmBrowser> frame;
-    return frame;
-}
-
-} // namespace
 
 frmBrowser *frmBrowser::Load()
 {
