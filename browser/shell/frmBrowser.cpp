@@ -124,11 +124,14 @@ void frmBrowser::PrepareAhead()
     // Shown inside the unseen frame, so that its view is laid out with the frame; the page's
     // renderer starts now.
     frame->m_pageAhead = frame->makePage(webbrowser::EngineStart::Now);
+    // Painted once off the screen, its page window in it, and given its native window (unmapped):
+    // showing them then finds their styles, images, glyphs and window ready.
     frame->m_pageAhead->show();
-    // Painted once off the screen and given its native window (unmapped): showing it then finds its
-    // styles, images, glyphs and window ready.
     frame->grab();
     frame->create();
+    // Hidden again, as every new page window is until its maker shows it: a tab shown in an area
+    // that is not on the screen is not made the current, maximised one when the area shows.
+    frame->m_pageAhead->hide();
     frameAhead() = frame;
 }
 

@@ -581,8 +581,11 @@ void tst_LoginProcess::skinnyModeTwice_hidesThenShowsToolbar_checkMarkFollows()
         return;
     QString frame;
     QVERIFY(desktop::waitSteadily([&] { return !(frame = windowTitled(browser, DefaultCaption)).isEmpty(); }, 10000));
-    const int toolbarShown = pageTop(grab(frame));
-    QVERIFY2(toolbarShown > 0, "the game page's header is not in the frame");
+    // The page reports itself painted as the engine draws it; on a busy machine the frame's window
+    // shows that picture a little later.
+    int toolbarShown = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((toolbarShown = pageTop(grab(frame))) > 0, "the game page's header is not in the frame",
+                              10000);
 
     const QString icon = desktop::trayIcon(QStringLiteral("qellauncher"));
     QVERIFY(!icon.isEmpty());
