@@ -3,6 +3,7 @@
 // Driving the test's display as a player would: finding a program's tray icon and clicking it with
 // xdotool.
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -16,6 +17,19 @@ inline QString run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     process.waitForFinished(10000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Clicks into the box at that point of the window, replaces its text with the text, typed, and
+// presses Enter.
+inline void typeIntoBox(const QString &window, const QPoint &box, const QString &text)
+{
+    const QString xdotool = QStringLiteral("xdotool");
+    run(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(box.x()),
+                  QString::number(box.y()), QStringLiteral("click"), QStringLiteral("1")});
+    run(xdotool, {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+    run(xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    run(xdotool, {QStringLiteral("key"), QStringLiteral("Return")});
 }
 
 // The windows an xdotool search finds. A window that goes while the search walks the windows (a

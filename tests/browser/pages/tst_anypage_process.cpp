@@ -147,12 +147,7 @@ QString tst_AnyPageProcess::startBrowser()
 
 void tst_AnyPageProcess::typeIntoAddressBox(const QString &text)
 {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
-             QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    desktop::typeIntoBox(m_frame, AddressBox, text);
 }
 
 QStringList tst_AnyPageProcess::loadedForms() const

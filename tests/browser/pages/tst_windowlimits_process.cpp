@@ -29,11 +29,6 @@ const QPoint AddressBox(260, 11);
 // The title of the page that every window of these pages shows.
 const QString SmallWindowTitle = QStringLiteral("Small Window");
 
-void xdotool(const QStringList &arguments)
-{
-    desktop::run(QStringLiteral("xdotool"), arguments);
-}
-
 } // namespace
 
 class tst_WindowLimitsProcess : public QObject
@@ -105,12 +100,7 @@ void tst_WindowLimitsProcess::cleanupTestCase()
 
 void tst_WindowLimitsProcess::typeIntoAddressBox(const QString &text)
 {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
-             QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    desktop::typeIntoBox(m_frame, AddressBox, text);
 }
 
 QStringList tst_WindowLimitsProcess::loadedForms() const

@@ -27,11 +27,6 @@ namespace {
 constexpr int LoadMs = 60000;
 const QPoint AddressBox(260, 11);
 
-void xdotool(const QStringList &arguments)
-{
-    desktop::run(QStringLiteral("xdotool"), arguments);
-}
-
 // The permission bits of a file or folder; -1 when it is not there.
 int modeOf(const QString &path)
 {
@@ -97,12 +92,7 @@ void tst_HistoryProcess::cleanupTestCase()
 
 void tst_HistoryProcess::typeIntoAddressBox(const QString &text)
 {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_frame});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_frame, QString::number(AddressBox.x()),
-             QString::number(AddressBox.y()), QStringLiteral("click"), QStringLiteral("1")});
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    desktop::typeIntoBox(m_frame, AddressBox, text);
 }
 
 void tst_HistoryProcess::pageLeadsAnywhere_historySmallAndPrivate_data()
