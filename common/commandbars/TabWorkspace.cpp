@@ -167,10 +167,14 @@ void TabWorkspace::followWindow(QWidget *window, QEvent::Type type)
     // The tab follows what its window says of itself: the area also hides and shows the tabs'
     // frames while it switches between them.
     if (type == QEvent::ShowToParent) {
-        // A window that shows itself shows its tab and becomes the current one.
+        // A window that shows itself shows its tab and becomes the current one, filling the area.
+        // The area maximises the tab it activates only while it is on the screen itself: a tab first
+        // shown in an area not yet shown would keep the small size it was given there.
         subWindow->show();
         showTab(subWindow, true);
         setActiveSubWindow(subWindow);
+        if (!subWindow->isMaximized())
+            subWindow->showMaximized();
     } else if (type == QEvent::HideToParent) {
         showTab(subWindow, false);
         subWindow->hide();

@@ -41,6 +41,7 @@ private slots:
     void loadImages_givesEachIdItsSlice();
     void workspace_hiddenWindowHasNoTabUntilShown();
     void workspace_middleClickClosesThatTab();
+    void workspace_tabShownInUnseenArea_fillsAreaOnceShown();
     void customControl_borrowsTheWindow_andGivesItBackWhenTheBarGoes();
     void theme_sheetInEffect_data();
     void theme_sheetInEffect();
@@ -319,6 +320,29 @@ void tst_CommandBars::workspace_middleClickClosesThatTab()
     QTRY_VERIFY(windows[0].isNull());
     QCOMPARE(workspace->ShownWindows().size(), 2);
     QCOMPARE(tabs->tabText(0), QStringLiteral("Two"));
+}
+
+// A window made ahead: its tab shown once while the area was not on the screen (painted there,
+// given its native window), hidden again, then shown once the area is on the screen.
+void tst_CommandBars::workspace_tabShownInUnseenArea_fillsAreaOnceShown()
+{
+    QMainWindow window;
+    auto *bars = new CommandBars(&window);
+    window.resize(900, 400);
+    TabWorkspace *workspace = bars->ShowTabWorkspace(true);
+    auto *page = new QWidget;
+    page->hide();
+    QMdiSubWindow *tab = workspace->AddWindow(page);
+    page->show();
+    window.grab();
+    window.winId();
+    page->hide();
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    page->show();
+    QVERIFY(tab->isMaximized());
+    QCOMPARE(tab->geometry(), workspace->viewport()->rect());
 }
 
 void tst_CommandBars::customControl_borrowsTheWindow_andGivesItBackWhenTheBarGoes()
