@@ -108,21 +108,31 @@ bool waitSteadily(Condition condition, int timeoutMs)
     return false;
 }
 
-// Right-clicks the icon and waits for the pop-up menu to be mapped.
+// Whether the window is mapped without the window manager, as pop-up menus and tooltips are.
+inline bool overrideRedirect(const QString &window)
+{
+    return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window})
+        .contains(QStringLiteral("Override Redirect State: yes"));
+}
+
+// Right-clicks the icon and waits for the pop-up menu to be mapped: a new pop-up window of the
+// program, not any window that happens to appear meanwhile (a window of a slow start).
 inline bool openTrayMenu(const QString &className, const QString &icon, int timeoutMs = 10000)
 {
-    const qsizetype before = visibleWindows(className).size();
+    const QStringList before = visibleWindows(className);
     run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "3"});
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (visibleWindows(className).size() > before) {
-            QTest::qWait(200);
-            return true;
-        }
-        QTest::qWait(100);
-    }
-    return false;
+    const bool mapped = QTest::qWaitFor(
+        [&] {
+            for (const QString &window : visibleWindows(className)) {
+                if (!before.contains(window) && overrideRedirect(window))
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+    if (mapped)
+        QTest::qWait(200);
+    return mapped;
 }
 
 // Presses the keys that open a submenu of the open menu and waits for it to be mapped.
@@ -146,6 +156,15 @@ inline QString windowTitled(qint64 pid, const QString &title)
             return window;
     }
     return {};
+}
+
+// The process's mapped windows, one "id name geometry" line each: what a failed check saw.
+inline QString describeWindowsOf(qint64 pid)
+{
+    QStringList lines;
+    for (const QString &window : visibleWindowsOf(pid))
+        lines << window + QLatin1Char(' ') + windowName(window) + QLatin1Char(' ') + geometry(window).trimmed();
+    return lines.isEmpty() ? QStringLiteral("no window mapped") : lines.join(QStringLiteral("; "));
 }
 
 } // namespace desktop

@@ -44,6 +44,10 @@ private slots:
         // Each case starts as a first start: a launcher that an earlier case ended during its start
         // would make this one ask about safe mode.
         QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/tarvel/Tarvel Explorer Standard.ini");
+        // Nor may a browser started ahead by an earlier case's launcher still be on its way out: this
+        // case's launcher would take it for the player's browser.
+        QTRY_VERIFY2_WITH_TIMEOUT(platform::FindWindow("Tarvel Status Bar").isNull(),
+                                  "a browser of an earlier case still runs", 20000);
     }
 
     void secondInstance_showsFailedToLoad_andEnds()
@@ -223,13 +227,16 @@ private slots:
         SKIP_WITHOUT_TOOLS("xdotool");
         QProcess launcher;
         startLauncher(launcher);
-        QTRY_VERIFY_WITH_TIMEOUT(!platform::FindWindow("Launcher Status Bar").isNull(), 20000);
+        // The player opens the menu once the launcher has come up.
+        const qint64 pid = launcher.processId();
+        QVERIFY(desktop::waitSteadily([&] { return !desktop::windowTitled(pid, "Emberhold").isEmpty(); }, 30000));
         const QString icon = desktop::trayIcon("qellauncher");
         QVERIFY(!icon.isEmpty());
-        QVERIFY(desktop::openTrayMenu("qellauncher", icon));
+        QVERIFY2(desktop::openTrayMenu("qellauncher", icon), qPrintable(desktop::describeWindowsOf(pid)));
         // Up from the top wraps to the last item, "Exit".
         desktop::run("xdotool", {"key", "Up", "Return"});
-        QVERIFY(launcher.waitForFinished(15000));
+        const bool ended = launcher.waitForFinished(15000);
+        QVERIFY2(ended, qPrintable(desktop::describeWindowsOf(pid)));
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launcher.exitCode(), 0);
         QVERIFY(platform::FindWindow("Launcher Status Bar").isNull());
@@ -261,7 +268,9 @@ private slots:
         const QString icon = desktop::trayIcon("qellauncher");
         QVERIFY(!icon.isEmpty());
         desktop::run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "1"});
-        QVERIFY(desktop::waitSteadily([&] { return windows().size() == 1; }, 20000));
+        const bool shown = desktop::waitSteadily([&] { return windows().size() == 1; }, 20000);
+        QVERIFY2(shown, qPrintable(desktop::describeWindowsOf(pid)
+                                   + (platform::FindWindow("Tarvel Status Bar").isNull() ? "" : "; a browser runs")));
         const auto boxes = readBoxes(m_boxes);
         QVERIFY2(boxes.isEmpty(),
                  boxes.isEmpty() ? "" : QJsonDocument(boxes.first()).toJson(QJsonDocument::Compact).constData());
