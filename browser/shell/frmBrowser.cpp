@@ -129,8 +129,8 @@ void frmBrowser::PrepareAhead()
     frame->m_pageAhead->show();
     frame->grab();
     frame->create();
-    // Hidden again, as every new page window is until its maker shows it: a tab shown in an area
-    // that is not on the screen is not made the current, maximised one when the area shows.
+    // Hidden again, as every new page window is until its maker shows it: that showing makes it the
+    // current tab of the frame on the screen.
     frame->m_pageAhead->hide();
     frameAhead() = frame;
 }
