@@ -28,6 +28,8 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineView>
 
@@ -44,6 +46,9 @@ const QString Bin = QStringLiteral(TARVEL_BIN_DIR);
 const QByteArray GameShown = "\"path\":\"/beacon/game-shown\"";
 const QByteArray NewsShown = "\"path\":\"/beacon/news-shown\"";
 constexpr int TimeoutMs = 60000;
+// Narrower than this, the game page was not shown in a tab filling the frame (836 pixels wide; a tab
+// left at its first size is about 120).
+constexpr int MinimumShownWidth = 400;
 
 // What the launcher posts for the name "Bench" and the password "pw".
 const QString Name = QStringLiteral("Bench");
@@ -152,12 +157,34 @@ public:
     {
         Timing timing;
         timing.painted = waitFor(m_clock, m_log, GameShown, m_before);
-        if (timing.painted >= 0)
-            timing.posted = lastPost();
+        if (timing.painted < 0)
+            return timing;
+        // A page painted in a tab that does not fill the frame is no login the player could use.
+        if (const int width = lastShownWidth(); width < MinimumShownWidth) {
+            std::fprintf(stderr, "the game page was painted %d pixels wide, not in a tab filling the frame\n", width);
+            timing.painted = -1;
+            return timing;
+        }
+        timing.posted = lastPost();
         return timing;
     }
 
 private:
+    int lastShownWidth() const
+    {
+        QFile file(m_log);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        int width = -1;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.contains(GameShown))
+                continue;
+            const QUrl target(QJsonDocument::fromJson(line).object().value(QLatin1String("target")).toString());
+            width = QUrlQuery(target).queryItemValue(QStringLiteral("width")).toInt();
+        }
+        return width;
+    }
+
     double lastPost() const
     {
         QFile file(m_log);

@@ -132,11 +132,12 @@ HttpResponse loginAnswer(const HttpRequest &request)
             + QStringLiteral("</td></tr><tr><td>Browser:</td><td id=\"browser\">")
             + escaped(formValue(request.body, "Browser"))
             + QStringLiteral("</td></tr></table></div><p>Your character is waiting at the Ember Gate.</p>");
-    // Painted, with what the player sees (the title and the greeting), so that tests, the demo and the
-    // login benchmark know when and what a browser showed.
+    // Painted, with what the player sees (the title, the greeting, how wide the page was shown), so
+    // that tests, the demo and the login benchmark know when and what a browser showed.
     const QString shown = shownBeacon(
         QStringLiteral("'/beacon/game-shown?title=' + encodeURIComponent(document.title) + '&greeting=' + "
-                       "encodeURIComponent(document.getElementById('greeting').textContent)"));
+                       "encodeURIComponent(document.getElementById('greeting').textContent) + '&width=' + "
+                       "window.innerWidth"));
     HttpResponse response = html(QStringLiteral("Emberhold - ")
                                      + (name.isEmpty() ? QStringLiteral("Login") : QString::fromUtf8(name)),
                                  body, shown);
